@@ -1,0 +1,311 @@
+#include "prefex.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "regdocument.h"
+#include "regstore.h"
+#include "tempdir.h"
+
+namespace {
+
+// Exposes the scrambler to the tests.
+class ProbePrefex : public CPrefex {
+ public:
+  std::string Code(const std::string& text, bool encode, int offset) {
+    std::string out(text.size(), '\0');
+    MakeCode(text.c_str(), out.data(), encode, offset);
+    return out;
+  }
+};
+
+class PrefexTest : public ::testing::Test {
+ protected:
+  TempDir home_;
+  ScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
+
+  std::string StorePath() const { return (home_.path() / "Tobri" / "HKCU.reg").string(); }
+  std::string StoreText() const {
+    std::ifstream in(StorePath(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void WriteStore(const std::string& text) {
+    std::filesystem::create_directories(home_.path() / "Tobri");
+    std::ofstream(StorePath(), std::ios::binary) << text;
+  }
+  CRegDocument Document() const {
+    CRegDocument doc;
+    EXPECT_TRUE(doc.Parse(StoreText())) << StoreText();
+    return doc;
+  }
+};
+
+TEST_F(PrefexTest, FreshProfileGetsExactlyTheDefaults) {
+  CPrefex prefex;
+  CRegDocument doc = Document();
+  const std::string key = "Control Panel\\Daltrex";
+  for (const char* name : {"Value00", "Value01", "Value02"}) {
+    const RegValue* v = doc.Find(key, name);
+    ASSERT_NE(v, nullptr) << name;
+    EXPECT_EQ(v->type, CRegDocument::kRegBinary);
+    EXPECT_EQ(v->data, std::vector<uint8_t>{0});
+  }
+  for (const char* name : {"Value03", "Value04", "Value05", "Value06"}) {
+    const RegValue* v = doc.Find(key, name);
+    ASSERT_NE(v, nullptr) << name;
+    EXPECT_EQ(v->type, CRegDocument::kRegDword);
+    EXPECT_EQ(v->data, std::vector<uint8_t>(4, 0));
+  }
+  for (const char* name : {"Value07", "Value08", "Value09", "Value10"})
+    EXPECT_EQ(doc.Find(key, name), nullptr) << name;
+
+  uint32_t n = 77;
+  int flag = 77;
+  unsigned char block[18] = {9};
+  EXPECT_EQ(prefex.GetPosX(&n), 0);
+  EXPECT_EQ(prefex.GetPosY(&n), 0);
+  EXPECT_EQ(prefex.GetOptionSchedule(&flag), 0);
+  EXPECT_EQ(prefex.GetSchedule(block, 18), 0);
+  EXPECT_EQ(n, 77u);
+  EXPECT_EQ(flag, 77);
+  EXPECT_EQ(block[0], 9);
+  EXPECT_EQ(prefex.GetVolume(&n), 1);
+  EXPECT_EQ(n, 0u);
+}
+
+TEST_F(PrefexTest, StoreIsPrivateToTheUser) {
+  CPrefex prefex;
+  prefex.SetVolume(20);
+  struct stat st {};
+  ASSERT_EQ(stat(StorePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(PrefexTest, ConstructorKeepsExistingValues) {
+  {
+    CPrefex prefex;
+    ASSERT_EQ(prefex.SetVolume(55), 1);
+    ASSERT_EQ(prefex.SetSkin("Blue"), 1);
+  }
+  CPrefex again;
+  uint32_t volume = 0;
+  std::string skin;
+  EXPECT_EQ(again.GetVolume(&volume), 1);
+  EXPECT_EQ(volume, 55u);
+  EXPECT_EQ(again.GetSkin(&skin), 1);
+  EXPECT_EQ(skin, "Blue");
+}
+
+TEST_F(PrefexTest, EmptyStoredTextReadsAsSuccessAndLeavesTheString) {
+  CPrefex prefex;
+  std::string skin = "unchanged";
+  EXPECT_EQ(prefex.GetSkin(&skin), 1);
+  EXPECT_EQ(skin, "unchanged");
+}
+
+struct TextCase {
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  int (CPrefex::*set)(const std::string&);
+  int (CPrefex::*get)(std::string*);
+  size_t limit;
+  int offset;
+  const char* valueName;
+  const char* value;
+};
+
+class PrefexText : public PrefexTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(PrefexText, RoundTripsScrambledAndRefusesOverLimit) {
+  const TextCase& c = GetParam();
+  ProbePrefex prefex;
+  ASSERT_EQ((prefex.*c.set)(c.value), 1);
+  std::string back;
+  ASSERT_EQ((prefex.*c.get)(&back), 1);
+  EXPECT_EQ(back, c.value);
+
+  // Stored scrambled, never in clear.
+  std::string stored = StoreText();
+  EXPECT_EQ(stored.find(c.value), std::string::npos);
+  CRegDocument doc = Document();
+  const RegValue* v = doc.Find("Control Panel\\Daltrex", c.valueName);
+  ASSERT_NE(v, nullptr);
+  std::string coded = prefex.Code(c.value, true, c.offset);
+  EXPECT_EQ(v->data, std::vector<uint8_t>(coded.c_str(), coded.c_str() + coded.size() + 1));
+
+  // '!' never scrambles to 0x00 within any of the limits.
+  std::string longest(c.limit, '!');
+  EXPECT_EQ((prefex.*c.set)(longest), 1);
+  ASSERT_EQ((prefex.*c.get)(&back), 1);
+  EXPECT_EQ(back, longest);
+
+  EXPECT_EQ((prefex.*c.set)(longest + "y"), 0);
+  ASSERT_EQ((prefex.*c.get)(&back), 1);
+  EXPECT_EQ(back, longest) << "a refused text leaves the stored one";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PrefexText,
+    ::testing::Values(TextCase{"id", &CPrefex::SetID, &CPrefex::GetID, 12, CPrefex::kIdOffset, "Value01", "demo"},
+                      TextCase{"password", &CPrefex::SetPW, &CPrefex::GetPW, 20, CPrefex::kPasswordOffset,
+                               "Value02", "p@ss w0rd~!"},
+                      TextCase{"skin", &CPrefex::SetSkin, &CPrefex::GetSkin, 199, CPrefex::kSkinOffset,
+                               "Value00", "Tobri2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefexTest, MakeCodeShiftsByPositionAndOffset) {
+  ProbePrefex prefex;
+  std::string coded = prefex.Code("AAA", true, 10);
+  EXPECT_EQ(coded, std::string({char('A' + 10), char('A' + 11), char('A' + 12)}));
+  EXPECT_EQ(prefex.Code(coded, false, 10), "AAA");
+  // Arithmetic wraps modulo 256.
+  EXPECT_EQ(static_cast<unsigned char>(prefex.Code("\xff", true, 2)[0]), 1);
+}
+
+// No printable ASCII character at any position within a text's limit may
+// scramble to 0x00, or the stored text would be cut there.
+TEST_F(PrefexTest, OffsetsNeverScramblePrintableTextToZero) {
+  struct {
+    int offset;
+    size_t positions;
+  } cases[] = {{CPrefex::kIdOffset, CPrefex::kMaxIdLength},
+               {CPrefex::kPasswordOffset, CPrefex::kMaxPasswordLength},
+               {CPrefex::kSkinOffset, 161}};
+  for (auto c : cases)
+    for (size_t i = 0; i < c.positions; ++i)
+      for (int ch = 0x20; ch <= 0x7e; ++ch)
+        ASSERT_NE((ch + static_cast<int>(i) + c.offset) % 256, 0) << c.offset << " " << i << " " << ch;
+  EXPECT_NE(CPrefex::kIdOffset, CPrefex::kPasswordOffset);
+  EXPECT_NE(CPrefex::kIdOffset, CPrefex::kSkinOffset);
+  EXPECT_NE(CPrefex::kPasswordOffset, CPrefex::kSkinOffset);
+}
+
+TEST_F(PrefexTest, SkinNameThatWouldScrambleToZeroIsRefused) {
+  CPrefex prefex;
+  ASSERT_EQ(prefex.SetSkin("Tobri2"), 1);
+  // Position 200 with offset 225: 'W' (87) + 200 + 225 = 512.
+  std::string name(200, 'a');
+  name += 'W';
+  EXPECT_EQ(prefex.SetSkin(name), 0);
+  std::string skin;
+  ASSERT_EQ(prefex.GetSkin(&skin), 1);
+  EXPECT_EQ(skin, "Tobri2");
+}
+
+TEST_F(PrefexTest, NumbersAndOptionsRoundTrip) {
+  CPrefex p;
+  struct {
+    int (CPrefex::*set)(uint32_t);
+    int (CPrefex::*get)(uint32_t*);
+    uint32_t value;
+  } numbers[] = {{&CPrefex::SetVolume, &CPrefex::GetVolume, 100},
+                 {&CPrefex::SetPosX, &CPrefex::GetPosX, 0xFFFFFFF6u},
+                 {&CPrefex::SetPosY, &CPrefex::GetPosY, 300}};
+  for (auto n : numbers) {
+    ASSERT_EQ((p.*n.set)(n.value), 1);
+    uint32_t back = 0;
+    ASSERT_EQ((p.*n.get)(&back), 1);
+    EXPECT_EQ(back, n.value);
+  }
+  struct {
+    int (CPrefex::*set)(int);
+    int (CPrefex::*get)(int*);
+  } flags[] = {{&CPrefex::SetOptionMini, &CPrefex::GetOptionMini},
+               {&CPrefex::SetOptionAutoLogin, &CPrefex::GetOptionAutoLogin},
+               {&CPrefex::SetOptionTopMost, &CPrefex::GetOptionTopMost},
+               {&CPrefex::SetOptionSchedule, &CPrefex::GetOptionSchedule}};
+  for (auto f : flags) {
+    ASSERT_EQ((p.*f.set)(1), 1);
+    int back = 0;
+    ASSERT_EQ((p.*f.get)(&back), 1);
+    EXPECT_EQ(back, 1);
+  }
+}
+
+TEST_F(PrefexTest, ScheduleBlockRespectsBufferLengths) {
+  CPrefex p;
+  unsigned char record[18];
+  for (int i = 0; i < 18; ++i) record[i] = static_cast<unsigned char>(i * 7);
+  ASSERT_EQ(p.SetSchedule(record, 18), 1);
+
+  unsigned char back[18] = {};
+  ASSERT_EQ(p.GetSchedule(back, 18), 1);
+  EXPECT_EQ(std::memcmp(back, record, 18), 0);
+
+  unsigned char small[17];
+  std::memset(small, 0xAA, sizeof small);
+  EXPECT_EQ(p.GetSchedule(small, 17), 0) << "buffer smaller than the stored block";
+  EXPECT_EQ(small[0], 0xAA);
+
+  unsigned char big[300] = {};
+  EXPECT_EQ(p.SetSchedule(big, 257), 0);
+  EXPECT_EQ(p.GetSchedule(big, 257), 0);
+  EXPECT_EQ(p.SetSchedule(big, 256), 1);
+  EXPECT_EQ(p.GetSchedule(big, 256), 1);
+}
+
+TEST_F(PrefexTest, InstalledDirNeedsANonEmptyPath) {
+  CPrefex p;
+  std::string dir = "before";
+  EXPECT_EQ(p.GetInstalledDir(&dir), 0);
+  WriteStore(StoreText() + "\n[HKEY_CURRENT_USER\\Software\\Morvane Tobri]\n\"Path\"=\"\"\n");
+  EXPECT_EQ(p.GetInstalledDir(&dir), 0);
+  EXPECT_EQ(dir, "before");
+  WriteStore(StoreText() + "\n[HKEY_CURRENT_USER\\Software\\Morvane Tobri]\n\"Path\"=\"/opt/to bri\"\n");
+  EXPECT_EQ(p.GetInstalledDir(&dir), 1);
+  EXPECT_EQ(dir, "/opt/to bri");
+}
+
+TEST_F(PrefexTest, ExportsAnswerWhateverTheState) {
+  EXPECT_EQ(fnPrefex(), 42);
+  EXPECT_EQ(nPrefex, 0);
+  CPrefex a, b;
+  a.SetVolume(5);
+  b = a;
+  EXPECT_EQ(nPrefex, 0);
+}
+
+TEST_F(PrefexTest, DamagedStoreReadsAsMissingAndNextWriteRepairsIt) {
+  const std::string damaged[] = {
+      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n\"Value03\"=dword:0000",
+      std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x93\xff\xfe[\n\n\"", 18),
+      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n\"Value03\"=\"twenty\"\n\"Value00\"=hex:q1\n",
+      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n\"Value03\"=hex:14,00\n",
+      ""};
+  CPrefex p;
+  for (const std::string& text : damaged) {
+    WriteStore(text);
+    uint32_t volume = 99;
+    EXPECT_EQ(p.GetVolume(&volume), 0);
+    EXPECT_EQ(volume, 99u);
+    std::string skin = "kept";
+    p.GetSkin(&skin);
+    EXPECT_EQ(skin, "kept");
+
+    CPrefex nextStart;
+    ASSERT_EQ(p.SetVolume(30), 1);
+    CRegDocument doc;
+    EXPECT_TRUE(doc.Parse(StoreText())) << StoreText();
+    ASSERT_EQ(p.GetVolume(&volume), 1);
+    EXPECT_EQ(volume, 30u);
+  }
+}
+
+TEST_F(PrefexTest, UnwritableStoreFailsEveryCallWithoutCrashing) {
+  // A plain file where the store's folder belongs: nothing can be created.
+  std::ofstream(home_.path() / "Tobri") << "not a folder";
+  CPrefex p;
+  EXPECT_EQ(p.SetVolume(3), 0);
+  uint32_t v = 8;
+  EXPECT_EQ(p.GetVolume(&v), 0);
+  EXPECT_EQ(v, 8u);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Several processes on one store: concurrent writers lose nothing, and a
+// writer killed at any moment leaves a whole file behind.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "prefex.h"
+#include "regdocument.h"
+#include "tempdir.h"
+
+namespace {
+
+class StoreProcesses : public ::testing::Test {
+ protected:
+  TempDir home_;
+  ScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
+
+  std::string StoreText() const {
+    std::ifstream in(home_.path() / "Tobri" / "HKCU.reg", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  template <typename Body>
+  static pid_t Spawn(Body body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      body();
+      _exit(0);
+    }
+    return pid;
+  }
+};
+
+TEST_F(StoreProcesses, TwoWritersAtOnceKeepBothValues) {
+  constexpr uint32_t kRounds = 150;
+  CPrefex init;
+  pid_t a = Spawn([] {
+    CPrefex p;
+    for (uint32_t i = 1; i <= kRounds; ++i) p.SetPosX(i);
+  });
+  pid_t b = Spawn([] {
+    CPrefex p;
+    for (uint32_t i = 1; i <= kRounds; ++i) p.SetPosY(1000 + i);
+  });
+  int status = 0;
+  ASSERT_EQ(waitpid(a, &status, 0), a);
+  EXPECT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(waitpid(b, &status, 0), b);
+  EXPECT_TRUE(WIFEXITED(status));
+
+  CPrefex p;
+  uint32_t x = 0, y = 0;
+  ASSERT_EQ(p.GetPosX(&x), 1);
+  ASSERT_EQ(p.GetPosY(&y), 1);
+  EXPECT_EQ(x, kRounds);
+  EXPECT_EQ(y, 1000 + kRounds);
+}
+
+TEST_F(StoreProcesses, WriterKilledAtAnyMomentLeavesAWholeFile) {
+  CPrefex init;
+  init.SetSkin("Tobri2");
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> delay(0, 15000);
+  for (int round = 0; round < 60; ++round) {
+    pid_t writer = Spawn([] {
+      CPrefex p;
+      for (uint32_t i = 1;; ++i) {
+        p.SetVolume(i % 100 + 1);
+        p.SetSkin(i % 2 ? "Blue Sky" : "Tobri2");
+      }
+    });
+    usleep(static_cast<useconds_t>(delay(random)));
+    kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+
+    CRegDocument doc;
+    ASSERT_TRUE(doc.Parse(StoreText())) << "round " << round << ":\n" << StoreText();
+    CPrefex p;
+    uint32_t volume = 0;
+    std::string skin;
+    ASSERT_EQ(p.GetVolume(&volume), 1);
+    EXPECT_LE(volume, 100u);
+    ASSERT_EQ(p.GetSkin(&skin), 1);
+    EXPECT_TRUE(skin == "Tobri2" || skin == "Blue Sky") << skin;
+  }
+}
+
+}  // namespace
