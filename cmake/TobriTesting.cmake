@@ -5,21 +5,31 @@ include(GoogleTest)
 
 set(TOBRI_TEST_SCRATCH ${CMAKE_BINARY_DIR}/test-scratch)
 
+add_library(tobri_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/testmain.cpp)
+target_link_libraries(tobri_test_main PUBLIC GTest::gtest)
+target_include_directories(tobri_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/common)
+target_compile_definitions(tobri_test_main PRIVATE
+  TOBRI_BIN_DIR="${TOBRI_BIN_DIR}" TOBRI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# tobri_add_gtest(name SOURCES ... LIBS ... [ENV NAME=value ...] [TIMEOUT s])
 function(tobri_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tobri_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(dir ${TOBRI_TEST_SCRATCH}/${name})
-  file(MAKE_DIRECTORY ${dir} ${dir}/config ${dir}/run)
+  file(MAKE_DIRECTORY ${dir})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${T_TIMEOUT})
+  if(T_ENV)
+    # One variable only: the discovery script flattens lists.
+    list(APPEND props ENVIRONMENT ${T_ENV})
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${dir}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
-    PROPERTIES
-      TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "XDG_CONFIG_HOME=${dir}/config;XDG_RUNTIME_DIR=${dir}/run;QT_QPA_PLATFORM=offscreen;TOBRI_BIN_DIR=${TOBRI_BIN_DIR};TOBRI_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+    PROPERTIES ${props})
 endfunction()

@@ -1,0 +1,87 @@
+#include "activitylog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::tm LocalNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm {};
+  localtime_r(&now, &tm);
+  return tm;
+}
+
+std::vector<fs::path> LogFiles(const std::string& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (p.extension() == ".log") files.push_back(p);
+  }
+  return files;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+CActivityLog::CActivityLog() : CActivityLog("./Log", LocalNow) {}
+
+CActivityLog::CActivityLog(std::string folder, Clock clock) : folder_(std::move(folder)), clock_(std::move(clock)) {
+  OpenNewFile();
+}
+
+int CActivityLog::OpenNewFile() {
+  hasFile_ = false;
+  struct stat st {};
+  if (stat(folder_.c_str(), &st) != 0 && mkdir(folder_.c_str(), 0777) != 0) return 0;
+
+  std::vector<fs::path> files = LogFiles(folder_);
+  if (files.size() > kMaxFiles) {
+    std::error_code ec;
+    for (const fs::path& p : files) fs::remove(p, ec);
+  }
+
+  std::tm t = clock_();
+  char name[64];
+  std::snprintf(name, sizeof name, "/%.4d-%.2d-%.2d-%.2d-%.2d-%.2d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  path_ = folder_ + name;
+
+  int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return 0;
+  close(fd);
+  hasFile_ = true;
+  return 1;
+}
+
+int CActivityLog::Write(const char* message) {
+  std::tm t = clock_();
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, "%.2d:%.2d:%.2d ", t.tm_hour, t.tm_min, t.tm_sec);
+  std::string line = std::string(stamp) + (message ? message : "") + "\r\n";
+
+  if (!hasFile_ && !OpenNewFile()) return 0;
+  // Without O_CREAT: a log file deleted while the player runs stays gone.
+  int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return 0;
+  bool ok = WriteAll(fd, line);
+  close(fd);
+  return ok ? 1 : 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The activity log: one plain-text file per start in ./Log, named after the
+// moment it was created, one "hh:mm:ss message\r\n" line per event. The file
+// is opened and closed for every line, so all that was written is on disk
+// even if the program is killed, and it can be read while the player runs.
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+class CActivityLog {
+ public:
+  using Clock = std::function<std::tm()>;
+
+  // Logs into "./Log" with the local time.
+  CActivityLog();
+  CActivityLog(std::string folder, Clock clock);
+
+  // Creates a new, empty log file; a folder already holding more than 100
+  // log files is emptied of them first. Nonzero when the file was created.
+  int OpenNewFile();
+  // Appends one line; 1 when written, 0 when lost.
+  int Write(const char* message);
+  int Write(const std::string& message) { return Write(message.c_str()); }
+
+  const std::string& Path() const { return path_; }
+
+  static constexpr int kMaxFiles = 100;
+
+ private:
+  std::string folder_;
+  Clock clock_;
+  bool hasFile_ = false;
+  std::string path_;
+};

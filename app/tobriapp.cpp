@@ -1,0 +1,106 @@
+#include "tobriapp.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "globals.h"
+#include "instancechannel.h"
+#include "messages.h"
+#include "skinlayout.h"
+
+namespace {
+
+const std::string kSkinsRoot = "./Skins/";
+const char kFirstRunMarker[] = "./First";
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The first folder in the file system's own listing order.
+std::string FirstSkinFolder() {
+  DIR* dir = opendir(kSkinsRoot.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != ".." && IsFolder(kSkinsRoot + name)) {
+      found = name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string ChooseSkinName() {
+  std::string name;
+  if (!g_prefex.GetSkin(&name)) name.clear();
+  if (!name.empty()) {
+    // The installer leaves ./First behind; the skin of the first version was
+    // called "Tobri", which this version ships as "Tobri2".
+    if (access(kFirstRunMarker, F_OK) == 0) {
+      unlink(kFirstRunMarker);
+      if (strcasecmp(name.c_str(), "Tobri") == 0) name = "Tobri2";
+    }
+    if (IsFolder(kSkinsRoot + name)) return name;
+  }
+  if (IsFolder(kSkinsRoot + "Tobri2")) return "Tobri2";
+  name = FirstSkinFolder();
+  if (!name.empty()) g_prefex.SetSkin(name);
+  return name;
+}
+
+int CTobriApp::Run(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  InitInstance(commandLine);
+  return 0;
+}
+
+bool CTobriApp::IsRunningElsewhere() {
+  if (!CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN)) return false;
+  g_log.Write("Show the already operating distance.");
+  return true;
+}
+
+bool CTobriApp::ScheduledStartAllowed(const std::string& commandLine) {
+  if (commandLine != "/a") return true;
+  int on = 0;
+  if (!g_prefex.GetOptionSchedule(&on)) on = 0;
+  g_bScheduledStart = on;
+  if (on) return true;
+  g_log.Write("Discarded since schedule option is released.");
+  return false;
+}
+
+bool CTobriApp::ChooseSkin() {
+  g_strSkinName = ChooseSkinName();
+  if (!g_strSkinName.empty()) return true;
+  g_log.Write("FAIL to get a appropreate skin name.");
+  return false;
+}
+
+bool CTobriApp::ReadSkinInfo() {
+  if (CSkinLayout::Load(g_strSkinName)) return true;
+  g_log.Write("FAIL to get skin info.");
+  return false;
+}
+
+bool CTobriApp::InitInstance(const std::string& commandLine) {
+  g_log.Write("*** Start the TOBRI2 ***");
+  if (IsRunningElsewhere() || !ScheduledStartAllowed(commandLine) || !ChooseSkin() || !ReadSkinInfo())
+    return false;
+  g_ptStartPos = TPoint{-1, -1};
+  // The log-in dialog and the main window take over from here.
+  g_log.Write("*** Close the TOBRI2 ***");
+  return false;
+}

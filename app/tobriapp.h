@@ -1,0 +1,27 @@
+#pragma once
+// The application object: decides once per start whether this process may
+// run, picks the skin and reads its layout, and runs the windows. All paths
+// are relative to the working directory, which is the installation folder.
+
+#include <string>
+
+class CTobriApp {
+ public:
+  // Joins the arguments as the command line and runs InitInstance;
+  // returns the process exit code.
+  int Run(int argc, char** argv);
+
+  // Always false: the program ends when this returns.
+  bool InitInstance(const std::string& commandLine);
+
+ private:
+  bool IsRunningElsewhere();
+  bool ScheduledStartAllowed(const std::string& commandLine);
+  bool ChooseSkin();
+  bool ReadSkinInfo();
+};
+
+// Picks the skin folder under ./Skins: the stored name when its folder
+// exists, else "Tobri2", else the first folder listed (which is then stored).
+// Empty when there is none.
+std::string ChooseSkinName();

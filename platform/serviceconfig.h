@@ -1,0 +1,20 @@
+#pragma once
+// The broadcaster's addresses, read from service.ini in the installation
+// folder ("key=value" lines; "#" and ";" start comments; [sections] are
+// ignored). Anything missing keeps its default, which points at the demo
+// station on this machine.
+
+#include <string>
+
+struct CServiceConfig {
+  std::string serviceHost = "127.0.0.1:8081";  // the radio web site
+  std::string signonHost = "127.0.0.1:8082";   // the main web site (member sign-on)
+  std::string domain = "127.0.0.1";            // pages of this domain are opened signed in
+  std::string streamingServer = "127.0.0.1";   // the live channels, port 8080
+  std::string codePage = "CP949";
+
+  // Reads `path`; returns false (keeping the defaults) when it cannot be read.
+  bool Load(const std::string& path);
+  // Reads "./service.ini" once and keeps it for the run.
+  static const CServiceConfig& Current();
+};

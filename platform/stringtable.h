@@ -1,0 +1,11 @@
+#pragma once
+// The program's string table: ids 101..142 in English and Korean. The
+// Korean texts are used when the user's locale is Korean.
+
+#include <QLocale>
+#include <QString>
+
+// The text of `id` in the language of the current default locale; an id the
+// table lacks gives an empty string.
+QString LoadResString(int id);
+QString LoadResString(int id, QLocale::Language language);

@@ -1,0 +1,95 @@
+#include "skinlayout.h"
+
+#include <fstream>
+
+#include "globals.h"
+
+namespace {
+
+// The number is the sum of digit x 10^(places after it), which is the same
+// as reading left to right and multiplying by ten at every character. A "-"
+// makes the number negative while nothing non-zero was read, and otherwise
+// starts it again from zero. Arithmetic wraps at the type's width.
+template <typename Unsigned>
+Unsigned ReadByPlace(std::string_view field, bool* negative) {
+  Unsigned value = 0;
+  *negative = false;
+  for (char c : field) {
+    if (c == '-') {
+      if (value == 0) *negative = true;
+      value = 0;
+    } else {
+      Unsigned digit = (c >= '0' && c <= '9') ? static_cast<Unsigned>(c - '0') : 0;
+      value = value * 10 + digit;
+    }
+  }
+  return value;
+}
+
+}  // namespace
+
+bool StringToInt(std::string_view field, int* value) {
+  bool negative;
+  uint32_t v = ReadByPlace<uint32_t>(field, &negative);
+  if (negative) v = 0u - v;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+bool StringToInt64(std::string_view field, int64_t* value) {
+  bool negative;
+  uint64_t v = ReadByPlace<uint64_t>(field, &negative);
+  if (negative) v = 0u - v;
+  *value = static_cast<int64_t>(v);
+  return true;
+}
+
+bool HexDigitValue(std::string_view text, uint8_t* value) {
+  if (text.size() != 1) return false;
+  char c = text[0];
+  if (c >= '0' && c <= '9') *value = static_cast<uint8_t>(c - '0');
+  else if (c >= 'a' && c <= 'f') *value = static_cast<uint8_t>(c - 'a' + 10);
+  else if (c >= 'A' && c <= 'F') *value = static_cast<uint8_t>(c - 'A' + 10);
+  else return false;
+  return true;
+}
+
+bool CSkinLayout::ReadFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxFileSize) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return false;
+  *text = std::move(bytes);
+  return true;
+}
+
+bool CSkinLayout::Load(const std::string& skinName) {
+  return ReadFile("./Skins/" + skinName + "/skininfo.ini", &g_strSkinInfo);
+}
+
+bool CSkinLayout::GetKeyValues(std::string_view text, std::string_view key, int* values, int count) {
+  size_t found = key.empty() ? std::string_view::npos : text.find(key);
+  if (found == std::string_view::npos) return false;
+  size_t start = found + key.size();
+  for (int i = 0; i < count; ++i) {
+    char separator = i + 1 < count ? ',' : '\r';
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) return false;
+    StringToInt(text.substr(start, end - start), &values[i]);
+    start = end + 1;
+  }
+  return true;
+}
+
+COLORREF CSkinLayout::MakeColor(int red, int green, int blue) {
+  return static_cast<COLORREF>(red & 0xFF) + static_cast<COLORREF>(green & 0xFF) * 256 +
+         static_cast<COLORREF>(blue & 0xFF) * 65536;
+}
+
+QColor CSkinLayout::ToQColor(COLORREF color) {
+  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Reading a skin's layout text (skininfo.ini). The text is kept raw and each
+// window looks its keys up afresh whenever it lays itself out. An entry is a
+// bracketed key followed by its comma-separated values; the last value ends
+// at a carriage return, so lines must end in CR LF (or CR).
+//
+// Numbers read by place: every character of a field is a decimal place and
+// non-digits count as 0, so "12" reads 12 but "12 " reads 120, and "2.01"
+// reads 2001. Leading blanks and line breaks are harmless.
+
+#include <QColor>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using COLORREF = uint32_t;  // 0x00BBGGRR
+
+class CSkinLayout {
+ public:
+  // Reads "./Skins/<skin>/skininfo.ini" into g_strSkinInfo; false, leaving
+  // it untouched, when the file cannot be read.
+  static bool Load(const std::string& skinName);
+  // Reads a layout file whole; false when it cannot be read or is larger
+  // than any layout file could be.
+  static bool ReadFile(const std::string& path, std::string* text);
+
+  // Finds the first occurrence of `key` (brackets included, case-sensitive)
+  // and reads `count` values after it into `values`. False when the key or
+  // a separator is missing; values read before that stay written.
+  static bool GetKeyValues(std::string_view text, std::string_view key, int* values, int count);
+
+  static COLORREF MakeColor(int red, int green, int blue);
+  // The one place a Windows colour value becomes a Qt colour.
+  static QColor ToQColor(COLORREF color);
+
+  static constexpr long kMaxFileSize = 4 << 20;
+};
+
+// Always true; see the note above for how a field reads.
+bool StringToInt(std::string_view field, int* value);
+bool StringToInt64(std::string_view field, int64_t* value);
+// One hexadecimal digit, any case; false for anything else, two characters included.
+bool HexDigitValue(std::string_view text, uint8_t* value);

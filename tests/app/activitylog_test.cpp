@@ -1,0 +1,137 @@
+#include "activitylog.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A clock the test moves by hand.
+struct FakeClock {
+  std::tm now{};
+  FakeClock() {
+    now.tm_year = 2026 - 1900;
+    now.tm_mon = 11;
+    now.tm_mday = 8;
+    now.tm_hour = 5;
+    now.tm_min = 9;
+    now.tm_sec = 7;
+  }
+  CActivityLog::Clock Fn() {
+    return [this] { return now; };
+  }
+};
+
+size_t CountLogs(const fs::path& folder) {
+  size_t n = 0;
+  for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".log";
+  return n;
+}
+
+class ActivityLogTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  fs::path folder_ = dir_ / "Log";
+  FakeClock clock_;
+};
+
+TEST_F(ActivityLogTest, CreatesTheFolderAndANamedFileWithTimedLines) {
+  CActivityLog log(folder_.string(), clock_.Fn());
+  EXPECT_EQ(log.Path(), folder_.string() + "/2026-12-08-05-09-07.log");
+  EXPECT_TRUE(fs::exists(log.Path()));
+  EXPECT_EQ(ReadFile(log.Path()), "");
+
+  EXPECT_EQ(log.Write("*** Start the TOBRI2 ***"), 1);
+  clock_.now.tm_hour = 23;
+  clock_.now.tm_min = 0;
+  clock_.now.tm_sec = 59;
+  EXPECT_EQ(log.Write("100% sure %s %d"), 1);
+  EXPECT_EQ(ReadFile(log.Path()), "05:09:07 *** Start the TOBRI2 ***\r\n23:00:59 100% sure %s %d\r\n");
+}
+
+TEST_F(ActivityLogTest, PastMidnightKeepsTheStartFileAndRestartsTheClock) {
+  CActivityLog log(folder_.string(), clock_.Fn());
+  std::string first = log.Path();
+  clock_.now.tm_mday = 9;
+  clock_.now.tm_hour = 0;
+  clock_.now.tm_min = 0;
+  clock_.now.tm_sec = 1;
+  log.Write("after midnight");
+  EXPECT_EQ(log.Path(), first);
+  EXPECT_EQ(ReadFile(first), "00:00:01 after midnight\r\n");
+}
+
+struct CleanupCase {
+  friend void PrintTo(const CleanupCase& c, std::ostream* os) { *os << c.existing << " files"; }
+  int existing;
+  size_t expectedAfter;
+};
+
+class ActivityLogCleanup : public ActivityLogTest, public ::testing::WithParamInterface<CleanupCase> {};
+
+TEST_P(ActivityLogCleanup, MoreThanAHundredFilesAreAllDeleted) {
+  fs::create_directories(folder_);
+  for (int i = 0; i < GetParam().existing; ++i) std::ofstream(folder_ / ("old-" + std::to_string(i) + ".log")) << "x";
+  std::ofstream(folder_ / "notes.txt") << "kept";
+  CActivityLog log(folder_.string(), clock_.Fn());
+  EXPECT_EQ(CountLogs(folder_), GetParam().expectedAfter);
+  EXPECT_TRUE(fs::exists(folder_ / "notes.txt"));
+  EXPECT_TRUE(fs::exists(log.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ActivityLogCleanup,
+                         ::testing::Values(CleanupCase{0, 1}, CleanupCase{99, 100}, CleanupCase{100, 101},
+                                           CleanupCase{101, 1}, CleanupCase{150, 1}));
+
+TEST_F(ActivityLogTest, SameSecondStartTruncatesTheEarlierFile) {
+  CActivityLog first(folder_.string(), clock_.Fn());
+  first.Write("first run");
+  CActivityLog second(folder_.string(), clock_.Fn());
+  EXPECT_EQ(first.Path(), second.Path());
+  EXPECT_EQ(ReadFile(second.Path()), "");
+}
+
+TEST_F(ActivityLogTest, DeletedFileLosesTheRestOfTheRun) {
+  CActivityLog log(folder_.string(), clock_.Fn());
+  fs::remove(log.Path());
+  EXPECT_EQ(log.Write("lost"), 0);
+  EXPECT_FALSE(fs::exists(log.Path()));
+}
+
+TEST_F(ActivityLogTest, UncreatableFolderLosesLinesQuietlyThenRecovers) {
+  std::ofstream(folder_) << "a file where the folder belongs";
+  CActivityLog log(folder_.string(), clock_.Fn());
+  EXPECT_EQ(log.Write("lost"), 0);
+  fs::remove(folder_);
+  EXPECT_EQ(log.Write("found"), 1) << "the next line tries to open a new file again";
+  EXPECT_EQ(ReadFile(log.Path()), "05:09:07 found\r\n");
+}
+
+TEST_F(ActivityLogTest, FilesAreClosedBetweenLines) {
+  CActivityLog log(folder_.string(), clock_.Fn());
+  log.Write("one");
+  // Readable in full while the log is in use.
+  EXPECT_EQ(ReadFile(log.Path()), "05:09:07 one\r\n");
+  fs::path fdDir = "/proc/self/fd";
+  for (const auto& e : fs::directory_iterator(fdDir)) {
+    std::error_code ec;
+    EXPECT_NE(fs::read_symlink(e.path(), ec).string(), fs::absolute(log.Path()).string());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Runs the built player in prepared installation folders and reads the log
+// and the settings it leaves behind.
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "instancechannel.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "prefex.h"
+#include "runprogram.h"
+#include "tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kStart[] = "*** Start the TOBRI2 ***";
+constexpr char kClose[] = "*** Close the TOBRI2 ***";
+constexpr char kNoSkin[] = "FAIL to get a appropreate skin name.";
+constexpr char kNoSkinInfo[] = "FAIL to get skin info.";
+constexpr char kDiscarded[] = "Discarded since schedule option is released.";
+constexpr char kAlready[] = "Show the already operating distance.";
+
+class StartupTest : public ::testing::Test {
+ protected:
+  TempDir root_;
+  fs::path install_ = root_ / "install";
+  fs::path config_ = root_ / "config";
+  fs::path runtime_ = root_ / "run";
+  ScopedEnv configEnv_{"XDG_CONFIG_HOME", config_.string()};
+  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.string()};
+
+  void SetUp() override {
+    fs::create_directories(install_);
+    fs::create_directories(runtime_);
+  }
+
+  void AddSkin(const std::string& name, bool withInfo = true) {
+    fs::create_directories(install_ / "Skins" / name);
+    if (withInfo) std::ofstream(install_ / "Skins" / name / "skininfo.ini") << "[MAIN_PLAY]12,34\r\n";
+  }
+
+  ProgramResult Start(std::vector<std::string> args = {}) {
+    return RunProgram(BuiltProgram("Tobri"), args, install_.string(),
+                      {{"XDG_CONFIG_HOME", config_.string()}, {"XDG_RUNTIME_DIR", runtime_.string()}});
+  }
+
+  // The lines of the newest log file, without their time stamps.
+  std::vector<std::string> LogLines() {
+    fs::path newest;
+    for (const auto& e : fs::directory_iterator(install_ / "Log"))
+      if (newest.empty() || e.path().filename() > newest.filename()) newest = e.path();
+    std::ifstream in(newest, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+      EXPECT_GE(line.size(), 10u);
+      EXPECT_EQ(line.back(), '\r');
+      lines.push_back(line.substr(9, line.size() - 10));
+    }
+    return lines;
+  }
+
+  std::string StoredSkin() {
+    CPrefex prefex;
+    std::string skin;
+    prefex.GetSkin(&skin);
+    return skin;
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(StartupTest, EmptyFolderEndsWithoutASkin) {
+  ProgramResult r = Start();
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoSkin}));
+}
+
+TEST_F(StartupTest, EmptySkinsFolderEndsWithoutASkin) {
+  fs::create_directories(install_ / "Skins");
+  std::ofstream(install_ / "Skins" / "README") << "not a skin";
+  Start();
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoSkin}));
+}
+
+TEST_F(StartupTest, SkinFolderWithoutLayoutFileEnds) {
+  AddSkin("Tobri2", false);
+  Start();
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoSkinInfo}));
+}
+
+TEST_F(StartupTest, OnlyFolderIsTakenAndStored) {
+  AddSkin("Ocean");
+  Start();
+  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+  EXPECT_EQ(StoredSkin(), "Ocean");
+}
+
+TEST_F(StartupTest, MissingStoredSkinFallsBackToTobri2WithoutStoring) {
+  AddSkin("Ocean", false);
+  AddSkin("Tobri2");
+  ASSERT_EQ(CPrefex().SetSkin("Deleted"), 1);
+  Start();
+  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+  EXPECT_EQ(StoredSkin(), "Deleted");
+}
+
+TEST_F(StartupTest, StoredSkinIsUsed) {
+  AddSkin("Tobri2", false);
+  AddSkin("Ocean");
+  ASSERT_EQ(CPrefex().SetSkin("Ocean"), 1);
+  Start();
+  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+}
+
+struct FirstCase {
+  friend void PrintTo(const FirstCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  const char* stored;
+  bool markerRemains;
+  const char* skinWithInfo;  // the only skin that can be loaded
+};
+
+class FirstMarker : public StartupTest, public ::testing::WithParamInterface<FirstCase> {};
+
+TEST_P(FirstMarker, FirstStartAfterInstall) {
+  const FirstCase& c = GetParam();
+  for (const char* skin : {"Tobri", "Tobri2", "Ocean"}) AddSkin(skin, std::string(skin) == c.skinWithInfo);
+  ASSERT_EQ(CPrefex().SetSkin(c.stored), 1);
+  std::ofstream(install_ / "First") << "";
+  Start();
+  EXPECT_EQ(fs::exists(install_ / "First"), c.markerRemains);
+  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstMarker,
+                         ::testing::Values(FirstCase{"old_default_upper", "TOBRI", false, "Tobri2"},
+                                           FirstCase{"old_default_mixed", "tObRi", false, "Tobri2"},
+                                           FirstCase{"other_skin", "Ocean", false, "Ocean"},
+                                           FirstCase{"fresh_install", "", true, "Tobri2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CommandCase {
+  friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::vector<std::string> args;
+  int scheduleOption;  // -1: never stored
+  bool discarded;
+};
+
+class CommandLine : public StartupTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandLine, ScheduledStartNeedsTheScheduleOption) {
+  const CommandCase& c = GetParam();
+  AddSkin("Tobri2");
+  if (c.scheduleOption >= 0) {
+    ASSERT_EQ(CPrefex().SetOptionSchedule(c.scheduleOption), 1);
+  }
+  Start(c.args);
+  Lines expected = c.discarded ? Lines{kStart, kDiscarded} : Lines{kStart, kClose};
+  EXPECT_EQ(LogLines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(CommandCase{"a_option_off", {"/a"}, 0, true},
+                      CommandCase{"a_option_never_set", {"/a"}, -1, true},
+                      CommandCase{"a_option_on", {"/a"}, 1, false},
+                      CommandCase{"capital_A_is_ordinary", {"/A"}, 0, false},
+                      CommandCase{"trailing_blank_is_ordinary", {"/a "}, 0, false},
+                      CommandCase{"two_words_is_ordinary", {"/a", "x"}, 0, false},
+                      CommandCase{"no_argument", {}, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Plays the running main window: holds the instance socket and records
+// what arrives.
+class Holder : public QObject {
+ public:
+  std::vector<int> received;
+  bool event(QEvent* e) override {
+    if (CMessageEvent* m = CMessageEvent::From(e)) {
+      received.push_back(m->Message());
+      return true;
+    }
+    return QObject::event(e);
+  }
+};
+
+TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
+  int argc = 1;
+  char arg0[] = "startup_test";
+  char* argv[] = {arg0, nullptr};
+  QCoreApplication app(argc, argv);
+  AddSkin("Tobri2");
+  Holder holder;
+  CInstanceChannel channel(&holder);
+  ASSERT_TRUE(channel.Listen());
+
+  ProgramResult r = Start();
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(LogLines(), (Lines{kStart, kAlready}));
+
+  QElapsedTimer waited;
+  waited.start();
+  while (holder.received.empty() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(holder.received, std::vector<int>{UM_SHOW_AGAIN});
+}
+
+TEST_F(StartupTest, LeftoverSocketOfAGonePlayerIsIgnored) {
+  AddSkin("Tobri2");
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = CInstanceChannel::SocketPath();
+  ASSERT_EQ(path, (runtime_ / "tobri-instance").string());
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);  // the file stays, nobody listens
+  Start();
+  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+}
+
+void SendRaw(const std::string& bytes) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", CInstanceChannel::SocketPath().c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+TEST_F(StartupTest, GarbageOnTheSocketIsIgnored) {
+  int argc = 1;
+  char arg0[] = "startup_test";
+  char* argv[] = {arg0, nullptr};
+  QCoreApplication app(argc, argv);
+  Holder holder;
+  CInstanceChannel channel(&holder);
+  ASSERT_TRUE(channel.Listen());
+  EXPECT_TRUE(CInstanceChannel::NotifyRunning(UM_APPLY_SKIN));
+  SendRaw(std::string("\xff\xfe\0garbage\n", 11));
+  SendRaw(std::string(5000, 'x'));
+  SendRaw("1035");  // no line end: not a message
+  ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
+  QElapsedTimer waited;
+  waited.start();
+  while (holder.received.empty() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  EXPECT_EQ(holder.received, std::vector<int>{UM_SHOW_AGAIN});
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// Runs a built program as a child process in a given working folder with
+// some environment variables changed, and waits for it (bounded).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct ProgramResult {
+  bool exited = false;  // false: killed after the time limit
+  int code = -1;
+};
+
+inline std::string BuiltProgram(const std::string& name) {
+  const char* bin = std::getenv("TOBRI_BIN_DIR");
+  return std::string(bin ? bin : ".") + "/" + name;
+}
+
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& workdir, const std::map<std::string, std::string>& env = {},
+                                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ProgramResult result;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  result.exited = WIFEXITED(status);
+  result.code = result.exited ? WEXITSTATUS(status) : -1;
+  return result;
+}
