@@ -1,0 +1,126 @@
+// Runs the built Launch tool against start-up folders of the test's own.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "autostartentry.h"
+#include "runprogram.h"
+#include "tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class LaunchTest : public ::testing::Test {
+ protected:
+  TempDir root_;
+  fs::path system_ = root_ / "etc-xdg";
+  fs::path user_ = root_ / "home-config";
+  ScopedEnv dirs_{"XDG_CONFIG_DIRS", system_.string() + ":/etc/xdg"};
+  ScopedEnv home_{"XDG_CONFIG_HOME", user_.string()};
+
+  fs::path SystemEntry() const { return system_ / "autostart" / "Tobri Launch.desktop"; }
+  fs::path UserEntry() const { return user_ / "autostart" / "Tobri Launch.desktop"; }
+
+  ProgramResult Launch(std::vector<std::string> args) {
+    return RunProgram(BuiltProgram("Launch"), args, root_.str(),
+                      {{"XDG_CONFIG_DIRS", system_.string() + ":/etc/xdg"}, {"XDG_CONFIG_HOME", user_.string()}},
+                      std::chrono::seconds(10));
+  }
+};
+
+TEST_F(LaunchTest, CreatesTheAllUsersEntryForTheFolder) {
+  ProgramResult r = Launch({"/opt/tobri"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(ReadFile(SystemEntry()), CAutostartEntry::Content("/opt/tobri"));
+  EXPECT_NE(ReadFile(SystemEntry()).find("Exec=\"/opt/tobri/Tobri\" /a\n"), std::string::npos);
+  EXPECT_NE(ReadFile(SystemEntry()).find("Path=/opt/tobri\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(UserEntry()));
+}
+
+TEST_F(LaunchTest, TheWholeArgumentTextIsTheFolder) {
+  Launch({"/home/kim/My", "Radio", "Player"});
+  EXPECT_NE(ReadFile(SystemEntry()).find("Exec=\"/home/kim/My Radio Player/Tobri\" /a\n"), std::string::npos);
+  EXPECT_NE(ReadFile(SystemEntry()).find("Path=/home/kim/My Radio Player\n"), std::string::npos);
+}
+
+TEST_F(LaunchTest, AnExistingEntryIsLeftAlone) {
+  Launch({"/first"});
+  std::string first = ReadFile(SystemEntry());
+  Launch({"/second"});
+  EXPECT_EQ(ReadFile(SystemEntry()), first);
+  EXPECT_FALSE(fs::exists(UserEntry()));
+}
+
+TEST_F(LaunchTest, FallsBackToTheUserFolderWhenAllUsersIsNotWritable) {
+  // A plain file where the all-users folder would be: nothing can go there.
+  std::ofstream(system_) << "not a folder";
+  Launch({"/opt/tobri"});
+  EXPECT_EQ(ReadFile(UserEntry()), CAutostartEntry::Content("/opt/tobri"));
+  Launch({"/elsewhere"});
+  EXPECT_EQ(ReadFile(UserEntry()), CAutostartEntry::Content("/opt/tobri"));
+}
+
+class LaunchRemove : public LaunchTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LaunchRemove, RemovesFromBothFolders) {
+  fs::create_directories(SystemEntry().parent_path());
+  fs::create_directories(UserEntry().parent_path());
+  std::ofstream(SystemEntry()) << "x";
+  std::ofstream(UserEntry()) << "x";
+  Launch({GetParam()});
+  EXPECT_FALSE(fs::exists(SystemEntry()));
+  EXPECT_FALSE(fs::exists(UserEntry()));
+  ProgramResult again = Launch({GetParam()});
+  EXPECT_TRUE(again.exited) << "removing a missing entry is no error";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, LaunchRemove, ::testing::Values("/d", "/D"));
+
+TEST_F(LaunchTest, NoArgumentTouchesNothing) {
+  ProgramResult r = Launch({});
+  ASSERT_TRUE(r.exited);
+  EXPECT_FALSE(fs::exists(system_));
+  EXPECT_FALSE(fs::exists(user_));
+}
+
+TEST(AutostartEntry, ExecAndPathAreEscaped) {
+  struct {
+    const char* dir;
+    const char* exec;
+    const char* path;
+  } cases[] = {
+      {"/plain", "Exec=\"/plain/Tobri\" /a", "Path=/plain"},
+      {"/with \"quote\"", "Exec=\"/with \\\\\"quote\\\\\"/Tobri\" /a", "Path=/with \"quote\""},
+      {"/cost$100`x`", "Exec=\"/cost\\\\$100\\\\`x\\\\`/Tobri\" /a", "Path=/cost$100`x`"},
+      {"/back\\slash", "Exec=\"/back\\\\\\\\slash/Tobri\" /a", "Path=/back\\\\slash"},
+      {"/50%", "Exec=\"/50%%/Tobri\" /a", "Path=/50%"},
+      {"/new\nline", "Exec=\"/new\\nline/Tobri\" /a", "Path=/new\\nline"},
+  };
+  for (auto c : cases) {
+    std::string text = CAutostartEntry::Content(c.dir);
+    EXPECT_NE(text.find(std::string(c.exec) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(c.path) + "\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8) << "one value per line";
+  }
+}
+
+TEST(AutostartEntry, FoldersFollowTheEnvironment) {
+  ScopedEnv dirs("XDG_CONFIG_DIRS", "/a/b:/c");
+  ScopedEnv home("XDG_CONFIG_HOME", "/h/cfg");
+  EXPECT_EQ(CAutostartEntry::SystemFolder(), "/a/b/autostart");
+  EXPECT_EQ(CAutostartEntry::UserFolder(), "/h/cfg/autostart");
+  ScopedEnv empty("XDG_CONFIG_DIRS", "");
+  EXPECT_EQ(CAutostartEntry::SystemFolder(), "/etc/xdg/autostart");
+}
+
+}  // namespace
