@@ -1,0 +1,33 @@
+// Faults the station can be told to show on given paths, so the player's
+// time-outs and recovery can be tried against a real server.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace station {
+
+class CFaultPolicy {
+public:
+    enum class Fault {
+        None,
+        Slow,       // accept the request and never answer
+        Fail,       // answer at once with a server error
+        CloseEarly, // cut the connection part-way through the body
+    };
+
+    // `pattern` is a path without query; a trailing "*" matches any path
+    // that starts with the part before it.
+    void Add(Fault fault, const std::string& pattern);
+    Fault For(const std::string& path) const;
+    bool Empty() const { return rules_.empty(); }
+
+private:
+    struct Rule {
+        Fault fault;
+        std::string pattern;
+    };
+    std::vector<Rule> rules_;
+};
+
+} // namespace station

@@ -1,0 +1,133 @@
+// tobri-station: the demo broadcaster on loopback. A radio web site, the
+// member sign-on site and the live channels as MMS over HTTP.
+#include "asfmedia.h"
+#include "httpsite.h"
+#include "livechannel.h"
+#include "messageboard.h"
+#include "mmsrelay.h"
+#include "signonservice.h"
+#include "stationclock.h"
+#include "stationconfig.h"
+#include "stationdata.h"
+#include "webservice.h"
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+
+using namespace station;
+
+namespace {
+
+int Fail(const std::string& message)
+{
+    std::cerr << "tobri-station: " << message << "\n";
+    return 1;
+}
+
+bool SetClock(const CStationConfig& config, CStationClock& clock, std::string& error)
+{
+    if (config.clockStart) {
+        auto start = CStationClock::Parse(*config.clockStart);
+        if (!start) {
+            error = "bad --clock value \"" + *config.clockStart + "\" (want \"YYYY-MM-DD hh:mm:ss\")";
+            return false;
+        }
+        clock.SetStart(*start + std::chrono::seconds(config.clockOffset), config.clockFrozen);
+    } else {
+        clock.SetOffset(std::chrono::seconds(config.clockOffset), config.clockFrozen);
+    }
+    return true;
+}
+
+// Every "<name>.asf" of the media folder is on air as "/<name>".
+bool AddChannels(const std::string& mediaDir, CMmsRelay& relay, std::string& error)
+{
+    std::error_code ec;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(mediaDir, ec)) {
+        if (entry.path().extension() != ".asf")
+            continue;
+        auto media = CAsfMedia::Load(entry.path().string(), error);
+        if (!media)
+            return false;
+        relay.AddChannel(std::make_unique<CLiveChannel>("/" + entry.path().stem().string(), media));
+        ++count;
+    }
+    if (count == 0) {
+        error = "no channel media (*.asf) in " + mediaDir;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CStationConfig config;
+    std::string error;
+    if (!config.Parse(argc, argv, error))
+        return Fail(error + "\n" + CStationConfig::Usage());
+    if (config.helpRequested) {
+        std::cout << CStationConfig::Usage();
+        return 0;
+    }
+    config.ApplyDefaults(argv[0]);
+
+    // Signals are taken by sigwait below; every thread started from here on
+    // inherits the blocked mask, so none of them is interrupted.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    CStationClock clock;
+    if (!SetClock(config, clock, error))
+        return Fail(error);
+    CStationData data(config.dataDir);
+    if (!data.Check(error))
+        return Fail(error);
+
+    CMessageBoard board;
+    CHttpSite serviceSite(clock, config.faults);
+    CHttpSite signOnSite(clock, config.faults);
+    CMmsRelay relay(clock, config.faults);
+    if (!AddChannels(config.mediaDir, relay, error))
+        return Fail(error);
+    if (!serviceSite.Listen(config.host, config.servicePort, error)
+        || !signOnSite.Listen(config.host, config.signOnPort, error)
+        || !relay.Listen(config.host, config.streamPort, error))
+        return Fail(error);
+
+    const std::string serviceHost = config.host + ":" + std::to_string(serviceSite.Port());
+    const std::string signOnHost = config.host + ":" + std::to_string(signOnSite.Port());
+    const std::string streamHost = config.host + ":" + std::to_string(relay.Port());
+    data.SetVariable("service_host", serviceHost);
+    data.SetVariable("signon_host", signOnHost);
+    data.SetVariable("stream_host", streamHost);
+    data.SetVariable("stream_server", config.host);
+    data.SetVariable("setup_version", config.setupVersion.value_or("2.01"));
+
+    CWebService web(data, board, clock, serviceSite);
+    web.Register();
+    CSignOnService signOn(data, signOnSite);
+    signOn.Register();
+
+    serviceSite.Start();
+    signOnSite.Start();
+    relay.Start();
+    std::cout << "tobri-station ready service=" << serviceHost << " signon=" << signOnHost
+              << " stream=" << streamHost << std::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    relay.Stop();
+    serviceSite.Stop();
+    signOnSite.Stop();
+    std::cout << "tobri-station stopped" << std::endl;
+    return 0;
+}

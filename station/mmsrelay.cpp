@@ -1,0 +1,334 @@
+#include "mmsrelay.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace station {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kMaxRequest = 16 * 1024;
+// A listener this far behind has stopped reading; dropping it keeps the
+// station's memory bounded.
+constexpr size_t kMaxBacklog = 8 * 1024 * 1024;
+constexpr auto kRequestTimeout = std::chrono::seconds(30);
+
+bool StartsWithNoCase(const std::string& s, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
+}
+} // namespace
+
+struct CMmsRelay::Client {
+    enum class State { Reading, Streaming, Finishing, Held };
+    int fd = -1;
+    State state = State::Reading;
+    std::string request;
+    Clock::time_point accepted;
+    CLiveChannel* channel = nullptr;
+    uint64_t nextSequence = 0;
+    std::deque<std::pair<std::shared_ptr<const std::string>, size_t>> out;
+    size_t queued = 0;
+    bool closed = false;
+};
+
+CMmsRelay::CMmsRelay(const CStationClock& clock, const CFaultPolicy& faults) : clock_(clock), faults_(faults)
+{
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+CMmsRelay::~CMmsRelay()
+{
+    Stop();
+    if (listenFd_ >= 0)
+        close(listenFd_);
+    if (wakeFd_ >= 0)
+        close(wakeFd_);
+}
+
+void CMmsRelay::AddChannel(std::unique_ptr<CLiveChannel> channel)
+{
+    channels_.push_back(std::move(channel));
+}
+
+bool CMmsRelay::Listen(const std::string& host, int port, std::string& error)
+{
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    int one = 1;
+    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+        error = "bad address " + host;
+        return false;
+    }
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 64) != 0) {
+        error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    return true;
+}
+
+void CMmsRelay::Start()
+{
+    const Clock::time_point now = Clock::now();
+    for (auto& channel : channels_)
+        channel->Start(now);
+    thread_ = std::thread([this] { Run(); });
+}
+
+void CMmsRelay::Stop()
+{
+    if (!thread_.joinable())
+        return;
+    stopping_ = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+    thread_.join();
+}
+
+void CMmsRelay::Run()
+{
+    std::vector<pollfd> fds;
+    while (!stopping_) {
+        AdvanceChannels();
+        fds.clear();
+        fds.push_back({wakeFd_, POLLIN, 0});
+        fds.push_back({listenFd_, POLLIN, 0});
+        for (auto& c : clients_)
+            fds.push_back({c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+        const int ready = poll(fds.data(), fds.size(), PollTimeoutMs());
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0) {
+            if (fds[1].revents & POLLIN)
+                AcceptAll();
+            for (size_t i = 2; i < fds.size(); ++i) {
+                Client& c = *clients_[i - 2];
+                if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
+                    Read(c);
+                if (!c.closed && (fds[i].revents & POLLOUT))
+                    Flush(c);
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        for (auto& c : clients_)
+            if (c->state == Client::State::Reading && now - c->accepted > kRequestTimeout)
+                c->closed = true;
+        std::erase_if(clients_, [](const std::unique_ptr<Client>& c) {
+            if (c->closed)
+                close(c->fd);
+            return c->closed;
+        });
+    }
+    for (auto& c : clients_)
+        close(c->fd);
+    clients_.clear();
+}
+
+void CMmsRelay::AdvanceChannels()
+{
+    const Clock::time_point now = Clock::now();
+    for (auto& channel : channels_) {
+        if (channel->Advance(now) == 0)
+            continue;
+        for (auto& c : clients_)
+            if (c->channel == channel.get() && c->state == Client::State::Streaming)
+                Feed(*c);
+    }
+}
+
+int CMmsRelay::PollTimeoutMs() const
+{
+    Clock::time_point next = Clock::now() + std::chrono::seconds(1);
+    for (const auto& channel : channels_)
+        next = std::min(next, channel->NextDue());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    return static_cast<int>(std::max<int64_t>(0, wait));
+}
+
+void CMmsRelay::AcceptAll()
+{
+    for (;;) {
+        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        auto client = std::make_unique<Client>();
+        client->fd = fd;
+        client->accepted = Clock::now();
+        clients_.push_back(std::move(client));
+    }
+}
+
+void CMmsRelay::Read(Client& client)
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = recv(client.fd, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            client.closed = true;
+            return;
+        }
+        if (n < 0)
+            return;
+        if (client.state != Client::State::Reading)
+            continue; // anything a listener sends after its request is ignored
+        client.request.append(buf, static_cast<size_t>(n));
+        if (client.request.find("\r\n\r\n") != std::string::npos) {
+            Answer(client);
+            if (client.closed)
+                return;
+        } else if (client.request.size() > kMaxRequest) {
+            client.closed = true;
+            return;
+        }
+    }
+}
+
+std::string CMmsRelay::ResponseHead(const std::string& contentType)
+{
+    // These pragmas are what both libVLC's and ffmpeg's mmsh clients look
+    // for; HTTP/1.0 and Connection: close because the stream ends only when
+    // the connection does.
+    return "HTTP/1.0 200 OK\r\n"
+           "Server: tobri-station\r\n"
+           "Date: " + CStationClock::HttpDate(clock_.Now()) + "\r\n"
+           "Content-Type: " + contentType + "\r\n"
+           "Pragma: no-cache\r\n"
+           "Pragma: client-id=" + std::to_string(nextClientId_++) + "\r\n"
+           "Pragma: features=\"broadcast\"\r\n"
+           "Cache-Control: no-cache\r\n"
+           "Connection: close\r\n\r\n";
+}
+
+void CMmsRelay::Reply(Client& client, const std::string& status, const std::string& body)
+{
+    Enqueue(client, std::make_shared<const std::string>(
+                        "HTTP/1.0 " + status + "\r\nServer: tobri-station\r\nDate: "
+                        + CStationClock::HttpDate(clock_.Now()) + "\r\nContent-Type: text/plain\r\nContent-Length: "
+                        + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body));
+    client.state = Client::State::Finishing;
+    Flush(client);
+}
+
+void CMmsRelay::Answer(Client& client)
+{
+    const std::string& req = client.request;
+    const size_t lineEnd = req.find("\r\n");
+    const std::string line = req.substr(0, lineEnd);
+    const size_t sp1 = line.find(' ');
+    const size_t sp2 = line.find(' ', sp1 + 1);
+    if (sp1 == std::string::npos || sp2 == std::string::npos) {
+        Reply(client, "400 Bad Request", "bad request\n");
+        return;
+    }
+    const std::string method = line.substr(0, sp1);
+    std::string path = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    path = path.substr(0, path.find('?'));
+
+    bool play = false;
+    for (size_t at = lineEnd; at != std::string::npos && at + 2 < req.size();) {
+        const size_t next = req.find("\r\n", at + 2);
+        const std::string header = req.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+        if (StartsWithNoCase(header, "Pragma:") && header.find("xPlayStrm=1") != std::string::npos)
+            play = true;
+        at = next;
+    }
+
+    const CFaultPolicy::Fault fault = faults_.For(path);
+    if (fault == CFaultPolicy::Fault::Slow) {
+        client.state = Client::State::Held;
+        return;
+    }
+    if (fault == CFaultPolicy::Fault::Fail) {
+        Reply(client, "500 Internal Server Error", "failure requested for " + path + "\n");
+        return;
+    }
+    if (method != "GET") {
+        Reply(client, "405 Method Not Allowed", "only GET\n");
+        return;
+    }
+    auto it = std::find_if(channels_.begin(), channels_.end(), [&](const auto& c) { return c->Path() == path; });
+    if (it == channels_.end()) {
+        Reply(client, "404 Not Found", "no such channel: " + path + "\n");
+        return;
+    }
+    client.channel = it->get();
+    if (!play) {
+        // The first request only describes the stream: the header, then the
+        // connection ends.
+        Enqueue(client, std::make_shared<const std::string>(ResponseHead("application/vnd.ms.wms-hdr.asfv1")));
+        Enqueue(client, client.channel->HeaderChunk());
+        client.state = Client::State::Finishing;
+    } else {
+        Enqueue(client, std::make_shared<const std::string>(ResponseHead("application/x-mms-framed")));
+        Enqueue(client, client.channel->HeaderChunk());
+        client.nextSequence = client.channel->JoinSequence();
+        client.state = Client::State::Streaming;
+        Feed(client);
+        if (fault == CFaultPolicy::Fault::CloseEarly)
+            client.state = Client::State::Finishing; // header and burst only
+    }
+    Flush(client);
+}
+
+void CMmsRelay::Feed(Client& client)
+{
+    const uint64_t end = client.channel->EndSequence();
+    for (; client.nextSequence < end; ++client.nextSequence) {
+        const CLiveChannel::Chunk* chunk = client.channel->Find(client.nextSequence);
+        if (chunk)
+            Enqueue(client, chunk->bytes);
+    }
+    if (client.queued > kMaxBacklog)
+        client.closed = true;
+}
+
+void CMmsRelay::Enqueue(Client& client, std::shared_ptr<const std::string> bytes)
+{
+    client.queued += bytes->size();
+    client.out.emplace_back(std::move(bytes), 0);
+}
+
+void CMmsRelay::Flush(Client& client)
+{
+    while (!client.out.empty()) {
+        auto& [bytes, offset] = client.out.front();
+        const ssize_t n = send(client.fd, bytes->data() + offset, bytes->size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                client.closed = true;
+            return;
+        }
+        offset += static_cast<size_t>(n);
+        client.queued -= static_cast<size_t>(n);
+        if (offset < bytes->size())
+            return;
+        client.out.pop_front();
+    }
+    if (client.state == Client::State::Finishing) {
+        shutdown(client.fd, SHUT_WR);
+        client.closed = true;
+    }
+}
+
+} // namespace station

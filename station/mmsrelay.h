@@ -1,0 +1,60 @@
+// The streaming server: MMS over HTTP on one port, one thread, non-blocking
+// sockets. It paces every channel against the clock and hands the same
+// framed chunks to all listeners of a channel, so listeners hear the same
+// moment and a slow or vanished one never holds up the others.
+#pragma once
+
+#include "faultpolicy.h"
+#include "livechannel.h"
+#include "stationclock.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace station {
+
+class CMmsRelay {
+public:
+    CMmsRelay(const CStationClock& clock, const CFaultPolicy& faults);
+    ~CMmsRelay();
+    CMmsRelay(const CMmsRelay&) = delete;
+    CMmsRelay& operator=(const CMmsRelay&) = delete;
+
+    void AddChannel(std::unique_ptr<CLiveChannel> channel);
+    // Binds and listens; port 0 takes any free port.
+    bool Listen(const std::string& host, int port, std::string& error);
+    int Port() const { return port_; }
+    // Puts the channels on air and serves on a thread of its own.
+    void Start();
+    void Stop();
+
+private:
+    struct Client;
+    void Run();
+    void AdvanceChannels();
+    int PollTimeoutMs() const;
+    void AcceptAll();
+    void Read(Client& client);
+    void Answer(Client& client);
+    void Reply(Client& client, const std::string& status, const std::string& body);
+    void Feed(Client& client);
+    void Flush(Client& client);
+    void Enqueue(Client& client, std::shared_ptr<const std::string> bytes);
+    std::string ResponseHead(const std::string& contentType);
+
+    const CStationClock& clock_;
+    const CFaultPolicy& faults_;
+    std::vector<std::unique_ptr<CLiveChannel>> channels_;
+    std::vector<std::unique_ptr<Client>> clients_;
+    int listenFd_ = -1;
+    int wakeFd_ = -1;
+    int port_ = 0;
+    uint32_t nextClientId_ = 1;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+} // namespace station
