@@ -85,3 +85,14 @@ int CActivityLog::Write(const char* message) {
   close(fd);
   return ok ? 1 : 0;
 }
+
+void CActivityLog::UrlEncode(const char* source, std::string& target, int withPercent) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  target.clear();
+  for (const char* p = source; p && *p; ++p) {
+    unsigned char byte = static_cast<unsigned char>(*p);
+    if (withPercent) target += '%';
+    target += kHex[byte >> 4];
+    target += kHex[byte & 15];
+  }
+}

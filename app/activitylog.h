@@ -25,6 +25,11 @@ class CActivityLog {
 
   const std::string& Path() const { return path_; }
 
+  // Every byte of `source` as two upper-case hexadecimal digits, each
+  // preceded by "%" when `withPercent`: letters and digits too ("abc" gives
+  // "%61%62%63"). The broadcaster's servers decode exactly this form.
+  static void UrlEncode(const char* source, std::string& target, int withPercent);
+
   static constexpr int kMaxFiles = 100;
 
  private:

@@ -1,0 +1,65 @@
+#include "timetable.h"
+
+#include "skinlayout.h"
+
+namespace {
+
+bool Section(std::string_view text, size_t* pos, std::string_view open, std::string_view close, std::string* out) {
+  size_t start = text.find(open, *pos);
+  if (start == std::string_view::npos) return false;
+  start += open.size();
+  size_t end = text.find(close, start);
+  if (end == std::string_view::npos) return false;
+  *out = std::string(text.substr(start, end - start));
+  *pos = end + close.size();
+  return true;
+}
+
+int StartMinute(const TimeTableRow& row) {
+  int hour = 0, minute = 0;
+  StringToInt(row.hour, &hour);
+  StringToInt(row.minute, &minute);
+  return hour * 60 + minute;
+}
+
+}  // namespace
+
+void CTimeTable::Parse(std::string_view text) {
+  rows_.clear();
+  size_t pos = 0;
+  while (rows_.size() < kMaxRows) {
+    std::string time;
+    TimeTableRow row;
+    if (!Section(text, &pos, "<BRODTIME>", "</BRODTIME>", &time)) break;
+    size_t colon = time.find(':');
+    if (colon == std::string::npos) break;  // the hour's ":" lies beyond this entry
+    row.hour = time.substr(0, colon);
+    row.minute = time.substr(colon + 1);
+    if (!Section(text, &pos, "<PROGCD>", "</PROGCD>", &row.code)) break;
+    rows_.push_back(std::move(row));
+  }
+}
+
+std::string CTimeTable::CodeAt(int minute) const {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (StartMinute(rows_[i]) > minute) return i == 0 ? kBeforeFirst : rows_[i - 1].code;
+  }
+  return rows_.empty() ? std::string() : rows_.back().code;
+}
+
+int CBroadcastClock::BroadcastMinute(int hour, int minute) {
+  int now = hour * 60 + minute;
+  return hour < 5 ? now + 1440 : now;
+}
+
+bool CBroadcastClock::Advance(int hour, int minute, int* now) {
+  if (hour == 5 && minute == 0) {
+    latest_ = 0;
+    return false;
+  }
+  int current = BroadcastMinute(hour, minute);
+  if (current < latest_) current = latest_;
+  latest_ = current;
+  *now = current;
+  return true;
+}
