@@ -1,0 +1,31 @@
+#pragma once
+// Wirel: sends one HTTP request and hands back the raw response header text
+// ("Name: value" lines after the status line) and the body. Redirects are
+// not followed: the caller sees every hop. The call is synchronous for the
+// caller, but the thread's events go on being handled while it waits, so
+// windows keep painting and reacting; every request ends by its time limit.
+
+#include <string>
+
+#if defined(WIREL_BUILDING)
+#define WIREL_API __attribute__((visibility("default")))
+#else
+#define WIREL_API
+#endif
+
+class WIREL_API CWirel {
+ public:
+  CWirel();
+
+  // method 0: GET; 1: POST with `body` as form data. Nonzero when a response
+  // arrived (of any status), 0 when none did (refused, reset, time limit).
+  int SendRequest(int method, const char* url, const std::string& body, std::string& responseHeaders,
+                  std::string& responseBody);
+
+  void SetTimeout(int ms) { timeoutMs_ = ms; }
+  // Bodies longer than this are cut off there.
+  static constexpr long long kMaxBody = 4 << 20;
+
+ private:
+  int timeoutMs_ = 20000;
+};
