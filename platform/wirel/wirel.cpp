@@ -59,11 +59,16 @@ int CWirel::SendRequest(int method, const char* url, const std::string& body, st
     if (received.size() >= kMaxBody) reply->abort();
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(timeoutMs_, &loop, [reply] { reply->abort(); });
+  timedOut_ = false;
+  QTimer::singleShot(timeoutMs_, &loop, [this, reply] {
+    timedOut_ = true;
+    reply->abort();
+  });
   if (!reply->isFinished()) loop.exec();
   received += reply->read(kMaxBody - received.size());
 
   bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  if (reply->error() == QNetworkReply::OperationCanceledError && !answered) timedOut_ = true;
   if (answered) {
     responseHeaders = HeaderText(reply);
     responseBody = received.toStdString();

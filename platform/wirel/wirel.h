@@ -23,9 +23,13 @@ class WIREL_API CWirel {
                   std::string& responseBody);
 
   void SetTimeout(int ms) { timeoutMs_ = ms; }
+  // After a 0 result: true when the time limit ended the wait, false when
+  // the server could not be reached.
+  bool TimedOut() const { return timedOut_; }
   // Bodies longer than this are cut off there.
   static constexpr long long kMaxBody = 4 << 20;
 
  private:
   int timeoutMs_ = 20000;
+  bool timedOut_ = false;
 };

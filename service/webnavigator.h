@@ -1,0 +1,39 @@
+#pragma once
+// A browser without a window: it loads a page, does not let the network
+// layer follow redirects, and instead announces every hop through the
+// before-navigate handler before following its Location itself. The first
+// announcement of a Navigate call comes at once, inside the call, as a
+// browser control raises it; later hops come from the event loop.
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+#include <string>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class CWebNavigator : public QObject {
+  Q_OBJECT
+ public:
+  using BeforeNavigate = std::function<void(const std::string& url, const std::string& postData)>;
+  explicit CWebNavigator(BeforeNavigate handler, QObject* parent = nullptr);
+
+  void Navigate(const std::string& url);
+  // Cancels the page being loaded and any hop still to come.
+  void Stop();
+
+  static constexpr int kMaxHops = 12;
+  static constexpr int kPageTimeoutMs = 20000;
+  static constexpr qint64 kMaxPageBytes = 1 << 20;
+
+ private:
+  void Visit(const QUrl& url, int hop, unsigned generation);
+  void OnLoaded(QNetworkReply* reply, int hop, unsigned generation);
+
+  BeforeNavigate handler_;
+  QNetworkAccessManager* manager_;
+  QPointer<QNetworkReply> reply_;
+  unsigned generation_ = 0;
+};
