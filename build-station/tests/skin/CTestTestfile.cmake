@@ -1,7 +1,0 @@
-# CMake generated Testfile for 
-# Source directory: /work/main/tests/skin
-# Build directory: /work/main/build-station/tests/skin
-# 
-# This file includes the relevant testing commands required for 
-# testing this directory and lists subdirectories to be tested as well.
-include("/work/main/build-station/tests/skin/skin_tests[1]_include.cmake")
