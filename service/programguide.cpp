@@ -1,0 +1,240 @@
+#include "programguide.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+#include "downloader.h"
+#include "downloadfolder.h"
+#include "globals.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "programmedata.h"
+#include "programmeinfo.h"
+#include "serviceclient.h"
+#include "skinlayout.h"
+#include "stringtable.h"
+#include "windowtimers.h"
+
+namespace {
+
+// Nothing the guide reads is ever larger; a bigger answer is not the file.
+constexpr qint64 kMaxTextBytes = 1 << 20;
+constexpr qint64 kMaxPictureBytes = 4 << 20;
+
+bool ReadWhole(const QString& path, std::string* text) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTextBytes) return false;
+  *text = file.readAll().toStdString();
+  return true;
+}
+
+}  // namespace
+
+CProgramGuide::CProgramGuide(QObject* owner, CServiceClient* service, const CServiceConfig& config)
+    : QObject(owner),
+      owner_(owner),
+      service_(service),
+      config_(config),
+      codePage_(config.codePage),
+      timers_(new CWindowTimers(this, [this](int id) { OnTimer(id); })),
+      messageBox_([](const QString& text) { QMessageBox::warning(nullptr, "Tobri", text); }) {
+  timers_->Set(kTableTimer, 1);
+}
+
+bool CProgramGuide::event(QEvent* e) {
+  CMessageEvent* m = CMessageEvent::From(e);
+  if (!m || m->Message() != UM_RELOAD_GUIDE) return QObject::event(e);
+  for (int id : {kTableTimer, kFilesTimer, kPicturesTimer, kRefreshTimer}) timers_->Kill(id);
+  timers_->Set(kTableTimer, 1);
+  return true;
+}
+
+void CProgramGuide::OnTimer(int id) {
+  timers_->Kill(id);
+  switch (id) {
+    case kTableTimer: DownloadTable(); break;
+    case kFilesTimer: DownloadFiles(); break;
+    case kPicturesTimer: DownloadPictures(); break;
+    case kRefreshTimer: Refresh(); break;
+    default: break;
+  }
+}
+
+QString CProgramGuide::Folder(const std::string& name) const {
+  return GetDownloadFolder() + "/" + QString::fromStdString(name);
+}
+
+std::string CProgramGuide::ServiceUrl(const std::string& path) const { return "http://" + config_.serviceHost + path; }
+
+bool CProgramGuide::Fetch(const std::string& url, const QString& path, qint64 maxBytes) {
+  CDownloader::Limits limits;
+  limits.maxBytes = maxBytes;
+  CDownloader::Download(QString::fromStdString(url), path, limits);
+  return QFile::exists(path);
+}
+
+void CProgramGuide::DownloadTable() {
+  QString path = Folder("progtable");
+  QFile::remove(path);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    g_log.Write("TRY to download the program table file.");
+    if (!Fetch(ServiceUrl("/time_table.asp"), path, kMaxTextBytes)) {
+      g_log.Write("FAIL to download the program table file.");
+      continue;
+    }
+    g_log.Write("SUXES to download the program table file.");
+    if (ReadTimeTable(path)) {
+      timers_->Set(kRefreshTimer, 1);
+      return;
+    }
+  }
+  PostMessage(owner_, UM_NO_PROGRAM);
+  PostMessage(owner_, UM_HIDE_LINKS);
+  g_strMessage = LoadResString(124);
+  messageBox_(g_strMessage);
+}
+
+bool CProgramGuide::ReadTimeTable(const QString& path) {
+  std::string text;
+  if (!ReadWhole(path, &text)) return false;
+  table_.Parse(text);
+  return true;
+}
+
+void CProgramGuide::DownloadFiles() {
+  QString infoPath = Folder(g_strProgCode), eventPath = Folder("event");
+  QFile::remove(infoPath);
+  QFile::remove(eventPath);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    g_strMessage = QString("TRY to download the program info file: %1.").arg(QString::fromStdString(g_strProgCode));
+    g_log.Write(g_strMessage.toStdString());
+    Fetch(ServiceUrl("/info/" + g_strProgCode + ".txt"), infoPath, kMaxTextBytes);
+    g_log.Write("TRY to download the event file. (The result is ignored.)");
+    Fetch(ServiceUrl("/info/event.txt"), eventPath, kMaxTextBytes);
+    if (QFile::exists(infoPath)) {
+      g_log.Write("SUXES to download the program info file.");
+      ReadProgrammeInfo(infoPath);
+      ReadEventFile(eventPath);
+      timers_->Set(kPicturesTimer, 1);
+      PostMessage(owner_, UM_PROGRAM_INFO);
+      return;
+    }
+    g_log.Write("FAIL to download the program info file.");
+  }
+  PostMessage(owner_, UM_NO_PROGRAM);
+}
+
+void CProgramGuide::ReadProgrammeInfo(const QString& path) {
+  std::string text;
+  if (!ReadWhole(path, &text)) return;
+  CProgrammeInfo info;
+  info.Parse(text);
+  auto decode = [this](const std::string& s) { return codePage_.ToUnicode(QByteArray::fromStdString(s)); };
+  g_strProgTitle = decode(info.title);
+  g_strProgLink1 = info.link1;
+  g_strProgLink2 = info.link2;
+  g_strProgImage1Url = info.image1Url;
+  g_strProgImage2Url = info.image2Url;
+  g_bProgVideo = info.video;
+  g_bProgLive = info.live;
+  g_strProgScroll = decode(info.scroll);
+  g_strProgScrollLink = info.scrollLink;
+  g_strProgContents = decode(info.contents);
+}
+
+void CProgramGuide::ReadEventFile(const QString& path) {
+  std::string text;
+  if (!ReadWhole(path, &text)) return;
+  CEventInfo event;
+  event.Parse(text);
+  g_strEventLink = event.link;
+  g_strEventImageUrl = event.imageUrl;
+  g_strCharLink = event.charLink;
+  if (event.timesRead)
+    for (int i = 0; i < 3; ++i) g_anCharTime[i] = event.charTime[i];
+}
+
+void CProgramGuide::DownloadPictures() {
+  QString picture1 = Folder(g_strProgCode + "_1.bmp");
+  QString picture2 = Folder(g_strProgCode + "_2.bmp");
+  QString eventPicture = Folder("event.bmp");
+  QFile::remove(eventPicture);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    g_log.Write("TRY to download the program image-1 file.");
+    if (Fetch(g_strProgImage1Url, picture1, kMaxPictureBytes)) {
+      g_log.Write("SUXES to download the program image-1 file.");
+      break;
+    }
+    g_log.Write("FAIL to download the program image-1 file.");
+  }
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    g_log.Write("TRY to download the program image-2 file.");
+    Fetch(g_strProgImage2Url, picture2, kMaxPictureBytes);
+    if (!g_strEventImageUrl.empty()) {
+      g_log.Write("SUXES to download the program image-3 file. (The result is ignored.)");
+      Fetch(g_strEventImageUrl, eventPicture, kMaxPictureBytes);
+    }
+    if (QFile::exists(picture2)) {
+      g_log.Write("SUXES to download the program image-2 file.");
+      break;
+    }
+    g_log.Write("FAIL to download the program image-2 file.");
+  }
+  PostMessage(owner_, UM_PROGRAM_IMAGES);
+}
+
+std::string CProgramGuide::FindCurrentProgramme(std::string* scrollText, std::string* scrollLink) {
+  int time[9];
+  std::string scrollBody;
+  if (!service_ || !service_->GetServerTime(time, &scrollBody, CServiceClient::kTimeTimeoutMs)) return kTimeFail;
+  const int minute = time[1], hour = time[2];
+
+  if (g_bScheduleOn && IsScheduledNow(g_abSchedule, hour, minute)) SendMessage(owner_, UM_SCHEDULED_START);
+
+  scrollText->clear();
+  scrollLink->clear();
+  if (!scrollBody.empty()) {
+    CScrollFile scroll;
+    scroll.Parse(scrollBody);
+    if (scroll.Shows(CScrollFile::Stamp(time[5], time[4], time[3], hour, minute))) {
+      *scrollText = scroll.text;
+      *scrollLink = scroll.link;
+    }
+  }
+
+  int now = 0;
+  if (!clock_.Advance(hour, minute, &now)) return kNewDay;
+  return table_.CodeAt(now);
+}
+
+void CProgramGuide::Refresh() {
+  std::string scrollText, scrollLink;
+  std::string code = FindCurrentProgramme(&scrollText, &scrollLink);
+  g_strProgCode = code;
+  if (code == kTimeFail) {
+    lastCode_.clear();
+    lastRefreshFailed_ = 1;
+    timers_->Set(kRefreshTimer, kRetryMs);
+    PostMessage(owner_, UM_NO_PROGRAM);
+    PostMessage(owner_, UM_HIDE_LINKS);
+  } else if (code == kNewDay) {
+    lastCode_.clear();
+    lastRefreshFailed_ = 0;
+    PostMessage(this, UM_RELOAD_GUIDE);
+  } else if (code != lastCode_) {
+    timers_->Set(kFilesTimer, 1);
+    lastCode_ = code;
+    lastRefreshFailed_ = 0;
+    timers_->Set(kRefreshTimer, kRefreshMs);
+  } else if (lastRefreshFailed_) {
+    lastCode_.clear();
+    lastRefreshFailed_ = 0;
+    PostMessage(this, UM_RELOAD_GUIDE);
+  } else {
+    CMessageEvent scroll(UM_SET_SCROLL);
+    scroll.wText = codePage_.ToUnicode(QByteArray::fromStdString(scrollText));
+    scroll.lText = QString::fromStdString(scrollLink);
+    SendMessage(owner_, scroll);
+    timers_->Set(kRefreshTimer, kRefreshMs);
+  }
+}

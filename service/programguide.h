@@ -1,0 +1,66 @@
+#pragma once
+// The hidden programme-guide window: a chain of one-shot timers that fetches
+// the day's time table, asks the service for the time every 30 seconds,
+// picks the programme on air and, when it changes, fetches its information
+// file, the event file and their pictures into the download folder. It
+// reports each stage to its owner (the main window) with messages and leaves
+// the data in the programme globals.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "codepage.h"
+#include "serviceconfig.h"
+#include "timetable.h"
+
+class CServiceClient;
+class CWindowTimers;
+
+class CProgramGuide : public QObject {
+  Q_OBJECT
+ public:
+  enum Timer { kTableTimer = 1, kFilesTimer = 2, kPicturesTimer = 3, kRefreshTimer = 4 };
+  static constexpr int kRefreshMs = 30000;
+  static constexpr int kRetryMs = 5000;
+  static constexpr int kAttempts = 3;
+  static constexpr const char* kTimeFail = "timefail";
+  static constexpr const char* kNewDay = "order";
+
+  CProgramGuide(QObject* owner, CServiceClient* service, const CServiceConfig& config = CServiceConfig::Current());
+
+  // How string 124 reaches the user; a message box unless replaced.
+  void SetMessageBox(std::function<void(const QString&)> show) { messageBox_ = std::move(show); }
+
+  void OnTimer(int id);
+  bool ReadTimeTable(const QString& path);
+  std::string FindCurrentProgramme(std::string* scrollText, std::string* scrollLink);
+  void ReadProgrammeInfo(const QString& path);
+  void ReadEventFile(const QString& path);
+
+  const CTimeTable& Table() const { return table_; }
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  void DownloadTable();
+  void DownloadFiles();
+  void DownloadPictures();
+  void Refresh();
+  bool Fetch(const std::string& url, const QString& path, qint64 maxBytes);
+  QString Folder(const std::string& name) const;
+  std::string ServiceUrl(const std::string& path) const;
+
+  QObject* owner_;
+  CServiceClient* service_;
+  CServiceConfig config_;
+  CCodePage codePage_;
+  CWindowTimers* timers_;
+  CTimeTable table_;
+  CBroadcastClock clock_;
+  std::string lastCode_;
+  int lastRefreshFailed_ = 0;
+  std::function<void(const QString&)> messageBox_;
+};

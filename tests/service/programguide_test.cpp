@@ -1,0 +1,211 @@
+// The programme guide's whole cycle against a loopback service host whose
+// clock the test sets.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "globals.h"
+#include "localhttpserver.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "programguide.h"
+#include "programmedata.h"
+#include "serviceclient.h"
+#include "tempdir.h"
+
+namespace {
+
+class Owner : public QObject {
+ public:
+  std::vector<int> got;
+  QString scrollText, scrollLink;
+  bool event(QEvent* e) override {
+    CMessageEvent* m = CMessageEvent::From(e);
+    if (!m) return QObject::event(e);
+    got.push_back(m->Message());
+    if (m->Message() == UM_SET_SCROLL) scrollText = m->wText, scrollLink = m->lText;
+    return true;
+  }
+  bool Has(int message) const { return std::find(got.begin(), got.end(), message) != got.end(); }
+};
+
+std::vector<std::string> LogTail(size_t from) {
+  std::ifstream in(g_log.Path(), std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line.substr(9, line.size() - 10));
+  return std::vector<std::string>(lines.begin() + std::min(from, lines.size()), lines.end());
+}
+
+size_t LogLength() { return LogTail(0).size(); }
+
+class ProgramGuideTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char arg0[] = "service_tests";
+    static char* argv[] = {arg0, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  }
+
+  void SetUp() override {
+    auto& s = http_.server();
+    s.Get("/time_table.asp", [this](const httplib::Request&, httplib::Response& res) {
+      if (!withTable_) {
+        res.status = 500;
+        return;
+      }
+      res.set_content("<table><BRODTIME>6:00</BRODTIME><PROGCD>P06</PROGCD>"
+                      "<BRODTIME>10:00</BRODTIME><PROGCD>P10</PROGCD></table>", "text/html");
+    });
+    s.Get(R"(/info/(P\d\d|0000517)\.txt)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string code = req.matches[1];
+      res.set_content("[TITLE]\r\n\xC7\xD1 " + code + "\r\n[LINK_1]\r\nhttp://l/1\r\n[LINK_2]\r\nhttp://l/2\r\n"
+                      "[IMG_1]\r\n" + Url("/pic/" + code + "_1.bmp") + "\r\n[IMG_2]\r\n" + Url("/pic/none.bmp") +
+                      "\r\n[VFM]\r\nY\r\n[AIR]\r\nL\r\n[SCROLL]\r\nscroll\r\n[SCROLL_LINK]\r\nhttp://s\r\n"
+                      "[CONTENTS]\r\nabout\r\n[END]\r\n", "text/plain");
+    });
+    s.Get("/info/event.txt", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content("[LINK]\r\nhttp://e\r\n[IMG]\r\n" + Url("/pic/event.bmp") +
+                      "\r\n[TOBRI]\r\nhttp://c\r\n[TOBRI_TIME]\r\n1,3000,9000\r\n[END]\r\n", "text/plain");
+    });
+    s.Get(R"(/pic/(P\d\d_1|event)\.bmp)", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("BM-picture", "image/bmp");
+    });
+    s.Get("/info/scroll.txt", [this](const httplib::Request&, httplib::Response& res) {
+      if (timeDown_) {
+        res.status = 200;
+        return;  // no Date header written by us, but httplib adds none either
+      }
+      res.set_header("Date", date_);
+      res.set_content("[SCR_ST]\r\n202612080000\r\n[SCR_ET]\r\n202612082359\r\n[SCR_TXT]\r\nNews\r\n"
+                      "[SCR_URL]\r\nhttp://n\r\n[END]\r\n", "text/plain");
+    });
+    port_ = http_.Start();
+    config_.serviceHost = config_.signonHost = "127.0.0.1:" + std::to_string(port_);
+    g_strProgCode.clear();
+  }
+
+  std::string Url(const std::string& path) const { return http_.Url(path); }
+
+  template <typename Pred>
+  bool SpinUntil(Pred done, int limitMs = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+  }
+
+  TempDir tmp_;
+  ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};
+  LocalHttpServer http_;
+  int port_ = 0;
+  CServiceConfig config_;
+  bool withTable_ = true;
+  bool timeDown_ = false;
+  std::string date_ = "Tue, 08 Dec 2026 01:30:00 GMT";  // 10:30 there
+};
+
+TEST_F(ProgramGuideTest, WholeCycleFromTableToPictures) {
+  Owner owner;
+  CServiceClient service(config_);
+  size_t before = LogLength();
+  CProgramGuide guide(&owner, &service, config_);
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));
+
+  EXPECT_EQ(g_strProgCode, "P10");
+  EXPECT_EQ(g_strProgTitle, QString::fromUtf8("한 P10"));
+  EXPECT_EQ(g_strProgLink1, "http://l/1");
+  EXPECT_EQ(g_bProgVideo, 1);
+  EXPECT_EQ(g_strProgScroll, "scroll");
+  EXPECT_EQ(g_strProgContents, "about");
+  EXPECT_EQ(g_strEventLink, "http://e");
+  EXPECT_EQ(g_strCharLink, "http://c");
+  EXPECT_EQ(g_anCharTime[1], 3000);
+  EXPECT_EQ(owner.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
+
+  QString folder = QString::fromStdString(tmp_.str()) + "/mavel_dx/";
+  for (const char* file : {"progtable", "P10", "event", "P10_1.bmp", "event.bmp"})
+    EXPECT_TRUE(QFile::exists(folder + file)) << file;
+  EXPECT_FALSE(QFile::exists(folder + "P10_2.bmp"));
+
+  std::vector<std::string> expected = {
+      "TRY to download the program table file.", "SUXES to download the program table file.",
+      "TRY to get the current time.", "SUXES to get the current time.",
+      "TRY to download the program info file: P10.", "TRY to download the event file. (The result is ignored.)",
+      "SUXES to download the program info file.", "TRY to download the program image-1 file.",
+      "SUXES to download the program image-1 file."};
+  for (int i = 0; i < 3; ++i) {
+    expected.push_back("TRY to download the program image-2 file.");
+    expected.push_back("SUXES to download the program image-3 file. (The result is ignored.)");
+    expected.push_back("FAIL to download the program image-2 file.");
+  }
+  EXPECT_EQ(LogTail(before), expected);
+
+  // The next refresh finds the same programme and hands over the scroll line.
+  owner.got.clear();
+  guide.OnTimer(CProgramGuide::kRefreshTimer);
+  EXPECT_EQ(owner.got, std::vector<int>{UM_SET_SCROLL});
+  EXPECT_EQ(owner.scrollText, "News");
+  EXPECT_EQ(owner.scrollLink, "http://n");
+}
+
+TEST_F(ProgramGuideTest, NoTableAfterThreeAttempts) {
+  withTable_ = false;
+  Owner owner;
+  CServiceClient service(config_);
+  QString shown;
+  size_t before = LogLength();
+  CProgramGuide guide(&owner, &service, config_);
+  guide.SetMessageBox([&](const QString& text) { shown = text; });
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_HIDE_LINKS); }));
+  EXPECT_EQ(owner.got, (std::vector<int>{UM_NO_PROGRAM, UM_HIDE_LINKS}));
+  EXPECT_EQ(shown, "Sorry, getting the program information is failed.");
+  std::vector<std::string> lines = LogTail(before);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "FAIL to download the program table file."), 3);
+}
+
+TEST_F(ProgramGuideTest, BeforeTheFirstProgrammeAndAfterATimeFailure) {
+  date_ = "Mon, 07 Dec 2026 20:30:00 GMT";  // 05:30 there
+  Owner owner;
+  CServiceClient service(config_);
+  CProgramGuide guide(&owner, &service, config_);
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));
+  EXPECT_EQ(g_strProgCode, CTimeTable::kBeforeFirst);
+
+  timeDown_ = true;
+  owner.got.clear();
+  guide.OnTimer(CProgramGuide::kRefreshTimer);
+  EXPECT_EQ(g_strProgCode, CProgramGuide::kTimeFail);
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_HIDE_LINKS); }));
+  EXPECT_TRUE(owner.Has(UM_NO_PROGRAM));
+
+  // Once the time comes back the files of the same programme are fetched again.
+  timeDown_ = false;
+  owner.got.clear();
+  guide.OnTimer(CProgramGuide::kRefreshTimer);
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_INFO); }));
+}
+
+TEST_F(ProgramGuideTest, ScheduledTimeStartsThePlayer) {
+  Owner owner;
+  CServiceClient service(config_);
+  CProgramGuide guide(&owner, &service, config_);
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));
+  g_bScheduleOn = 1;
+  std::fill(std::begin(g_abSchedule), std::end(g_abSchedule), 0xFF);
+  g_abSchedule[6] = 0x80 | 10;
+  g_abSchedule[7] = 30;
+  owner.got.clear();
+  guide.OnTimer(CProgramGuide::kRefreshTimer);
+  EXPECT_TRUE(owner.Has(UM_SCHEDULED_START));
+  g_bScheduleOn = 0;
+  owner.got.clear();
+  guide.OnTimer(CProgramGuide::kRefreshTimer);
+  EXPECT_FALSE(owner.Has(UM_SCHEDULED_START));
+}
+
+}  // namespace
