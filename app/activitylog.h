@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+struct CServiceConfig;
+
 class CActivityLog {
  public:
   using Clock = std::function<std::tm()>;
@@ -29,6 +32,14 @@ class CActivityLog {
   // preceded by "%" when `withPercent`: letters and digits too ("abc" gives
   // "%61%62%63"). The broadcaster's servers decode exactly this form.
   static void UrlEncode(const char* source, std::string& target, int withPercent);
+
+  // Opens a page in the browser; pages of the broadcaster's domain signed in
+  // with the member's ID and password (service layer, browserhandoff.cpp).
+  static void OpenSiteLoggedIn(QWidget* owner, const char* url, const char* id, const char* password);
+  // Offers a newer version: 1 when its installer was started and the
+  // program must end, else 0 (service layer, updatecheck.cpp).
+  static int CheckForUpdate(QWidget* owner);
+  static int CheckForUpdate(QWidget* owner, const CServiceConfig& config);
 
   static constexpr int kMaxFiles = 100;
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libx11-dev
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   libcpp-httplib-dev libgtest-dev libgmock-dev
   ffmpeg sox

@@ -41,10 +41,11 @@ CServiceClient::CServiceClient(const CServiceConfig& config, QObject* parent)
 
 CServiceClient::~CServiceClient() { browser_->Stop(); }
 
-std::string CServiceClient::SignOnUrl(const std::string& id, const std::string& password) const {
+std::string CServiceClient::SignOnUrl(const CServiceConfig& config, const std::string& id,
+                                      const std::string& password) {
   // The return address goes unencoded: the sign-on server expects it so.
-  return "http://" + config_.signonHost + "/subloginproc.asp?userid=" + Encoded(id) + "&passwd=" +
-         Encoded(password) + "&returnurl=http://" + config_.serviceHost + "/empty.asp&eradio=Y";
+  return "http://" + config.signonHost + "/subloginproc.asp?userid=" + Encoded(id) + "&passwd=" +
+         Encoded(password) + "&returnurl=http://" + config.serviceHost + "/empty.asp&eradio=Y";
 }
 
 void CServiceClient::SetState(int state) {
@@ -147,7 +148,7 @@ int CServiceClient::LogIn(const char* id, const char* password, unsigned timeout
   logInResponses_ = 0;
   g_strUserId = id ? id : "";
   g_log.Write("TRY to log-in.");
-  Request(SignOnUrl(g_strUserId, password ? password : ""), std::string(), 0);
+  Request(SignOnUrl(config_, g_strUserId, password ? password : ""), std::string(), 0);
   int result;
   if (!Wait()) {
     g_log.Write("FAIL to log-in: TIMEOVER.");

@@ -32,7 +32,8 @@ class CServiceClient : public QObject {
   int PostMessageText(const char* progCode, const char* text, unsigned timeoutMs);
 
   const CServiceConfig& Config() const { return config_; }
-  std::string SignOnUrl(const std::string& id, const std::string& password) const;
+  // The member sign-on address that returns to the service's empty page.
+  static std::string SignOnUrl(const CServiceConfig& config, const std::string& id, const std::string& password);
 
   static constexpr int kLogInTimeoutMs = 40000;
   static constexpr int kTimeTimeoutMs = 2000;

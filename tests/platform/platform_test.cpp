@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include "codepage.h"
 #include "downloadfolder.h"
 #include "messageevent.h"
@@ -19,12 +21,7 @@ namespace {
 
 class QtApp : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char arg0[] = "platform_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureQtApp(); }
   // Runs the event loop until `done` or the limit.
   template <typename Pred>
   static bool SpinUntil(Pred done, int limitMs = 3000) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include "downloader.h"
 #include "localhttpserver.h"
 #include "tempdir.h"
@@ -15,12 +17,7 @@ namespace {
 
 class HttpTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char arg0[] = "http_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureQtApp(); }
 
   void SetUp() override {
     auto& s = http_.server();

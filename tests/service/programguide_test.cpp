@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include "globals.h"
 #include "localhttpserver.h"
 #include "messageevent.h"
@@ -44,12 +46,7 @@ size_t LogLength() { return LogTail(0).size(); }
 
 class ProgramGuideTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char arg0[] = "service_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureQtApp(); }
 
   void SetUp() override {
     auto& s = http_.server();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qtapp.h"
+
 #include "globals.h"
 #include "localhttpserver.h"
 #include "serviceclient.h"
@@ -27,12 +29,7 @@ std::string LastLogLines(int n) {
 
 class ServiceClientTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char arg0[] = "service_tests";
-    static char* argv[] = {arg0, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureQtApp(); }
 
   void SetUp() override {
     auto& s = http_.server();

@@ -1,0 +1,81 @@
+// The update check of the log-in: a newer version on the service host is
+// downloaded and, when the user agrees, its installer is started.
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+
+#include "activitylog.h"
+#include "codepage.h"
+#include "downloader.h"
+#include "downloadfolder.h"
+#include "globals.h"
+#include "programmeinfo.h"
+#include "serviceconfig.h"
+#include "skinlayout.h"
+#include "stringtable.h"
+
+namespace {
+
+constexpr qint64 kMaxInfoBytes = 64 << 10;
+constexpr qint64 kMaxInstallerBytes = 256 << 20;
+constexpr int kInstallerTimeoutMs = 10 * 60 * 1000;
+
+// Versions compare by place, every character a decimal place: "2.02" reads
+// 2002 against the program's 2001, so both must be written the same way.
+int VersionNumber(const std::string& text) {
+  int value = 0;
+  StringToInt(text, &value);
+  return value;
+}
+
+bool Download(const std::string& url, const QString& path, const CDownloader::Limits& limits) {
+  QFile::remove(path);
+  return CDownloader::Download(QString::fromStdString(url), path, limits);
+}
+
+bool StartInstaller(const QString& path) {
+  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+  return QProcess::startDetached(path, {}, ".");
+}
+
+}  // namespace
+
+int CActivityLog::CheckForUpdate(QWidget* owner) { return CheckForUpdate(owner, CServiceConfig::Current()); }
+
+int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
+  QString folder = GetDownloadFolder();
+  CDownloader::Limits infoLimits;
+  infoLimits.maxBytes = kMaxInfoBytes;
+  g_log.Write("TRY to download the version info file.");
+  if (!Download("http://" + config.serviceHost + "/info/setup_info.txt", folder + "/setup_info", infoLimits)) {
+    g_log.Write("FAIL to download the version info file.");
+    return 0;
+  }
+  g_log.Write("SUXES to download the version info file.");
+
+  QFile file(folder + "/setup_info");
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  CSetupInfo info;
+  info.Parse(file.read(kMaxInfoBytes).toStdString());
+  if (VersionNumber(info.version) <= VersionNumber(LoadResString(126).toStdString())) return 0;
+
+  CDownloader::Limits installerLimits;
+  installerLimits.maxBytes = kMaxInstallerBytes;
+  installerLimits.totalMs = kInstallerTimeoutMs;
+  QString installer = folder + "/setup.exe";
+  g_log.Write("TRY to download the setup file.");
+  if (!Download(info.installerUrl, installer, installerLimits)) {
+    g_log.Write("FAIL to download the setup file.");
+    return 0;
+  }
+  g_log.Write("SUXES to download the setup file.");
+
+  QString question = CCodePage(config.codePage).ToUnicode(QByteArray::fromStdString(info.question));
+  if (question.isEmpty()) question = LoadResString(127);
+  if (QMessageBox::question(owner, "Tobri", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return 0;
+  if (StartInstaller(installer)) return 1;
+  g_strMessage = LoadResString(128);
+  QMessageBox::critical(owner, "Tobri", g_strMessage);
+  return 0;
+}

@@ -1,0 +1,97 @@
+// The browser hand-off and the update check, with a $BROWSER script that
+// records what it was asked to open, against a loopback service host.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "qtapp.h"
+
+#include "activitylog.h"
+#include "browserhandoff.h"
+#include "globals.h"
+#include "localhttpserver.h"
+#include "serviceconfig.h"
+#include "tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ReadLines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+class HandOffTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureQtApp(); }
+
+  void SetUp() override {
+    std::ofstream(script_) << "#!/bin/sh\necho \"$@\" >> '" << opened_.string() << "'\n";
+    fs::permissions(script_, fs::perms::owner_all);
+  }
+
+  // Waits until the browser script has been run `count` times.
+  std::vector<std::string> Opened(size_t count) {
+    QElapsedTimer t;
+    t.start();
+    while (ReadLines(opened_).size() < count && t.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return ReadLines(opened_);
+  }
+
+  TempDir dir_;
+  fs::path script_ = dir_ / "browser.sh";
+  fs::path opened_ = dir_ / "opened.txt";
+  ScopedEnv browser_{"BROWSER", script_.string()};
+  ScopedEnv display_{"DISPLAY", ""};  // no windows to find: the hand-off waits its 8 s out
+};
+
+TEST_F(HandOffTest, BrowserVariableWithPlaceholder) {
+  ScopedEnv browser("BROWSER", script_.string() + " --new-tab %s:firefox");
+  ASSERT_TRUE(CBrowserHandOff::Open("http://example.org/a?b=1"));
+  EXPECT_EQ(Opened(1), std::vector<std::string>{"--new-tab http://example.org/a?b=1"});
+}
+
+TEST_F(HandOffTest, OtherSitesOpenAtOnce) {
+  QElapsedTimer t;
+  t.start();
+  CActivityLog::OpenSiteLoggedIn(nullptr, "http://elsewhere.example/page", "demo", "demo1234");
+  EXPECT_EQ(Opened(1), std::vector<std::string>{"http://elsewhere.example/page"});
+  EXPECT_LT(t.elapsed(), 3000);
+}
+
+TEST_F(HandOffTest, WithoutPasswordTheOwnSiteOpensDirectly) {
+  CActivityLog::OpenSiteLoggedIn(nullptr, "http://127.0.0.1:8081/x", "demo", "");
+  EXPECT_EQ(Opened(1), std::vector<std::string>{"http://127.0.0.1:8081/x"});
+}
+
+TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
+  const CServiceConfig& c = CServiceConfig::Current();
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(50);
+  QElapsedTimer t;
+  t.start();
+  CActivityLog::OpenSiteLoggedIn(nullptr, "", "ab", "c");
+  EXPECT_GE(t.elapsed(), CBrowserHandOff::kSignOnWaitMs - 100) << "no window came up: it waited its time out";
+  EXPECT_GE(ticks, 100) << "the program kept handling its events meanwhile";
+  std::vector<std::string> opened = Opened(2);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], "http://" + c.signonHost + "/subloginproc.asp?userid=%61%62&passwd=%63&returnurl=http://" +
+                           c.serviceHost + "/empty.asp&eradio=Y");
+  EXPECT_EQ(opened[1], "http://" + c.serviceHost);
+}
+
+}  // namespace
