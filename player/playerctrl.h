@@ -1,0 +1,63 @@
+#pragma once
+// The player control: plays and stops the broadcaster's channels through a
+// media engine, keeps volume and mute, and keeps a state byte the windows
+// test. When a stream cannot be opened or breaks, it stops and asks its
+// parent (the main window) to press Play again, waiting a little longer
+// after each failed attempt so that a dead server is not hammered.
+// The same widget, when shown, is the view window of the video channel.
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "streamengine.h"
+
+class QTimer;
+
+class CPlayerCtrl : public QWidget {
+  Q_OBJECT
+ public:
+  enum StateFlag : uint8_t { PS_CREATED = 1, PS_PLAYING = 2, PS_SHOWN = 4, PS_MUTED = 8 };
+  // The main window's Play and View commands, as the retry and the close
+  // button ask for them.
+  static constexpr int kPlayCommand = 1005;
+  static constexpr int kViewCommand = 1008;
+  static constexpr int kFirstRetryMs = 1000;
+  static constexpr int kLongestRetryMs = 30000;
+
+  // Without an engine, libVLC's is made.
+  explicit CPlayerCtrl(QWidget* parent, std::unique_ptr<IStreamEngine> engine = nullptr);
+  ~CPlayerCtrl() override;
+
+  void Play(const std::string& url, bool keepMute);
+  void Stop();
+  long GetVolume() const;
+  void SetVolume(long volume);
+  void SetMute(bool on);
+  bool IsPlaying() const;
+  uint8_t GetState() const { return state_; }
+  std::string GetVersionPrefix() const;
+
+  // The FM and visual FM addresses for an engine whose version text starts
+  // with `versionPrefix`: up to version 10 "mmst://server/...", later ones
+  // "mms://server:8080/...".
+  static void ChooseUrls(const std::string& versionPrefix, const std::string& server, std::string* fm,
+                         std::string* visualFm);
+
+  IStreamEngine* Engine() const { return engine_.get(); }
+  int NextRetryMs() const { return retryMs_; }
+
+ private:
+  void OnPlaying();
+  void OnError();
+  void StopStream();
+
+  std::unique_ptr<IStreamEngine> engine_;
+  uint8_t state_ = 0;
+  int retryMs_ = kFirstRetryMs;
+  QTimer* retry_;
+};
+
+// The one player control, made by the main window.
+extern CPlayerCtrl* g_pPlayer;

@@ -1,0 +1,113 @@
+#include "vlcengine.h"
+
+#include <vlc/vlc.h>
+
+#include <QMetaObject>
+#include <vector>
+
+namespace {
+
+const char* const kVlcArguments[] = {
+    "--no-video-title-show", "--no-xlib", "--quiet", "--no-stats", "--no-osd", "--no-snapshot-preview",
+    "--network-caching=1000",
+};
+
+}  // namespace
+
+CVlcEngine::CVlcEngine(const QStringList& extraArguments, QObject* parent) : QObject(parent) {
+  std::vector<QByteArray> extra;
+  for (const QString& a : extraArguments) extra.push_back(a.toUtf8());
+  std::vector<const char*> arguments(std::begin(kVlcArguments), std::end(kVlcArguments));
+  for (const QByteArray& a : extra) arguments.push_back(a.constData());
+  vlc_ = libvlc_new(static_cast<int>(arguments.size()), arguments.data());
+  if (!vlc_) return;
+  player_ = libvlc_media_player_new(vlc_);
+  if (!player_) return;
+  libvlc_event_manager_t* events = libvlc_media_player_event_manager(player_);
+  for (libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEncounteredError,
+                              libvlc_MediaPlayerEndReached})
+    libvlc_event_attach(events, type, &CVlcEngine::OnEvent, this);
+}
+
+CVlcEngine::~CVlcEngine() {
+  if (player_) {
+    libvlc_event_manager_t* events = libvlc_media_player_event_manager(player_);
+    for (libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEncounteredError,
+                                libvlc_MediaPlayerEndReached})
+      libvlc_event_detach(events, type, &CVlcEngine::OnEvent, this);
+    libvlc_media_player_stop(player_);
+    libvlc_media_player_release(player_);
+  }
+  if (vlc_) libvlc_release(vlc_);
+}
+
+std::string CVlcEngine::PreferHttp(const std::string& url) {
+  if (url.rfind("mms://", 0) == 0) return "mmsh://" + url.substr(6);
+  return url;
+}
+
+// Runs on a libVLC thread: nothing of libVLC may be called from here.
+void CVlcEngine::OnEvent(const libvlc_event_t* event, void* self) {
+  auto* engine = static_cast<CVlcEngine*>(self);
+  int type = event->type;
+  unsigned generation = engine->generation_.load();
+  QMetaObject::invokeMethod(engine, [engine, type, generation] { engine->Deliver(type, generation); },
+                            Qt::QueuedConnection);
+}
+
+void CVlcEngine::Deliver(int type, unsigned generation) {
+  if (generation != generation_) return;
+  if (type == libvlc_MediaPlayerPlaying) {
+    ApplyAudio();
+    if (onPlaying) onPlaying();
+  } else if (onError) {
+    // A live stream has no end: an end is a broken stream.
+    onError();
+  }
+}
+
+void CVlcEngine::Open(const std::string& url) {
+  if (!player_) return;
+  ++generation_;
+  libvlc_media_t* media = libvlc_media_new_location(vlc_, PreferHttp(url).c_str());
+  if (!media) return;
+  libvlc_media_player_set_media(player_, media);
+  libvlc_media_release(media);
+  libvlc_media_player_play(player_);
+}
+
+void CVlcEngine::Stop() {
+  if (!player_) return;
+  ++generation_;
+  libvlc_media_player_stop(player_);
+}
+
+void CVlcEngine::ApplyAudio() {
+  if (!player_) return;
+  libvlc_audio_set_volume(player_, volume_);
+  libvlc_audio_set_mute(player_, muted_ ? 1 : 0);
+}
+
+void CVlcEngine::SetVolume(int volume) {
+  volume_ = std::clamp(volume, 0, 100);
+  ApplyAudio();
+}
+
+void CVlcEngine::SetMute(bool on) {
+  muted_ = on;
+  ApplyAudio();
+}
+
+bool CVlcEngine::IsPlaying() const {
+  return player_ && libvlc_media_player_get_state(player_) == libvlc_Playing;
+}
+
+std::string CVlcEngine::VersionText() const { return libvlc_get_version(); }
+
+void CVlcEngine::SetVideoWindow(uint32_t window) {
+  if (player_) libvlc_media_player_set_xwindow(player_, window);
+}
+
+bool CVlcEngine::VideoSize(unsigned* width, unsigned* height) const {
+  return player_ && libvlc_video_get_size(player_, 0, width, height) == 0 && *width && *height;
+}

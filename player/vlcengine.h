@@ -1,0 +1,48 @@
+#pragma once
+// The media engine on libVLC. libVLC reports from its own threads; every
+// notification is handed over to the engine's thread before it is told.
+
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+
+#include "streamengine.h"
+
+struct libvlc_instance_t;
+struct libvlc_media_player_t;
+struct libvlc_event_t;
+
+class CVlcEngine : public QObject, public IStreamEngine {
+  Q_OBJECT
+ public:
+  // `extraArguments` go to libVLC after ours (tests send the sound to a file).
+  explicit CVlcEngine(const QStringList& extraArguments = {}, QObject* parent = nullptr);
+  ~CVlcEngine() override;
+
+  bool Ready() const { return player_ != nullptr; }
+
+  void Open(const std::string& url) override;
+  void Stop() override;
+  void SetVolume(int volume) override;
+  int Volume() const override { return volume_; }
+  void SetMute(bool on) override;
+  bool IsPlaying() const override;
+  std::string VersionText() const override;
+  void SetVideoWindow(uint32_t window) override;
+  bool VideoSize(unsigned* width, unsigned* height) const override;
+
+  // libVLC speaks MMS over TCP for "mms://" and waits long before it falls
+  // back; our broadcaster's streams are served over HTTP, so ask for that.
+  static std::string PreferHttp(const std::string& url);
+
+ private:
+  static void OnEvent(const libvlc_event_t* event, void* self);
+  void ApplyAudio();
+  void Deliver(int type, unsigned generation);
+
+  libvlc_instance_t* vlc_ = nullptr;
+  libvlc_media_player_t* player_ = nullptr;
+  int volume_ = 50;
+  bool muted_ = false;
+  std::atomic<unsigned> generation_{0};  // events of an older stream are not told
+};
