@@ -1,0 +1,102 @@
+#include <QAction>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "commands.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "newmenu.h"
+#include "playermenu.h"
+#include "programmedata.h"
+#include "qtapp.h"
+#include "trayicon.h"
+
+namespace {
+
+struct Item {
+  int id;
+  QString text;
+  bool enabled;
+  bool operator==(const Item&) const = default;
+};
+
+std::vector<Item> Items(const CNewMenu& menu) {
+  std::vector<Item> items;
+  for (QAction* a : menu.actions())
+    items.push_back(a->isSeparator() ? Item{0, "", true} : Item{CNewMenu::CommandOf(a), a->text(), a->isEnabled()});
+  return items;
+}
+
+class PlayerMenuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureQtApp(); }
+};
+
+TEST_F(PlayerMenuTest, ItemsInOrderWithViewGreyedWithoutVideo) {
+  g_bProgVideo = 0;
+  CNewMenu menu("Tobri");
+  FillPlayerMenu(menu, false, "");
+  std::vector<Item> expected = {{cmd::kMenuHide, "Hide", true},      {cmd::kMenuView, "Seeing Radio", false},
+                                {cmd::kMenuSchedule, "Today's Programs", true}, {0, "", true},
+                                {cmd::kMenuPlay, "Play", true},      {cmd::kMenuStop, "Stop", true},
+                                {0, "", true},                       {cmd::kMenuSettings, "Settings...", true},
+                                {cmd::kMenuSkin, "Change skin...", true}, {cmd::kMenuVersion, "Version Info", true},
+                                {0, "", true},                       {cmd::kMenuClose, "Close", true}};
+  EXPECT_EQ(Items(menu), expected);
+}
+
+TEST_F(PlayerMenuTest, HiddenPlayerOffersShowAndVideoEnablesView) {
+  g_bProgVideo = 1;
+  CNewMenu menu("Tobri");
+  FillPlayerMenu(menu, true, "");
+  std::vector<Item> items = Items(menu);
+  EXPECT_EQ(items[0], (Item{cmd::kMenuHide, "Show", true}));
+  EXPECT_EQ(items[1], (Item{cmd::kMenuView, "Seeing Radio", true}));
+  g_bProgVideo = 0;
+}
+
+TEST_F(PlayerMenuTest, SkinTintsTheMenu) {
+  CNewMenu plain("Tobri");
+  FillPlayerMenu(plain, false, "[OTHER]1,2,3\r\n");
+  CNewMenu tinted("Tobri");
+  FillPlayerMenu(tinted, false, "[MENU_COL]200,220,300\r\n");
+  EXPECT_EQ(tinted.palette().color(QPalette::Window), QColor(200, 220, 44));
+  EXPECT_NE(plain.palette().color(QPalette::Window), QColor(200, 220, 44));
+}
+
+TEST_F(PlayerMenuTest, ImagesComeFromTheStripInItemOrder) {
+  QImage strip(16 * 3, 15, QImage::Format_RGB32);
+  strip.fill(qRgb(0, 0, 255));
+  strip.setPixel(16 * 2 + 3, 4, qRgb(255, 0, 0));
+  CNewMenu menu("Tobri");
+  menu.SetImages(strip);
+  menu.AddItem(1, "a");
+  menu.AddSeparator();
+  QAction* third = menu.AddItem(3, "c");
+  QImage icon = third->icon().pixmap(16, 15).toImage();
+  EXPECT_EQ(icon.pixelColor(3, 4), QColor(255, 0, 0));
+  EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << "the key colour is see-through";
+}
+
+class MainStandIn : public QWidget {
+ public:
+  std::vector<int> got;
+  bool event(QEvent* e) override {
+    if (CMessageEvent* m = CMessageEvent::From(e)) {
+      got.push_back(m->Message());
+      return true;
+    }
+    return QWidget::event(e);
+  }
+};
+
+TEST_F(PlayerMenuTest, TrayWithoutNotificationAreaIsNotEnabled) {
+  MainStandIn main;
+  CTrayIcon tray;
+  EXPECT_FALSE(tray.Create(&main, UM_TRAY_NOTIFY, "Tobri", QIcon(), CTrayIcon::kIconId));
+  EXPECT_EQ(tray.enabled, 0);
+  EXPECT_EQ(tray.OnNotify(999, CTrayIcon::kLeftDoubleClick), 0);
+}
+
+}  // namespace
