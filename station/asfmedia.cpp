@@ -180,7 +180,9 @@ bool CAsfMedia::ParsePackets(size_t dataAt, std::string& error)
         }
         bool sync = false;
         for (const auto& p : layout->Payloads())
-            if (p.startsObject && p.keyFrame && (videoStream_ == 0 || p.stream == videoStream_))
+            // Sound objects carry no key-frame mark (every one decodes on
+            // its own); video needs the start of a key frame.
+            if (p.startsObject && (videoStream_ == 0 || (p.stream == videoStream_ && p.keyFrame)))
                 sync = true;
         layouts_.push_back(std::move(*layout));
         sync_.push_back(sync);

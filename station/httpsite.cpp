@@ -15,6 +15,12 @@ constexpr size_t kWorkers = 24;
 CHttpSite::CHttpSite(const CStationClock& clock, const CFaultPolicy& faults) : clock_(clock), faults_(faults)
 {
     server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // cpp-httplib's default also sets SO_REUSEPORT, which would let a second
+    // station share a busy port silently instead of failing to start.
+    server_.set_socket_options([](socket_t sock) {
+        int one = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    });
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         return BeforeRouting(req, res);
     });

@@ -103,9 +103,14 @@ void CSignOnService::MemberPage(const httplib::Request& req, httplib::Response& 
 {
     std::string state = "<p class=\"member\">not signed in</p>\n<p>로그인하지 않았습니다.</p>\n";
     const std::string cookie = CookieValue(req.get_header_value("Cookie"), "RmUserid");
-    const size_t idAt = cookie.find("USER%5FID=");
-    if (idAt != std::string::npos) {
-        const size_t from = idAt + 10;
+    // cpp-httplib hands request header values over percent-decoded, so the
+    // key may arrive as "USER_ID=" as well as "USER%5FID=".
+    size_t from = std::string::npos;
+    if (const size_t at = cookie.find("USER%5FID="); at != std::string::npos)
+        from = at + 10;
+    else if (const size_t plain = cookie.find("USER_ID="); plain != std::string::npos)
+        from = plain + 8;
+    if (from != std::string::npos) {
         const std::string id =
             CCodePage::PercentDecode(cookie.substr(from, cookie.find('&', from) - from), false);
         if (auto member = data_.FindMember(id))

@@ -1,0 +1,171 @@
+#include "stationprocess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tobri::test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int PortAfter(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(key + "=");
+    if (at == std::string::npos)
+        return 0;
+    const size_t colon = line.find(':', at);
+    return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+}
+
+} // namespace
+
+fs::path CStationProcess::BinDir()
+{
+    if (const char* dir = std::getenv("TOBRI_BIN_DIR"); dir && *dir)
+        return dir;
+    return TOBRI_DEFAULT_BIN_DIR;
+}
+
+CStationProcess::CStationProcess() : CStationProcess(Options{}) {}
+
+CStationProcess::CStationProcess(Options options)
+{
+    try {
+        Start(std::move(options));
+    } catch (...) {
+        Stop();
+        std::error_code ec;
+        if (!scratch_.empty())
+            fs::remove_all(scratch_, ec);
+        throw;
+    }
+}
+
+CStationProcess::~CStationProcess()
+{
+    Stop();
+    std::error_code ec;
+    if (!scratch_.empty())
+        fs::remove_all(scratch_, ec);
+}
+
+void CStationProcess::Start(Options options)
+{
+    const fs::path bin = BinDir();
+    const fs::path program = bin / "tobri-station";
+    if (!fs::exists(program))
+        throw std::runtime_error("no " + program.string());
+
+    std::string pattern = (fs::temp_directory_path() / "tobri-station-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    scratch_ = pattern;
+    dataDir_ = scratch_ / "data";
+    // The media stays where the build made it; everything else is copied
+    // so a test may edit it.
+    fs::create_directories(dataDir_);
+    for (const auto& entry : fs::directory_iterator(bin / "station"))
+        if (entry.path().filename() != "media")
+            fs::copy(entry.path(), dataDir_ / entry.path().filename(), fs::copy_options::recursive);
+    if (options.prepareData)
+        options.prepareData(dataDir_);
+
+    std::vector<std::string> args = {program.string(),
+                                     "--data", dataDir_.string(),
+                                     "--media", (bin / "station" / "media").string(),
+                                     "--service-port", std::to_string(options.servicePort),
+                                     "--signon-port", std::to_string(options.signOnPort),
+                                     "--stream-port", std::to_string(options.streamPort)};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const Clock::time_point started = Clock::now();
+    pid_ = fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    out_ = pipeFds[0];
+
+    const std::string line = ReadReadyLine(options.startTimeout);
+    startUp_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    servicePort_ = PortAfter(line, "service");
+    signOnPort_ = PortAfter(line, "signon");
+    streamPort_ = PortAfter(line, "stream");
+    if (servicePort_ == 0 || signOnPort_ == 0 || streamPort_ == 0)
+        throw std::runtime_error("tobri-station did not report its ports: " + line);
+}
+
+std::string CStationProcess::ReadReadyLine(std::chrono::milliseconds timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::string text;
+    for (;;) {
+        const size_t nl = text.find('\n');
+        if (nl != std::string::npos) {
+            const std::string line = text.substr(0, nl);
+            if (line.rfind("tobri-station ready", 0) == 0)
+                return line;
+            text.erase(0, nl + 1);
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            throw std::runtime_error("tobri-station did not get ready in time");
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0)
+            continue;
+        char buf[512];
+        const ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0)
+            throw std::runtime_error("tobri-station ended before it was ready (see its messages above)");
+        text.append(buf, static_cast<size_t>(n));
+    }
+}
+
+int CStationProcess::Stop(std::chrono::milliseconds timeout)
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        const Clock::time_point deadline = Clock::now() + timeout;
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (done == pid_) {
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        } else {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            exitCode_ = -1;
+        }
+        pid_ = -1;
+    }
+    if (out_ >= 0) {
+        close(out_);
+        out_ = -1;
+    }
+    return exitCode_;
+}
+
+} // namespace tobri::test

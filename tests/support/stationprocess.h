@@ -1,0 +1,80 @@
+// Starts tobri-station as a child process for a test: on free loopback
+// ports, with a private copy of its data folder, and stops it (SIGTERM, by
+// pid) when the object goes away.
+//
+//   tobri::test::CStationProcess station;             // defaults
+//   httplib::Client web("127.0.0.1", station.ServicePort());
+//
+//   tobri::test::CStationProcess::Options o;
+//   o.args = {"--clock", "2026-12-08 05:59:07", "--freeze-clock"};
+//   o.prepareData = [](const std::filesystem::path& dir) { /* edit files */ };
+//   tobri::test::CStationProcess fixed(o);
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tobri::test {
+
+class CStationProcess {
+public:
+    struct Options {
+        // Further command-line options (--clock, --slow PATH, ...).
+        std::vector<std::string> args;
+        // Called with the data folder copy before the station starts.
+        std::function<void(const std::filesystem::path&)> prepareData;
+        // 0 takes any free port; the station reports what it bound.
+        int servicePort = 0;
+        int signOnPort = 0;
+        int streamPort = 0;
+        std::chrono::milliseconds startTimeout{10000};
+    };
+
+    // Starts the station and waits until it answers; throws
+    // std::runtime_error when it does not come up.
+    CStationProcess();
+    explicit CStationProcess(Options options);
+    ~CStationProcess();
+    CStationProcess(const CStationProcess&) = delete;
+    CStationProcess& operator=(const CStationProcess&) = delete;
+
+    int ServicePort() const { return servicePort_; }
+    int SignOnPort() const { return signOnPort_; }
+    int StreamPort() const { return streamPort_; }
+    // "127.0.0.1:<port>", as the player's service.ini names hosts.
+    std::string ServiceHost() const { return "127.0.0.1:" + std::to_string(servicePort_); }
+    std::string SignOnHost() const { return "127.0.0.1:" + std::to_string(signOnPort_); }
+    std::string StreamHost() const { return "127.0.0.1:" + std::to_string(streamPort_); }
+
+    const std::filesystem::path& DataDir() const { return dataDir_; }
+    pid_t Pid() const { return pid_; }
+    // From fork to the station's ready line.
+    std::chrono::milliseconds StartUpTime() const { return startUp_; }
+
+    // Sends SIGTERM and waits up to `timeout`; returns the exit code, or
+    // -1 when it had to be killed or died of a signal. Idempotent.
+    int Stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+    // Where the built programs are: $TOBRI_BIN_DIR, else the build's bin.
+    static std::filesystem::path BinDir();
+
+private:
+    void Start(Options options);
+    std::string ReadReadyLine(std::chrono::milliseconds timeout);
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int exitCode_ = -1;
+    int servicePort_ = 0;
+    int signOnPort_ = 0;
+    int streamPort_ = 0;
+    std::filesystem::path scratch_;
+    std::filesystem::path dataDir_;
+    std::chrono::milliseconds startUp_{0};
+};
+
+} // namespace tobri::test
