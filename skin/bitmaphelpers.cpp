@@ -1,0 +1,94 @@
+#include "bitmaphelpers.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+#include "globals.h"
+#include "resources.h"
+
+namespace {
+
+bool PaintImage(QWidget* window, const QImage& image) {
+  QPainter painter(window);
+  if (image.isNull()) return false;
+  // The windows take their background's size, so this is normally one to one.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(window->rect(), image);
+  return true;
+}
+
+}  // namespace
+
+QString SkinFilePath(const char* file) {
+  return QString::fromLocal8Bit("./Skins/" + g_strSkinName + file);
+}
+
+bool GetBitmapFileSize(const QString& path, int* width, int* height) {
+  QImage image(path);
+  if (image.isNull()) return false;
+  *width = image.width();
+  *height = image.height();
+  return true;
+}
+
+bool PaintBitmapFile(QWidget* window, const QString& path) {
+  if (!window || path.isEmpty()) return false;
+  return PaintImage(window, QImage(path));
+}
+
+bool PaintBitmapResource(QWidget* window, int resourceId) {
+  if (!window) return false;
+  return PaintImage(window, CResources::Bitmap(resourceId & 0xFFFF));
+}
+
+bool CreateMaskBitmap(QImage* image, QImage* mask, COLORREF key, int x, int y) {
+  if (!image || image->isNull() || !mask) return false;
+  *image = image->convertToFormat(QImage::Format_RGB32);
+  QRgb keyRgb = key == kKeyFromPixel ? image->pixel(x, y) : CSkinLayout::ToQColor(key).rgb();
+  *mask = QImage(image->size(), QImage::Format_Mono);
+  mask->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  mask->fill(0);
+  for (int row = 0; row < image->height(); ++row) {
+    auto* line = reinterpret_cast<QRgb*>(image->scanLine(row));
+    for (int col = 0; col < image->width(); ++col) {
+      if (qRgb(qRed(line[col]), qGreen(line[col]), qBlue(line[col])) != (keyRgb | 0xFF000000)) continue;
+      mask->setPixel(col, row, 1);
+      line[col] = qRgb(0, 0, 0);
+    }
+  }
+  return true;
+}
+
+void DrawMasked(QPainter& target, int x, int y, int width, int height, const QImage& source, int sx,
+                int sy, const QImage& mask, bool transparent) {
+  QRect to(x, y, width, height), from(sx, sy, width, height);
+  QPainter::CompositionMode mode = target.compositionMode();
+  if (transparent) {
+    target.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    target.drawImage(to, mask.convertToFormat(QImage::Format_RGB32), from);
+    target.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+  } else {
+    target.setCompositionMode(QPainter::CompositionMode_Source);
+  }
+  target.drawImage(to, source, from);
+  target.setCompositionMode(mode);
+}
+
+void SaveBitmapPiece(const QImage& picture, int x, int y, int width, int height, QImage* piece) {
+  *piece = picture.copy(x, y, width, height);
+}
+
+void RestoreBitmapPiece(QImage* picture, int x, int y, int width, int height, const QImage& piece) {
+  QPainter painter(picture);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPoint(x, y), piece, QRect(0, 0, width, height));
+}
+
+void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QSize size = screen ? screen->size() : QSize(width, height);
+  *xOut = x < 0 ? 0 : std::min(x, size.width() - width);
+  *yOut = y < 0 ? 0 : std::min(y, size.height() - height);
+}

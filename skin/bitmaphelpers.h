@@ -1,0 +1,54 @@
+#pragma once
+// Small bitmap and screen helpers shared by the skinned windows and their
+// controls. Skin bitmaps are read from disk at the moment of use, so a skin
+// change shows at the next paint without any cache to flush.
+//
+// The masks follow the old raster-operation recipe: a mask is white where the
+// image has the key colour and black elsewhere, and the image's key pixels are
+// turned black, so that "target AND mask, then OR image" leaves the target
+// showing through the key pixels.
+
+#include <QImage>
+#include <QString>
+
+#include "downloadfolder.h"
+#include "skinlayout.h"
+#include "stringtable.h"
+
+class QPainter;
+class QWidget;
+
+// Pure blue, the colour that is a hole in every window, button and slider.
+constexpr COLORREF kKeyColor = 0xFF0000;
+// Asks CreateMaskBitmap to take the key from a pixel of the image.
+constexpr COLORREF kKeyFromPixel = 0xFF000000;
+
+// "./Skins/" + current skin name + file, where file starts with "/".
+QString SkinFilePath(const char* file);
+
+bool GetBitmapFileSize(const QString& path, int* width, int* height);
+
+// Paints the bitmap file over the whole window, stretched (smoothly) from its
+// own size; meant to be called from the window's paint event. False without a
+// window or path, or when the file cannot be read (nothing is drawn).
+bool PaintBitmapFile(QWidget* window, const QString& path);
+// The same with one of the program's own bitmap resources.
+bool PaintBitmapResource(QWidget* window, int resourceId);
+
+// Builds the mask of `image` for `key` (or for the colour of the pixel at
+// (x, y) when key is kKeyFromPixel) and blackens the image's key pixels.
+bool CreateMaskBitmap(QImage* image, QImage* mask, COLORREF key, int x, int y);
+
+// Draws the (sx, sy) part of `source` at (x, y) on `target`. Transparent: the
+// target keeps its pixels where `mask` is white. `target` must paint on a
+// QImage, as the raster operations exist only there.
+void DrawMasked(QPainter& target, int x, int y, int width, int height, const QImage& source, int sx,
+                int sy, const QImage& mask, bool transparent);
+
+// Copies a piece of `picture` aside, and back again.
+void SaveBitmapPiece(const QImage& picture, int x, int y, int width, int height, QImage* piece);
+void RestoreBitmapPiece(QImage* picture, int x, int y, int width, int height, const QImage& piece);
+
+// Keeps a width x height window at (x, y) on the primary screen: a negative
+// coordinate becomes 0, otherwise it is pulled back so the window fits.
+void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height);

@@ -1,0 +1,12 @@
+#pragma once
+// One text of the scrolling line and the places of its copies on the line.
+
+#include <QString>
+#include <vector>
+
+struct CScrollItem {
+  QString link;  // empty for plain text
+  QString text;
+  int width = 0, height = 0;
+  std::vector<int> positions;  // left x of each copy, leftmost first
+};

@@ -1,0 +1,193 @@
+#include "scrollline.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "linkhandler.h"
+#include "windowtimers.h"
+
+CScrollLine::CScrollLine(int id, QWidget* parent)
+    : QWidget(parent),
+      m_nId(id),
+      m_pTimers(new CWindowTimers(this, [this](int timer) {
+        if (timer == kTimerId) OnTick();
+      })) {
+  QColor face = palette().button().color();
+  m_bkColor = CSkinLayout::MakeColor(face.red(), face.green(), face.blue());
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  MakeFonts();
+}
+
+CScrollLine::~CScrollLine() { m_pTimers->KillAll(); }
+
+void CScrollLine::MakeFonts() {
+  m_normalFont = font();
+  m_linkFont = font();
+  m_linkFont.setUnderline(true);
+}
+
+void CScrollLine::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) MakeFonts();
+}
+
+void CScrollLine::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_rcInner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+}
+
+bool CScrollLine::AddItem(const QString& text, const QString& link) {
+  auto item = std::make_unique<CScrollItem>();
+  item->text = text;
+  item->link = link;
+  m_items.push_back(std::move(item));
+  m_strLastText = text;
+  m_strLastLink = link;
+  return true;
+}
+
+void CScrollLine::Clear() {
+  m_items.clear();
+  m_visible.clear();
+  m_nHovered = -1;
+  update();
+}
+
+bool CScrollLine::Start(bool reset) {
+  if (m_items.empty()) return false;
+  m_pTimers->Kill(kTimerId);
+  if (reset) {
+    QFontMetrics metrics(m_normalFont);
+    for (auto& item : m_items) {
+      item->width = metrics.horizontalAdvance(item->text);
+      item->height = metrics.height();
+      item->positions.clear();
+    }
+    m_visible.assign(1, 0);
+    m_items[0]->positions.push_back(m_rcInner.x() + m_rcInner.width());
+    update();
+  }
+  m_pTimers->Set(kTimerId, m_nInterval);
+  return true;
+}
+
+void CScrollLine::GetLastItem(QString* text, QString* link) const {
+  if (text) *text = m_strLastText;
+  if (link) *link = m_strLastLink;
+}
+
+bool CScrollLine::IsScrolling() const { return m_pTimers->IsActive(kTimerId); }
+
+// The k-th copy of the line that shows item i uses the j-th position of item
+// i, j counting the earlier copies of the same item.
+std::vector<CScrollLine::TCopy> CScrollLine::Copies() const {
+  std::vector<TCopy> copies;
+  std::vector<size_t> used(m_items.size(), 0);
+  for (int item : m_visible) {
+    const auto& positions = m_items[item]->positions;
+    if (used[item] < positions.size()) copies.push_back({item, positions[used[item]++]});
+  }
+  return copies;
+}
+
+std::vector<int> CScrollLine::CopyPositions() const {
+  std::vector<int> positions;
+  for (const TCopy& copy : Copies()) positions.push_back(copy.position);
+  return positions;
+}
+
+// The text of a copy plus the column just right of it, which the text has
+// just left and which must be cleared.
+QRect CScrollLine::CopyRect(const TCopy& copy) const {
+  return QRect(copy.position, m_rcInner.y(), m_items[copy.item]->width + 1, m_rcInner.height());
+}
+
+void CScrollLine::OnTick() {
+  if (m_visible.empty()) return;
+  QRegion moved;
+  for (auto& item : m_items)
+    for (int& position : item->positions) --position;
+  for (const TCopy& copy : Copies()) moved += CopyRect(copy);
+  update(moved.intersected(m_rcInner));
+
+  CScrollItem* first = m_items[m_visible.front()].get();
+  if (!first->positions.empty() && first->positions.front() + first->width <= m_rcInner.x()) {
+    first->positions.erase(first->positions.begin());
+    m_visible.erase(m_visible.begin());
+  }
+  if (m_visible.empty()) return;
+  const CScrollItem* last = m_items[m_visible.back()].get();
+  int right = m_rcInner.x() + m_rcInner.width();
+  if (!last->positions.empty() && last->positions.back() + last->width + kGap < right) {
+    int next = (m_visible.back() + 1) % static_cast<int>(m_items.size());
+    m_items[next]->positions.push_back(right);
+    m_visible.push_back(next);
+  }
+}
+
+void CScrollLine::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), CSkinLayout::ToQColor(m_bkColor));
+  painter.setClipRect(m_rcInner);
+  for (const TCopy& copy : Copies()) {
+    const CScrollItem& item = *m_items[copy.item];
+    bool link = !item.link.isEmpty();
+    bool hovered = link && m_bHovering && copy.item == m_nHovered;
+    painter.setFont(hovered ? m_linkFont : m_normalFont);
+    painter.setPen(CSkinLayout::ToQColor(hovered ? m_hoverColor : link ? kLinkColor : kTextColor));
+    painter.drawText(CopyRect(copy), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                     item.text);
+  }
+}
+
+// The text boxes are centred on the inner height but measured from the
+// control's top, as the line has always hit-tested them.
+int CScrollLine::HitTest(const QPoint& point) const {
+  int right = m_rcInner.x() + m_rcInner.width();
+  for (const TCopy& copy : Copies()) {
+    const CScrollItem& item = *m_items[copy.item];
+    int left = std::max(copy.position, m_rcInner.x());
+    int top = (m_rcInner.height() - item.height) / 2;
+    QRect box(QPoint(left, top), QPoint(std::min(copy.position + item.width, right) - 1, top + item.height - 1));
+    if (box.contains(point)) return copy.item;
+  }
+  return -1;
+}
+
+void CScrollLine::BeginHover(int item) {
+  m_pTimers->Kill(kTimerId);
+  m_bHovering = true;
+  if (m_items[item]->link.isEmpty()) return;
+  setCursor(Qt::PointingHandCursor);
+  update(m_rcInner);
+}
+
+void CScrollLine::EndHover() {
+  m_bHovering = false;
+  unsetCursor();
+  update(m_rcInner);
+  m_pTimers->Set(kTimerId, m_nInterval);
+}
+
+void CScrollLine::mouseMoveEvent(QMouseEvent* event) {
+  int hit = HitTest(event->position().toPoint());
+  m_nHovered = hit;
+  if (m_bHovering && hit < 0)
+    EndHover();
+  else if (!m_bHovering && hit >= 0)
+    BeginHover(hit);
+}
+
+void CScrollLine::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (m_bHovering) EndHover();
+}
+
+void CScrollLine::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+  if (!m_bHovering || m_nHovered < 0) return;
+  const QString& link = m_items[m_nHovered]->link;
+  if (!link.isEmpty() && m_pLinkHandler) m_pLinkHandler->OpenLink(this, link);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The news line: text moving one pixel to the left per tick of timer 2025,
+// its copies following each other with a 50-pixel gap. Text with a link is
+// blue; under the mouse it is underlined and shows the hand cursor, and a
+// click hands the link to the ILinkHandler. The mouse over any text pauses
+// the line. Each tick repaints only the copies that moved.
+//
+// A window lays it out from "[MAIN_SCR]" (setGeometry, show), then, when the
+// colour key exists, SetBkColor(colour) and SetInterval(30); to show a text:
+// Clear(), AddItem(text, link), Start(true).
+
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "scrollitem.h"
+#include "skinlayout.h"
+
+class CWindowTimers;
+class ILinkHandler;
+
+class CScrollLine : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kTimerId = 2025;
+  static constexpr int kGap = 50;
+  static constexpr int kMargin = 2;
+  static constexpr COLORREF kLinkColor = 0xFF0101;
+  static constexpr COLORREF kTextColor = 0x010101;
+
+  CScrollLine(int id, QWidget* parent);
+  ~CScrollLine() override;
+
+  int GetDlgCtrlID() const { return m_nId; }
+  void SetBkColor(COLORREF color) { m_bkColor = color; }
+  void SetInterval(int ms) { m_nInterval = ms; }
+  int GetInterval() const { return m_nInterval; }
+  void SetLinkHandler(ILinkHandler* handler) { m_pLinkHandler = handler; }
+  bool AddItem(const QString& text, const QString& link);
+  void Clear();
+  // False, changing nothing, when there are no items.
+  bool Start(bool reset);
+  void GetLastItem(QString* text, QString* link = nullptr) const;
+
+  // One tick of the timer: every copy moves a pixel to the left.
+  void OnTick();
+  bool IsScrolling() const;
+  bool IsHovering() const { return m_bHovering; }
+  // Left x of every copy now on the line, left to right.
+  std::vector<int> CopyPositions() const;
+  QRect InnerRect() const { return m_rcInner; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  struct TCopy {
+    int item;
+    int position;
+  };
+  std::vector<TCopy> Copies() const;
+  int HitTest(const QPoint& point) const;
+  QRect CopyRect(const TCopy& copy) const;
+  void MakeFonts();
+  void BeginHover(int item);
+  void EndHover();
+
+  int m_nId;
+  std::vector<std::unique_ptr<CScrollItem>> m_items;
+  COLORREF m_hoverColor = kLinkColor;
+  COLORREF m_bkColor;
+  int m_nInterval = 1;
+  QRect m_rcInner;
+  QFont m_normalFont, m_linkFont;
+  int m_nHovered = -1;
+  bool m_bHovering = false;
+  std::vector<int> m_visible;  // item index of each copy on the line, left to right
+  QString m_strLastText, m_strLastLink;
+  ILinkHandler* m_pLinkHandler = nullptr;
+  CWindowTimers* m_pTimers;
+};

@@ -1,0 +1,164 @@
+#include "skinbutton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "messageevent.h"
+#include "messages.h"
+
+CSkinButton::CSkinButton(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
+  setFocusPolicy(Qt::TabFocus);
+  hide();
+}
+
+bool CSkinButton::LoadBitmaps(const QString& up, const QString& down, const QString& disabled, int kind,
+                              bool handCursor) {
+  auto load = [](const QString& path) { return path.isEmpty() ? QImage() : QImage(path); };
+  return SetBitmaps(load(up), load(down), load(disabled), kind, handCursor);
+}
+
+bool CSkinButton::SetBitmaps(const QImage& up, const QImage& down, const QImage& disabled, int kind,
+                             bool handCursor) {
+  m_pCurrent = nullptr;
+  m_up = up;
+  m_down = down;
+  m_disabled = disabled;
+  for (QImage* image : {&m_up, &m_down, &m_disabled}) ApplyKey(image);
+  if (isEnabled()) {
+    m_nState = kUp;
+    ShowImage(&m_up);
+  } else {
+    m_nState = kDisabled;
+    ShowImage(DisabledImage());
+  }
+  m_nKind = kind;
+  m_bHandCursor = handCursor;
+  if (handCursor)
+    setCursor(Qt::PointingHandCursor);
+  else
+    unsetCursor();
+  ResizeToImage();
+  return true;
+}
+
+// Key pixels become fully transparent once, in the image itself; the widget
+// system then shows the parent's picture through them at every paint.
+void CSkinButton::ApplyKey(QImage* image) const {
+  if (m_key == kNoKeyColor || image->isNull()) return;
+  QRgb key = CSkinLayout::ToQColor(m_key).rgb();
+  *image = image->convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image->height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+    for (int x = 0; x < image->width(); ++x)
+      if ((line[x] | 0xFF000000) == key && qAlpha(line[x]) == 255) line[x] = 0;
+  }
+}
+
+void CSkinButton::SetTransparentColor(COLORREF key) {
+  m_key = key;
+  const QImage* current = m_pCurrent;
+  for (QImage* image : {&m_up, &m_down, &m_disabled}) ApplyKey(image);
+  m_pCurrent = current;
+  update();
+}
+
+void CSkinButton::SetState(int state) {
+  m_nState = state;
+  switch (state) {
+    case kHidden:
+      hide();
+      m_pCurrent = nullptr;
+      m_up = m_down = m_disabled = QImage();
+      break;
+    case kUp: ShowImage(&m_up); break;
+    case kDown: ShowImage(&m_down); break;
+    case kDisabled: setEnabled(false); break;
+  }
+}
+
+void CSkinButton::PlaceAt(int x, int y, bool show) {
+  move(x, y);
+  raise();
+  setVisible(show);
+}
+
+void CSkinButton::ShowImage(const QImage* image) {
+  if (image == m_pCurrent) return;
+  m_pCurrent = image;
+  ResizeToImage();
+  repaint();
+}
+
+void CSkinButton::ResizeToImage() {
+  resize(m_pCurrent ? m_pCurrent->size() : QSize(0, 0));
+}
+
+void CSkinButton::paintEvent(QPaintEvent*) {
+  if (!m_pCurrent || m_pCurrent->isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, *m_pCurrent);
+}
+
+bool CSkinButton::Inside(const QPoint& p) const {
+  return p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height();
+}
+
+void CSkinButton::Notify(int state) {
+  PostMessage(parentWidget(), WM_SKINBUTTON, m_nId, state);
+}
+
+void CSkinButton::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  ShowImage(&m_down);
+  if (m_nKind == kCheckBox) {
+    SetState(m_nState == kDown ? kUp : kDown);
+    Notify(m_nState);
+  } else {
+    m_nState = kDown;
+    m_bCaptured = true;
+  }
+}
+
+void CSkinButton::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  // Only a button that holds the mouse hears of moves outside itself.
+  if (m_bCaptured && (m_nKind == kPushButton || m_nState == kDown) && !Inside(event->position().toPoint())) {
+    m_bCaptured = false;
+    m_nState = kUp;
+    ShowImage(&m_up);
+  }
+}
+
+void CSkinButton::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  bool reachesUs = m_bCaptured || Inside(event->position().toPoint());
+  m_bCaptured = false;
+  if (m_nKind != kPushButton || !reachesUs) return;
+  m_nState = kUp;
+  ShowImage(&m_up);
+  Notify(0);
+}
+
+void CSkinButton::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::EnabledChange) return;
+  if (isEnabled()) {
+    m_nState = kUp;
+    ShowImage(&m_up);
+  } else {
+    m_nState = kDisabled;
+    ShowImage(DisabledImage());
+  }
+}
+
+void CSkinButton::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void CSkinButton::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}

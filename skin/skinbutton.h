@@ -1,0 +1,69 @@
+#pragma once
+// The one button of the skinned windows: a push button or a check box drawn
+// from skin bitmaps (up, down and optionally disabled), sized to its image.
+// It reports to its parent only by posting WM_SKINBUTTON (wParam: its id;
+// lParam: 0 for a push button click, the new state 1 or 2 for a check box).
+//
+// A window places one from a two-value layout key:
+//   button->LoadBitmaps(SkinFilePath("/main_btn_play_up.bmp"),
+//                       SkinFilePath("/main_btn_play_dn.bmp"), {}, CSkinButton::kPushButton, false);
+//   button->SetTransparentColor(kKeyColor);
+//   button->PlaceAt(x, y);
+
+#include <QImage>
+#include <QWidget>
+
+#include "skinlayout.h"
+
+class CSkinButton : public QWidget {
+  Q_OBJECT
+ public:
+  enum Kind { kPushButton = 0, kCheckBox = 2 };
+  enum State { kHidden = 0, kUp = 1, kDown = 2, kDisabled = 3 };
+  // No key colour: the images are shown as they are.
+  static constexpr COLORREF kNoKeyColor = 0x10000000;
+
+  CSkinButton(int id, QWidget* parent);
+
+  int GetDlgCtrlID() const { return m_nId; }
+  // An empty or unreadable path gives a null image: nothing shows while it is current.
+  bool LoadBitmaps(const QString& up, const QString& down, const QString& disabled, int kind,
+                   bool handCursor);
+  bool SetBitmaps(const QImage& up, const QImage& down, const QImage& disabled, int kind, bool handCursor);
+  // Pixels of `key` show the parent's picture beneath the button.
+  void SetTransparentColor(COLORREF key);
+  // 0 hides the button and drops its images; 1 and 2 show the up and down
+  // images; 3 disables it.
+  void SetState(int state);
+  int GetState() const { return m_nState; }
+  // Moves the button to (x, y) in its parent at its own size, on top.
+  void PlaceAt(int x, int y, bool show = true);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  const QImage* DisabledImage() const { return m_disabled.isNull() ? &m_up : &m_disabled; }
+  void ShowImage(const QImage* image);
+  void ResizeToImage();
+  void ApplyKey(QImage* image) const;
+  bool Inside(const QPoint& point) const;
+  void Notify(int state);
+
+  int m_nId;
+  QImage m_up, m_down, m_disabled;
+  const QImage* m_pCurrent = nullptr;
+  COLORREF m_key = kNoKeyColor;
+  bool m_bHandCursor = false;
+  int m_nKind = kPushButton;
+  int m_nState = kHidden;
+  // A push button holds the mouse from its press until the release or until
+  // the mouse leaves it; a release it no longer holds counts only over it.
+  bool m_bCaptured = false;
+};

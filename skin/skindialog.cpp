@@ -1,0 +1,63 @@
+#include "skindialog.h"
+
+#include <QBitmap>
+#include <QMouseEvent>
+#include <QWindow>
+
+CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags | Qt::FramelessWindowHint) {}
+
+bool CSkinDialog::SetTransparentColor(COLORREF key, bool enable) {
+  m_bTransparent = enable;
+  m_key = key;
+  if (enable) {
+    UpdateShape();
+  } else {
+    clearMask();
+    update();
+  }
+  return true;
+}
+
+// The shape is taken from what the window itself paints (not its children),
+// so it always matches the background bitmap in force.
+void CSkinDialog::UpdateShape() {
+  // Rendering delivers pending resize events, which would come back here.
+  if (size().isEmpty() || m_bShaping) return;
+  m_bShaping = true;
+  QImage painting(size(), QImage::Format_RGB32);
+  painting.fill(palette().window().color());
+  render(&painting, QPoint(), QRegion(), RenderFlags());
+  QRgb key = CSkinLayout::ToQColor(m_key).rgb();
+  setMask(QBitmap::fromImage(painting.createMaskFromColor(key, Qt::MaskInColor)));
+  m_bShaping = false;
+}
+
+void CSkinDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (m_bTransparent) UpdateShape();
+}
+
+void CSkinDialog::mousePressEvent(QMouseEvent* event) {
+  if (m_bDragByBody && event->button() == Qt::LeftButton) StartMove(event);
+  QDialog::mousePressEvent(event);
+}
+
+// Without a window manager there is nobody to move the window for us, so the
+// window follows the mouse itself until the button is released.
+void CSkinDialog::StartMove(QMouseEvent* press) {
+  if (windowHandle() && windowHandle()->startSystemMove()) return;
+  m_bMoving = true;
+  m_moveOffset = press->globalPosition().toPoint() - pos();
+}
+
+void CSkinDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (m_bMoving && (event->buttons() & Qt::LeftButton))
+    move(event->globalPosition().toPoint() - m_moveOffset);
+  QDialog::mouseMoveEvent(event);
+}
+
+void CSkinDialog::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_bMoving = false;
+  QDialog::mouseReleaseEvent(event);
+}

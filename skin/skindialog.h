@@ -1,0 +1,45 @@
+#pragma once
+// The base of every skinned window: no caption and no frame, a shape cut out
+// of the window's own painting by the key colour (pure blue pixels are holes
+// that the eye and the mouse go through), and dragged by any point of its
+// body. A derived window paints its skin background in paintEvent (usually
+// with PaintBitmapFile), sizes and places itself, then calls
+// SetTransparentColor(kKeyColor, true); it calls it again after every skin
+// change, since the shape follows the new background.
+
+#include <QDialog>
+#include <QPoint>
+
+#include "skinlayout.h"
+
+class CSkinDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CSkinDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Dialog);
+
+  // Enable: every pixel of exactly `key` in the window's painting stops being
+  // part of the window. Disable: the whole rectangle is the window again.
+  bool SetTransparentColor(COLORREF key, bool enable);
+  bool IsTransparent() const { return m_bTransparent; }
+  void SetDragByBody(bool drag) { m_bDragByBody = drag; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+  // Moves the window with the mouse from this press on, as a press on a
+  // caption would; for windows that check their own click areas first.
+  void StartMove(QMouseEvent* press);
+
+ private:
+  void UpdateShape();
+
+  bool m_bDragByBody = true;
+  bool m_bTransparent = false;
+  COLORREF m_key = 0;
+  bool m_bShaping = false;
+  bool m_bMoving = false;
+  QPoint m_moveOffset;
+};

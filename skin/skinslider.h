@@ -1,0 +1,78 @@
+#pragma once
+// The volume slider: a channel and a thumb drawn from skin bitmaps, each with
+// an optional active ("_dn") image. Left of the thumb the channel is drawn
+// from the active channel image; the active thumb shows while dragging. It
+// posts WM_SKINSLIDER_MOVING (while dragged) and WM_SKINSLIDER_MOVED (on the
+// release, or after a key) to its parent: wParam its id, lParam the position.
+//
+// A window sets it up at every layout pass:
+//   slider->SetBitmapChannel(SkinFilePath("/main_sld_vol_channel.bmp"),
+//                            SkinFilePath("/main_sld_vol_channel_dn.bmp"), true, kKeyColor, 0, 0);
+//   slider->SetBitmapThumb(SkinFilePath("/main_sld_vol_thumb.bmp"),
+//                          SkinFilePath("/main_sld_vol_thumb_dn.bmp"), true, kKeyColor, 0, 0);
+//   slider->SetRange(0, 100, false);
+//   slider->SetPos(0);
+//   slider->PlaceAt(x, y);
+
+#include <QImage>
+#include <QWidget>
+
+#include "skinlayout.h"
+
+class CSkinSlider : public QWidget {
+  Q_OBJECT
+ public:
+  CSkinSlider(int id, QWidget* parent);
+
+  int GetDlgCtrlID() const { return m_nId; }
+  // An empty channel file removes the channel; false when a file cannot be read.
+  bool SetBitmapChannel(const QString& channel, const QString& activeChannel, bool transparent, COLORREF key,
+                        int keyX, int keyY);
+  bool SetBitmapThumb(const QString& thumb, const QString& activeThumb, bool transparent, COLORREF key,
+                      int keyX, int keyY);
+  void SetRangeMin(int value, bool redraw);
+  void SetRangeMax(int value, bool redraw);
+  void SetRange(int min, int max, bool redraw);
+  void SetPos(int value);
+  int GetPos() const { return m_nPos; }
+  void SetPageSize(int page) { m_nPage = page; }
+  void PlaceAt(int x, int y, bool show = true);
+
+  // Where the thumb centre stands for a position, and the reverse.
+  int CentreOf(int pos) const;
+  int PositionOf(int centre) const;
+  int ThumbWidth() const { return m_nThumbWidth; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  struct TLayer {
+    QImage image, mask;
+  };
+  // Loads `file` into `layer`, with its mask when transparent.
+  static bool LoadLayer(const QString& file, bool transparent, COLORREF key, int keyX, int keyY, TLayer* layer);
+  QImage ParentPicture() const;
+  void DrawChannel(QPainter& painter, const QImage& parentPicture, int centre);
+  void DrawThumb(QPainter& painter, QImage* picture, int centre);
+  void DragTo(int x);
+  void Notify(int message);
+
+  int m_nId;
+  int m_nMax = 100, m_nMin = 0, m_nPos = 0, m_nPage = 20;
+  int m_nWidth = 0, m_nHeight = 0;
+  int m_nThumbWidth = 0, m_nThumbHeight = 0;
+  int m_nSavedThumbX = -1, m_nSavedThumbY = -1;
+  int m_nGrabOffset = 0;
+  bool m_bHasActiveChannel = false, m_bHasActiveThumb = false;
+  bool m_bChannelTransparent = false, m_bThumbTransparent = false;
+  bool m_bHasThumb = false, m_bHasChannel = false;
+  bool m_bDragging = false;
+  TLayer m_channel, m_activeChannel, m_thumb, m_activeThumb;
+  QImage m_thumbBackground;
+};

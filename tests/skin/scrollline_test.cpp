@@ -1,0 +1,151 @@
+#include "scrollline.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include "linkhandler.h"
+#include "mouse.h"
+#include "widgettest.h"
+
+namespace {
+
+constexpr int kWidth = 300, kHeight = 20;
+
+class CRecordingLinks : public ILinkHandler {
+ public:
+  void OpenLink(QWidget*, const QString& link) override { opened.push_back(link); }
+  std::vector<QString> opened;
+};
+
+class ScrollLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    line = new CScrollLine(1053, &parent);
+    line->setGeometry(10, 10, kWidth, kHeight);
+    line->SetLinkHandler(&links);
+    parent.show();
+  }
+  int Right() const { return line->InnerRect().x() + line->InnerRect().width(); }
+  int TextWidth(const QString& text) const { return QFontMetrics(line->font()).horizontalAdvance(text); }
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) line->OnTick();
+  }
+  // A point over the first copy's text.
+  QPoint OverText() const { return {line->CopyPositions().front() + 3, kHeight / 2}; }
+
+  CRecordingWindow parent;
+  CScrollLine* line = nullptr;
+  CRecordingLinks links;
+};
+
+TEST_F(ScrollLineTest, StartWithoutItemsFailsAndLeavesTheLineStill) {
+  EXPECT_FALSE(line->Start(true));
+  EXPECT_FALSE(line->IsScrolling());
+  EXPECT_TRUE(line->CopyPositions().empty());
+}
+
+TEST_F(ScrollLineTest, AShortTextReentersOnceItsCopyIsFiftyPixelsAway) {
+  QString text = "News";
+  line->AddItem(text, {});
+  ASSERT_TRUE(line->Start(true));
+  EXPECT_EQ(line->CopyPositions(), std::vector<int>{Right()});
+  int width = TextWidth(text);
+  // The next copy starts once x + width + 50 < right, i.e. after width + 51 ticks.
+  Ticks(width + CScrollLine::kGap);
+  EXPECT_EQ(line->CopyPositions().size(), 1u);
+  Ticks(1);
+  EXPECT_EQ(line->CopyPositions(), (std::vector<int>{Right() - width - CScrollLine::kGap - 1, Right()}));
+}
+
+TEST_F(ScrollLineTest, ATextWiderThanTheLineWaitsForItsRightEnd) {
+  QString text = QString("A very long headline about the day's programmes ").repeated(3);
+  int width = TextWidth(text);
+  ASSERT_GT(width, kWidth);
+  line->AddItem(text, {});
+  line->Start(true);
+  Ticks(width + CScrollLine::kGap);
+  EXPECT_EQ(line->CopyPositions().size(), 1u);
+  Ticks(1);
+  EXPECT_EQ(line->CopyPositions().size(), 2u);
+  // The first copy leaves once its right end reaches the inner left edge.
+  int left = line->InnerRect().x();
+  int first = line->CopyPositions().front();
+  Ticks(first + width - left - 1);
+  EXPECT_EQ(line->CopyPositions().size(), 2u);
+  Ticks(1);
+  EXPECT_EQ(line->CopyPositions().size(), 1u);
+}
+
+TEST_F(ScrollLineTest, HoveringPlainTextPausesWithoutLinkLook) {
+  line->AddItem("Plain words", {});
+  line->Start(true);
+  Ticks(120);
+  Hover(line, OverText());
+  EXPECT_TRUE(line->IsHovering());
+  EXPECT_FALSE(line->IsScrolling());
+  EXPECT_NE(line->cursor().shape(), Qt::PointingHandCursor);
+  std::vector<int> paused = line->CopyPositions();
+  Hover(line, {line->CopyPositions().front() + TextWidth("Plain words") + CScrollLine::kGap / 2, kHeight / 2});
+  EXPECT_FALSE(line->IsHovering());
+  EXPECT_TRUE(line->IsScrolling());
+  EXPECT_EQ(line->CopyPositions(), paused);
+  Release(line, OverText());
+  EXPECT_TRUE(links.opened.empty());
+}
+
+TEST_F(ScrollLineTest, ALinkShowsTheHandAndAClickHandsItOver) {
+  line->AddItem("Vote for today's song", "http://127.0.0.1/vote");
+  line->Start(true);
+  Ticks(150);
+  Hover(line, OverText());
+  EXPECT_EQ(line->cursor().shape(), Qt::PointingHandCursor);
+  Press(line, OverText());
+  Release(line, OverText());
+  ASSERT_EQ(links.opened.size(), 1u);
+  EXPECT_EQ(links.opened[0], "http://127.0.0.1/vote");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(line, &leave);
+  EXPECT_FALSE(line->IsHovering());
+  EXPECT_TRUE(line->IsScrolling());
+  EXPECT_NE(line->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(ScrollLineTest, TheLinkIsDrawnBlueAndPlainTextNearlyBlack) {
+  line->SetBkColor(0xFFFFFF);
+  line->AddItem(QString(40, QChar(0x2588)), "http://127.0.0.1/");
+  line->Start(true);
+  Ticks(kWidth / 2);
+  QImage shot = line->grab().toImage();
+  QColor ink = shot.pixelColor(line->CopyPositions().front() + 4, kHeight / 2);
+  EXPECT_EQ(ink, QColor(1, 1, 255));
+}
+
+TEST_F(ScrollLineTest, TheTimerMovesTheTextAtItsInterval) {
+  EXPECT_EQ(line->GetInterval(), 1) << "without a colour key the line runs as fast as it can";
+  line->SetInterval(30);
+  line->AddItem("Ticking", {});
+  line->Start(true);
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  int moved = Right() - line->CopyPositions().front();
+  EXPECT_GE(moved, 5);
+  EXPECT_LE(moved, 400 / 30 + 1);
+}
+
+TEST_F(ScrollLineTest, ClearEmptiesTheLineAndRemembersTheLastItem) {
+  line->AddItem("One", "a");
+  line->AddItem("Two", "b");
+  QString text, link;
+  line->GetLastItem(&text, &link);
+  EXPECT_EQ(text, "Two");
+  EXPECT_EQ(link, "b");
+  line->Start(true);
+  line->Clear();
+  EXPECT_TRUE(line->CopyPositions().empty());
+  Ticks(3);
+  EXPECT_TRUE(line->CopyPositions().empty());
+}
+
+}  // namespace

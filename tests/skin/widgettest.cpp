@@ -1,0 +1,38 @@
+#include "widgettest.h"
+
+#include <QPainter>
+
+QApplication& TestApp() {
+  static int argc = 1;
+  static char name[] = "skin_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+CRecordingWindow::CRecordingWindow(const QColor& fill) : m_fill(fill) { resize(400, 200); }
+
+void CRecordingWindow::Pump() { QCoreApplication::processEvents(); }
+
+bool CRecordingWindow::event(QEvent* event) {
+  if (CMessageEvent* message = CMessageEvent::From(event)) {
+    messages.push_back({message->Message(), message->wParam, message->lParam});
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void CRecordingWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), m_fill); }
+
+QImage SolidImage(int width, int height, const QColor& fill, int border) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(qRgb(0, 0, 255));
+  QPainter(&image).fillRect(border, border, width - 2 * border, height - 2 * border, fill);
+  return image;
+}
+
+QString SaveBitmap(const std::string& folder, const char* name, const QImage& image) {
+  QString path = QString::fromStdString(folder) + "/" + name;
+  image.save(path, "BMP");
+  return path;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Shared set-up of the skin widget tests: one application for the program,
+// a parent window that records the messages its controls post, and images
+// written into a scratch folder.
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "messageevent.h"
+
+QApplication& TestApp();
+
+// Makes sure the application exists before any widget of a fixture.
+struct CAppGuard {
+  CAppGuard() { TestApp(); }
+};
+
+// A window that remembers every message event it receives.
+class CRecordingWindow : private CAppGuard, public QWidget {
+ public:
+  struct TMessage {
+    int message;
+    qintptr wParam, lParam;
+  };
+  explicit CRecordingWindow(const QColor& fill = Qt::white);
+  std::vector<TMessage> messages;
+  // Delivers the posted messages.
+  void Pump();
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor m_fill;
+};
+
+// A solid image with an optional pure-blue border of `border` pixels.
+QImage SolidImage(int width, int height, const QColor& fill, int border = 0);
+// Saves `image` as a BMP under `folder` and returns its path.
+QString SaveBitmap(const std::string& folder, const char* name, const QImage& image);
