@@ -11,22 +11,23 @@ trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "
 
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-t0=$(date +%s.%N)
+t0=$(date +%s%N)
 "$bin/tobri-station" --service-port 0 --signon-port 0 --stream-port 0 > "$work/out" &
 pid=$!
 until grep -q ready "$work/out" 2>/dev/null; do sleep 0.005; done
-t1=$(date +%s.%N)
+t1=$(date +%s%N)
 stream=$(grep -o 'stream=[^ ]*' "$work/out" | cut -d= -f2)
-echo "start-up: $(echo "($t1 - $t0) * 1000" | bc -l | xargs printf '%.0f') ms to the ready line"
+echo "start-up: $(((t1 - t0) / 1000000)) ms to the ready line"
 
 c0=$(cpu "$pid"); sleep "$secs"; c1=$(cpu "$pid")
-echo "idle: $(echo "($c1 - $c0) * 100 / $tick / $secs" | bc -l | xargs printf '%.2f')% of one core over ${secs}s"
+share() { awk -v a="$1" -v b="$2" -v t="$tick" -v s="$secs" 'BEGIN { printf "%.2f", (b - a) * 100 / t / s }'; }
+echo "idle: $(share "$c0" "$c1")% of one core over ${secs}s"
 
 for ch in L-FM_300k L-VFM_300k; do
-  ffmpeg -nostdin -loglevel error -i "mmsh://$stream/$ch" -t $((secs + 8)) -f null - &
+  ffmpeg -nostdin -loglevel fatal -i "mmsh://$stream/$ch" -t $((secs + 8)) -f null - &
 done
 sleep 4
 c0=$(cpu "$pid"); sleep "$secs"; c1=$(cpu "$pid")
-echo "two listeners: $(echo "($c1 - $c0) * 100 / $tick / $secs" | bc -l | xargs printf '%.2f')% of one core over ${secs}s"
+echo "two listeners: $(share "$c0" "$c1")% of one core over ${secs}s"
 echo "resident memory: $(awk '/VmRSS/ { print $2, $3 }' "/proc/$pid/status")"
 wait %2 %3 2>/dev/null || true
