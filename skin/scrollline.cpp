@@ -38,6 +38,12 @@ void CScrollLine::resizeEvent(QResizeEvent* event) {
   m_rcInner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
 }
 
+void CScrollLine::SetBkColor(COLORREF color) {
+  m_bkColor = color;
+  for (auto& item : m_items)
+    if (item->width > 0) Prerender(item.get());
+}
+
 bool CScrollLine::AddItem(const QString& text, const QString& link) {
   auto item = std::make_unique<CScrollItem>();
   item->text = text;
@@ -64,6 +70,7 @@ bool CScrollLine::Start(bool reset) {
       item->width = metrics.horizontalAdvance(item->text);
       item->height = metrics.height();
       item->positions.clear();
+      Prerender(item.get());
     }
     m_visible.assign(1, 0);
     m_items[0]->positions.push_back(m_rcInner.x() + m_rcInner.width());
@@ -98,19 +105,18 @@ std::vector<int> CScrollLine::CopyPositions() const {
   return positions;
 }
 
-// The text of a copy plus the column just right of it, which the text has
-// just left and which must be cleared.
 QRect CScrollLine::CopyRect(const TCopy& copy) const {
-  return QRect(copy.position, m_rcInner.y(), m_items[copy.item]->width + 1, m_rcInner.height());
+  return QRect(copy.position, m_rcInner.y(), m_items[copy.item]->width, m_rcInner.height());
 }
 
 void CScrollLine::OnTick() {
   if (m_visible.empty()) return;
-  QRegion moved;
   for (auto& item : m_items)
     for (int& position : item->positions) --position;
-  for (const TCopy& copy : Copies()) moved += CopyRect(copy);
-  update(moved.intersected(m_rcInner));
+  // Everything on the line moves one pixel: the window system shifts the
+  // pixels already drawn, and only the column uncovered at the right edge is
+  // painted afresh.
+  scroll(-1, 0, m_rcInner);
 
   CScrollItem* first = m_items[m_visible.front()].get();
   if (!first->positions.empty() && first->positions.front() + first->width <= m_rcInner.x()) {
@@ -127,18 +133,34 @@ void CScrollLine::OnTick() {
   }
 }
 
+void CScrollLine::DrawText(QPainter& painter, const CScrollItem& item, const QRect& box, bool hovered) const {
+  bool link = !item.link.isEmpty();
+  painter.setFont(hovered ? m_linkFont : m_normalFont);
+  painter.setPen(CSkinLayout::ToQColor(hovered ? m_hoverColor : link ? kLinkColor : kTextColor));
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, item.text);
+}
+
+// A tick paints one column; copying it from a picture drawn once is far
+// cheaper than laying the text out again thirty times a second.
+void CScrollLine::Prerender(CScrollItem* item) const {
+  item->picture = QImage(std::max(item->width, 1), std::max(m_rcInner.height(), 1), QImage::Format_RGB32);
+  item->picture.fill(CSkinLayout::ToQColor(m_bkColor));
+  QPainter painter(&item->picture);
+  DrawText(painter, *item, item->picture.rect(), false);
+}
+
 void CScrollLine::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), CSkinLayout::ToQColor(m_bkColor));
   painter.setClipRect(m_rcInner);
   for (const TCopy& copy : Copies()) {
     const CScrollItem& item = *m_items[copy.item];
-    bool link = !item.link.isEmpty();
-    bool hovered = link && m_bHovering && copy.item == m_nHovered;
-    painter.setFont(hovered ? m_linkFont : m_normalFont);
-    painter.setPen(CSkinLayout::ToQColor(hovered ? m_hoverColor : link ? kLinkColor : kTextColor));
-    painter.drawText(CopyRect(copy), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                     item.text);
+    QRect box = CopyRect(copy);
+    if (!box.intersects(event->rect())) continue;
+    if (m_bHovering && copy.item == m_nHovered && !item.link.isEmpty())
+      DrawText(painter, item, box, true);
+    else
+      painter.drawImage(box.topLeft(), item.picture);
   }
 }
 

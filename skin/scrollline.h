@@ -3,7 +3,7 @@
 // its copies following each other with a 50-pixel gap. Text with a link is
 // blue; under the mouse it is underlined and shows the hand cursor, and a
 // click hands the link to the ILinkHandler. The mouse over any text pauses
-// the line. Each tick repaints only the copies that moved.
+// the line. Each tick shifts the drawn line and paints only the uncovered column.
 //
 // A window lays it out from "[MAIN_SCR]" (setGeometry, show), then, when the
 // colour key exists, SetBkColor(colour) and SetInterval(30); to show a text:
@@ -19,6 +19,7 @@
 #include "skinlayout.h"
 
 class CWindowTimers;
+class QPainter;
 class ILinkHandler;
 
 class CScrollLine : public QWidget {
@@ -34,7 +35,7 @@ class CScrollLine : public QWidget {
   ~CScrollLine() override;
 
   int GetDlgCtrlID() const { return m_nId; }
-  void SetBkColor(COLORREF color) { m_bkColor = color; }
+  void SetBkColor(COLORREF color);
   void SetInterval(int ms) { m_nInterval = ms; }
   int GetInterval() const { return m_nInterval; }
   void SetLinkHandler(ILinkHandler* handler) { m_pLinkHandler = handler; }
@@ -69,6 +70,8 @@ class CScrollLine : public QWidget {
   int HitTest(const QPoint& point) const;
   QRect CopyRect(const TCopy& copy) const;
   void MakeFonts();
+  void Prerender(CScrollItem* item) const;
+  void DrawText(QPainter& painter, const CScrollItem& item, const QRect& box, bool hovered) const;
   void BeginHover(int item);
   void EndHover();
 

@@ -40,11 +40,12 @@ int main(int argc, char** argv) {
   window.show();
   line.Start(true);
   // Settle first: the start-up of the window system is not the line's cost.
+  double cpuStart = 0;
+  QElapsedTimer wall;
   QTimer::singleShot(1000, &app, [&] {
-    double cpuStart = CpuSeconds();
-    QElapsedTimer wall;
+    cpuStart = CpuSeconds();
     wall.start();
-    QTimer::singleShot(seconds * 1000, &app, [&, cpuStart] {
+    QTimer::singleShot(seconds * 1000, &app, [&] {
       double cpu = CpuSeconds() - cpuStart, elapsed = wall.elapsed() / 1000.0;
       std::printf("scroll line, %d ms interval, %.1f s: CPU %.3f s = %.2f %% of one core\n", kInterval, elapsed, cpu,
                   100.0 * cpu / elapsed);
