@@ -33,9 +33,12 @@ void CScrollLine::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) MakeFonts();
 }
 
+// The size is known from setGeometry on, even before the first resize event
+// of a hidden control; the pictures follow the line's height.
 void CScrollLine::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  m_rcInner = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  for (auto& item : m_items)
+    if (item->width > 0) Prerender(item.get());
 }
 
 void CScrollLine::SetBkColor(COLORREF color) {
@@ -73,7 +76,7 @@ bool CScrollLine::Start(bool reset) {
       Prerender(item.get());
     }
     m_visible.assign(1, 0);
-    m_items[0]->positions.push_back(m_rcInner.x() + m_rcInner.width());
+    m_items[0]->positions.push_back(InnerRect().x() + InnerRect().width());
     update();
   }
   m_pTimers->Set(kTimerId, m_nInterval);
@@ -106,7 +109,7 @@ std::vector<int> CScrollLine::CopyPositions() const {
 }
 
 QRect CScrollLine::CopyRect(const TCopy& copy) const {
-  return QRect(copy.position, m_rcInner.y(), m_items[copy.item]->width, m_rcInner.height());
+  return QRect(copy.position, InnerRect().y(), m_items[copy.item]->width, InnerRect().height());
 }
 
 void CScrollLine::OnTick() {
@@ -116,16 +119,16 @@ void CScrollLine::OnTick() {
   // Everything on the line moves one pixel: the window system shifts the
   // pixels already drawn, and only the column uncovered at the right edge is
   // painted afresh.
-  scroll(-1, 0, m_rcInner);
+  scroll(-1, 0, InnerRect());
 
   CScrollItem* first = m_items[m_visible.front()].get();
-  if (!first->positions.empty() && first->positions.front() + first->width <= m_rcInner.x()) {
+  if (!first->positions.empty() && first->positions.front() + first->width <= InnerRect().x()) {
     first->positions.erase(first->positions.begin());
     m_visible.erase(m_visible.begin());
   }
   if (m_visible.empty()) return;
   const CScrollItem* last = m_items[m_visible.back()].get();
-  int right = m_rcInner.x() + m_rcInner.width();
+  int right = InnerRect().x() + InnerRect().width();
   if (!last->positions.empty() && last->positions.back() + last->width + kGap < right) {
     int next = (m_visible.back() + 1) % static_cast<int>(m_items.size());
     m_items[next]->positions.push_back(right);
@@ -143,7 +146,7 @@ void CScrollLine::DrawText(QPainter& painter, const CScrollItem& item, const QRe
 // A tick paints one column; copying it from a picture drawn once is far
 // cheaper than laying the text out again thirty times a second.
 void CScrollLine::Prerender(CScrollItem* item) const {
-  item->picture = QImage(std::max(item->width, 1), std::max(m_rcInner.height(), 1), QImage::Format_RGB32);
+  item->picture = QImage(std::max(item->width, 1), std::max(InnerRect().height(), 1), QImage::Format_RGB32);
   item->picture.fill(CSkinLayout::ToQColor(m_bkColor));
   QPainter painter(&item->picture);
   DrawText(painter, *item, item->picture.rect(), false);
@@ -152,7 +155,7 @@ void CScrollLine::Prerender(CScrollItem* item) const {
 void CScrollLine::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), CSkinLayout::ToQColor(m_bkColor));
-  painter.setClipRect(m_rcInner);
+  painter.setClipRect(InnerRect());
   for (const TCopy& copy : Copies()) {
     const CScrollItem& item = *m_items[copy.item];
     QRect box = CopyRect(copy);
@@ -167,11 +170,11 @@ void CScrollLine::paintEvent(QPaintEvent* event) {
 // The text boxes are centred on the inner height but measured from the
 // control's top, as the line has always hit-tested them.
 int CScrollLine::HitTest(const QPoint& point) const {
-  int right = m_rcInner.x() + m_rcInner.width();
+  int right = InnerRect().x() + InnerRect().width();
   for (const TCopy& copy : Copies()) {
     const CScrollItem& item = *m_items[copy.item];
-    int left = std::max(copy.position, m_rcInner.x());
-    int top = (m_rcInner.height() - item.height) / 2;
+    int left = std::max(copy.position, InnerRect().x());
+    int top = (InnerRect().height() - item.height) / 2;
     QRect box(QPoint(left, top), QPoint(std::min(copy.position + item.width, right) - 1, top + item.height - 1));
     if (box.contains(point)) return copy.item;
   }
@@ -183,13 +186,13 @@ void CScrollLine::BeginHover(int item) {
   m_bHovering = true;
   if (m_items[item]->link.isEmpty()) return;
   setCursor(Qt::PointingHandCursor);
-  update(m_rcInner);
+  update(InnerRect());
 }
 
 void CScrollLine::EndHover() {
   m_bHovering = false;
   unsetCursor();
-  update(m_rcInner);
+  update(InnerRect());
   m_pTimers->Set(kTimerId, m_nInterval);
 }
 

@@ -51,7 +51,8 @@ class CScrollLine : public QWidget {
   bool IsHovering() const { return m_bHovering; }
   // Left x of every copy now on the line, left to right.
   std::vector<int> CopyPositions() const;
-  QRect InnerRect() const { return m_rcInner; }
+  // The control less its margin: text is drawn and clipped here.
+  QRect InnerRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -80,7 +81,6 @@ class CScrollLine : public QWidget {
   COLORREF m_hoverColor = kLinkColor;
   COLORREF m_bkColor;
   int m_nInterval = 1;
-  QRect m_rcInner;
   QFont m_normalFont, m_linkFont;
   int m_nHovered = -1;
   bool m_bHovering = false;

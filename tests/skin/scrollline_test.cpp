@@ -149,3 +149,22 @@ TEST_F(ScrollLineTest, ClearEmptiesTheLineAndRemembersTheLastItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows lay the line out and start it before they are shown.
+TEST(ScrollLineLayout, ALineStartedWhileHiddenShowsItsTextWhenShown) {
+  CRecordingWindow window(Qt::white);
+  auto* line = new CScrollLine(1078, &window);
+  line->setGeometry(10, 10, kWidth, kHeight);
+  line->SetBkColor(0xFFFFFF);
+  line->AddItem(QString(12, QChar(0x2588)), {});
+  ASSERT_TRUE(line->Start(true));
+  EXPECT_EQ(line->CopyPositions(), std::vector<int>{kWidth - CScrollLine::kMargin});
+  for (int tick = 0; tick < kWidth / 2; ++tick) line->OnTick();
+  window.show();
+  QImage shot = line->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(line->CopyPositions().front() + 4, kHeight / 2), QColor(1, 1, 1));
+}
+
+}  // namespace
