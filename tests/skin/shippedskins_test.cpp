@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString kSkins = QString(getenv("TOBRI_BIN_DIR")) + "/Skins/";
+// The test main points TOBRI_BIN_DIR at the build's installation folder.
+QString SkinsFolder() { return QString(getenv("TOBRI_BIN_DIR")) + "/Skins/"; }
 constexpr QRgb kKey = 0xFF0000FF;
 
 bool IsKey(QRgb pixel) { return (pixel | 0xFF000000) == kKey; }
@@ -26,7 +27,7 @@ int CountPixels(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
 class ShippedSkin : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    folder = kSkins + GetParam();
+    folder = SkinsFolder() + GetParam();
     ASSERT_TRUE(CSkinLayout::ReadFile((folder + "/skininfo.ini").toStdString(), &layout));
   }
   QImage Load(const std::string& file) { return QImage(folder + file.c_str()); }
@@ -117,7 +118,7 @@ TEST_P(ShippedSkin, OnlyMovingPartsCarryTheKeyColour) {
 INSTANTIATE_TEST_SUITE_P(Skins, ShippedSkin, ::testing::Values("Tobri2", "Radiola"));
 
 TEST(ShippedSkins, TheTwoSkinsLookDifferent) {
-  QImage tobri(kSkins + "Tobri2/main_bg.bmp"), radiola(kSkins + "Radiola/main_bg.bmp");
+  QImage tobri(SkinsFolder() + "Tobri2/main_bg.bmp"), radiola(SkinsFolder() + "Radiola/main_bg.bmp");
   ASSERT_FALSE(tobri.isNull());
   ASSERT_FALSE(radiola.isNull());
   EXPECT_NE(tobri.size(), radiola.size());

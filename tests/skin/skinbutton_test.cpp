@@ -55,6 +55,7 @@ TEST_F(SkinButtonTest, ClickPostsOnReleaseWithTheControlId) {
 }
 
 struct TPressCase {
+  friend void PrintTo(const TPressCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::vector<QPoint> moves;
   QPoint release;

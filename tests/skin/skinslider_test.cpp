@@ -105,6 +105,7 @@ TEST_F(SkinSliderTest, DraggingBeyondEitherEndStopsAtTheRange) {
 }
 
 struct TKeyCase {
+  friend void PrintTo(const TKeyCase& c, std::ostream* os) { *os << "key " << c.key << " from " << c.from; }
   int key, from, expected;
 };
 

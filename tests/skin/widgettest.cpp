@@ -2,13 +2,9 @@
 
 #include <QPainter>
 
-QApplication& TestApp() {
-  static int argc = 1;
-  static char name[] = "skin_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+#include "qtapp.h"
+
+void TestApp() { EnsureQtApp(); }
 
 CRecordingWindow::CRecordingWindow(const QColor& fill) : m_fill(fill) { resize(400, 200); }
 

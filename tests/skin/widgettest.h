@@ -11,7 +11,9 @@
 
 #include "messageevent.h"
 
-QApplication& TestApp();
+// The program's one application object, made on first use and never
+// destroyed, so nothing of Qt outlives it at exit.
+void TestApp();
 
 // Makes sure the application exists before any widget of a fixture.
 struct CAppGuard {
