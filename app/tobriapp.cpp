@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <cstdlib>
+
 #include "globals.h"
+#include "logindlg.h"
+#include "maindlg.h"
+#include "serviceclient.h"
 #include "instancechannel.h"
 #include "messages.h"
 #include "skinlayout.h"
@@ -56,7 +62,12 @@ std::string ChooseSkinName() {
   return name;
 }
 
+CTobriApp::CTobriApp() = default;
+CTobriApp::~CTobriApp() = default;
+
 int CTobriApp::Run(int argc, char** argv) {
+  argc_ = argc;
+  argv_ = argv;
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
@@ -100,7 +111,44 @@ bool CTobriApp::InitInstance(const std::string& commandLine) {
   if (IsRunningElsewhere() || !ScheduledStartAllowed(commandLine) || !ChooseSkin() || !ReadSkinInfo())
     return false;
   g_ptStartPos = TPoint{-1, -1};
-  // The log-in dialog and the main window take over from here.
+  if (!OpenDisplay() || !LogIn()) return false;
+  RunMainWindow();
   g_log.Write("*** Close the TOBRI2 ***");
   return false;
+}
+
+// The windows need a desktop; without one the program ends with a line in
+// the log rather than an abort inside the toolkit.
+bool CTobriApp::OpenDisplay() {
+  bool named = std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (!named) {
+    g_log.Write("FAIL to open the display.");
+    return false;
+  }
+  qt_ = std::make_unique<QApplication>(argc_, argv_);
+  QApplication::setApplicationName("Tobri");
+  QApplication::setQuitOnLastWindowClosed(false);
+  return true;
+}
+
+bool CTobriApp::LogIn() {
+  g_pService = new CServiceClient();
+  int loggedIn = 0;
+  {
+    CLoginDlg login;
+    login.exec();
+    loggedIn = login.GetResult(&g_strUserId, &g_strPassword);
+    QPoint at = login.GetPosition();
+    g_ptStartPos = loggedIn ? TPoint{at.x(), at.y()} : TPoint{-1, -1};
+  }
+  if (loggedIn) return true;
+  delete g_pService;
+  g_pService = nullptr;
+  g_log.Write("FAIL to log-in.");
+  return false;
+}
+
+void CTobriApp::RunMainWindow() {
+  CMainDlg main;
+  main.exec();
 }

@@ -3,7 +3,10 @@
 // run, picks the skin and reads its layout, and runs the windows. All paths
 // are relative to the working directory, which is the installation folder.
 
+#include <memory>
 #include <string>
+
+class QApplication;
 
 class CTobriApp {
  public:
@@ -14,11 +17,21 @@ class CTobriApp {
   // Always false: the program ends when this returns.
   bool InitInstance(const std::string& commandLine);
 
+  CTobriApp();
+  ~CTobriApp();
+
  private:
+  bool OpenDisplay();
+  bool LogIn();
+  void RunMainWindow();
   bool IsRunningElsewhere();
   bool ScheduledStartAllowed(const std::string& commandLine);
   bool ChooseSkin();
   bool ReadSkinInfo();
+
+  int argc_ = 0;
+  char** argv_ = nullptr;
+  std::unique_ptr<QApplication> qt_;
 };
 
 // Picks the skin folder under ./Skins: the stored name when its folder

@@ -4,6 +4,8 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 set(TOBRI_TEST_SCRATCH ${CMAKE_BINARY_DIR}/test-scratch)
+# Every run starts from an empty scratch tree.
+file(REMOVE_RECURSE ${TOBRI_TEST_SCRATCH})
 
 add_library(tobri_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/common/testmain.cpp)
 target_link_libraries(tobri_test_main PUBLIC GTest::gtest)
@@ -16,7 +18,10 @@ function(tobri_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tobri_test_main)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    # Each test process gets a folder of its own (ctest runs them in parallel).
+    CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/common/inscratch.sh)
   set(dir ${TOBRI_TEST_SCRATCH}/${name})
   file(MAKE_DIRECTORY ${dir})
   if(NOT T_TIMEOUT)

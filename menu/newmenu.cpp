@@ -11,15 +11,6 @@ CNewMenu::CNewMenu(const QString& title, QWidget* parent) : QMenu(title, parent)
   setContentsMargins(kBandWidth, 0, 0, 0);
 }
 
-void CNewMenu::SetImages(const QImage& strip) {
-  strip_ = strip.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < strip_.height(); ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(strip_.scanLine(y));
-    for (int x = 0; x < strip_.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == (kKey & 0xFFFFFF)) line[x] = 0;
-  }
-}
-
 void CNewMenu::SetTint(const QColor& color) {
   QPalette p = palette();
   p.setColor(QPalette::Window, color);
@@ -29,21 +20,22 @@ void CNewMenu::SetTint(const QColor& color) {
   setPalette(p);
 }
 
-QIcon CNewMenu::SlotIcon(int slot) const {
-  if (strip_.isNull() || (slot + 1) * kImageWidth > strip_.width()) return {};
-  return QIcon(QPixmap::fromImage(strip_.copy(slot * kImageWidth, 0, kImageWidth, strip_.height())));
+QIcon CNewMenu::IconOf(const QImage& image) {
+  if (image.isNull()) return {};
+  QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < keyed.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+    for (int x = 0; x < keyed.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == (kKey & 0xFFFFFF)) line[x] = 0;
+  }
+  return QIcon(QPixmap::fromImage(keyed));
 }
 
-QAction* CNewMenu::AddItem(int id, const QString& text, bool enabled) {
-  QAction* action = addAction(SlotIcon(slots_++), text);
+QAction* CNewMenu::AddItem(int id, const QString& text, bool enabled, const QImage& image) {
+  QAction* action = addAction(IconOf(image), text);
   action->setData(id);
   action->setEnabled(enabled);
   return action;
-}
-
-void CNewMenu::AddSeparator() {
-  addSeparator();
-  ++slots_;
 }
 
 int CNewMenu::CommandOf(const QAction* action) { return action ? action->data().toInt() : 0; }

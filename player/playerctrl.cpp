@@ -1,6 +1,12 @@
 #include "playerctrl.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+
+#include "bitmaphelpers.h"
+#include "skinbutton.h"
 
 #include "globals.h"
 #include "messageevent.h"
@@ -11,7 +17,19 @@
 CPlayerCtrl* g_pPlayer = nullptr;
 
 CPlayerCtrl::CPlayerCtrl(QWidget* parent, std::unique_ptr<IStreamEngine> engine)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), engine_(std::move(engine)), retry_(new QTimer(this)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      engine_(std::move(engine)),
+      retry_(new QTimer(this)),
+      video_(new QWidget(this)),
+      close_(new CSkinButton(kCloseButtonId, this)) {
+  setWindowTitle(QStringLiteral("Tobri"));
+  video_->setGeometry(0, 0, kVideoWidth, kVideoHeight);
+  video_->setAttribute(Qt::WA_NativeWindow);
+  video_->setAutoFillBackground(true);
+  QPalette black = video_->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  video_->setPalette(black);
+  close_->hide();
   if (!engine_) {
     auto vlc = std::make_unique<CVlcEngine>();
     if (vlc->Ready()) engine_ = std::move(vlc);
@@ -19,6 +37,9 @@ CPlayerCtrl::CPlayerCtrl(QWidget* parent, std::unique_ptr<IStreamEngine> engine)
   retry_->setSingleShot(true);
   connect(retry_, &QTimer::timeout, this, [this] { PostMessage(parentWidget(), WM_SKINBUTTON, kPlayCommand, 0); });
   if (!engine_) return;
+  // The engine draws into the video widget's own X11 window.
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    engine_->SetVideoWindow(static_cast<uint32_t>(video_->winId()));
   engine_->onPlaying = [this] { OnPlaying(); };
   engine_->onError = [this] { OnError(); };
   state_ = PS_CREATED;
@@ -100,8 +121,7 @@ void CPlayerCtrl::OnPlaying() {
 }
 
 void CPlayerCtrl::OnError() {
-  hide();
-  state_ &= ~PS_SHOWN;
+  HideView();
   g_log.Write("TRY to stop.");
   StopStream();
   g_log.Write("SUXES to stop.");
@@ -109,4 +129,84 @@ void CPlayerCtrl::OnError() {
   // minute; a stream that plays starts the count again.
   retry_->start(retryMs_);
   retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
+}
+
+void CPlayerCtrl::ShowView(int x, int y) {
+  g_log.Write("TRY to show.");
+  if (!(state_ & PS_CREATED)) {
+    g_log.Write("FAIL to show because the player have not been created.");
+    return;
+  }
+  if (state_ & PS_MUTED) engine_->SetMute(true);
+  int width = 0, height = 0;
+  if (GetBitmapFileSize(SkinFilePath("/view_bg.bmp"), &width, &height))
+    PlaceSkinnedView(x, y, QSize(width, height));
+  else
+    PlaceBareView(x, y);
+  state_ |= PS_SHOWN;
+  g_log.Write("SUXES to show.");
+}
+
+void CPlayerCtrl::PlaceSkinnedView(int x, int y, const QSize& background) {
+  ClampToScreen(x, y, &x, &y, background.width(), background.height());
+  setFixedSize(background);
+  move(x, y);
+  show();
+  int xy[2];
+  if (!CSkinLayout::GetKeyValues(g_strSkinInfo, "[VIEW_VIEWER]", xy, 2)) {
+    video_->setGeometry(0, 0, kVideoWidth, kVideoHeight);
+    return;
+  }
+  video_->setGeometry(xy[0], xy[1], kVideoWidth, kVideoHeight);
+  video_->show();
+  if (CSkinLayout::GetKeyValues(g_strSkinInfo, "[VIEW_CLOSE]", xy, 2)) {
+    close_->LoadBitmaps(SkinFilePath("/view_btn_close_up.bmp"), SkinFilePath("/view_btn_close_dn.bmp"), QString(),
+                        CSkinButton::kPushButton, false);
+    close_->SetTransparentColor(kKeyColor);
+    close_->PlaceAt(xy[0], xy[1]);
+  } else {
+    close_->hide();
+  }
+}
+
+// Without a skin background the window is just the picture, at its own size.
+void CPlayerCtrl::PlaceBareView(int x, int y) {
+  unsigned width = kVideoWidth, height = kVideoHeight;
+  engine_->VideoSize(&width, &height);
+  int w = static_cast<int>(width), h = static_cast<int>(height);
+  ClampToScreen(x, y, &x, &y, w, h);
+  setFixedSize(w, h);
+  move(x, y);
+  show();
+  video_->setGeometry(0, 0, w, h);
+}
+
+void CPlayerCtrl::HideView() {
+  if (!(state_ & PS_CREATED)) return;
+  hide();
+  state_ &= ~PS_SHOWN;
+}
+
+bool CPlayerCtrl::event(QEvent* e) {
+  CMessageEvent* m = CMessageEvent::From(e);
+  if (!m) return QWidget::event(e);
+  if (m->Message() == WM_SKINBUTTON && m->wParam == kCloseButtonId)
+    PostMessage(parentWidget(), WM_SKINBUTTON, kViewCommand, 0);
+  return true;
+}
+
+void CPlayerCtrl::paintEvent(QPaintEvent*) { PaintBitmapFile(this, SkinFilePath("/view_bg.bmp")); }
+
+// Pressed anywhere, the point stays under the cursor while the window moves.
+void CPlayerCtrl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragOffset_ = event->position().toPoint();
+}
+
+void CPlayerCtrl::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void CPlayerCtrl::keyPressEvent(QKeyEvent* event) {
+  // Neither Enter nor Escape closes the view window.
+  event->accept();
 }

@@ -13,6 +13,7 @@
 
 #include "streamengine.h"
 
+class CSkinButton;
 class QTimer;
 
 class CPlayerCtrl : public QWidget {
@@ -23,6 +24,9 @@ class CPlayerCtrl : public QWidget {
   // button ask for them.
   static constexpr int kPlayCommand = 1005;
   static constexpr int kViewCommand = 1008;
+  static constexpr int kCloseButtonId = 1095;
+  static constexpr int kVideoWidth = 320;
+  static constexpr int kVideoHeight = 240;
   static constexpr int kFirstRetryMs = 1000;
   static constexpr int kLongestRetryMs = 30000;
 
@@ -45,10 +49,25 @@ class CPlayerCtrl : public QWidget {
   static void ChooseUrls(const std::string& versionPrefix, const std::string& server, std::string* fm,
                          std::string* visualFm);
 
+  // The view window: shown with its top-left corner at (x, y) on the
+  // screen, kept on the screen, skinned from the current skin.
+  void ShowView(int x, int y);
+  void HideView();
+  QWidget* Video() const { return video_; }
+
   IStreamEngine* Engine() const { return engine_.get(); }
   int NextRetryMs() const { return retryMs_; }
 
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  void PlaceSkinnedView(int x, int y, const QSize& background);
+  void PlaceBareView(int x, int y);
   void OnPlaying();
   void OnError();
   void StopStream();
@@ -57,6 +76,9 @@ class CPlayerCtrl : public QWidget {
   uint8_t state_ = 0;
   int retryMs_ = kFirstRetryMs;
   QTimer* retry_;
+  QWidget* video_;
+  CSkinButton* close_;
+  QPoint dragOffset_;
 };
 
 // The one player control, made by the main window.

@@ -105,7 +105,11 @@ bool CVlcEngine::IsPlaying() const {
 std::string CVlcEngine::VersionText() const { return libvlc_get_version(); }
 
 void CVlcEngine::SetVideoWindow(uint32_t window) {
-  if (player_) libvlc_media_player_set_xwindow(player_, window);
+  if (!player_) return;
+  libvlc_media_player_set_xwindow(player_, window);
+  // The window's own mouse and keys: the view window is dragged by its video.
+  libvlc_video_set_mouse_input(player_, 0);
+  libvlc_video_set_key_input(player_, 0);
 }
 
 bool CVlcEngine::VideoSize(unsigned* width, unsigned* height) const {

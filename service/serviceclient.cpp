@@ -10,6 +10,8 @@
 #include "webnavigator.h"
 #include "wirel.h"
 
+CServiceClient* g_pService = nullptr;
+
 namespace {
 
 constexpr int kMaxLogInResponses = 3;

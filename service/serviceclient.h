@@ -65,3 +65,6 @@ class CServiceClient : public QObject {
   int postResult_ = -1;
   qint64 deadline_ = 0;
 };
+
+// The one service window, made at start-up and destroyed by the main window.
+extern CServiceClient* g_pService;

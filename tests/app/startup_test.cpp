@@ -23,11 +23,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kStart[] = "*** Start the TOBRI2 ***";
-constexpr char kClose[] = "*** Close the TOBRI2 ***";
 constexpr char kNoSkin[] = "FAIL to get a appropreate skin name.";
 constexpr char kNoSkinInfo[] = "FAIL to get skin info.";
 constexpr char kDiscarded[] = "Discarded since schedule option is released.";
 constexpr char kAlready[] = "Show the already operating distance.";
+// Without a desktop the start ends right after the skin is read: the
+// windows that come next are tested elsewhere.
+constexpr char kNoDisplay[] = "FAIL to open the display.";
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -50,7 +52,11 @@ class StartupTest : public ::testing::Test {
 
   ProgramResult Start(std::vector<std::string> args = {}) {
     return RunProgram(BuiltProgram("Tobri"), args, install_.string(),
-                      {{"XDG_CONFIG_HOME", config_.string()}, {"XDG_RUNTIME_DIR", runtime_.string()}});
+                      {{"XDG_CONFIG_HOME", config_.string()},
+                       {"XDG_RUNTIME_DIR", runtime_.string()},
+                       {"QT_QPA_PLATFORM", ""},
+                       {"DISPLAY", ""},
+                       {"WAYLAND_DISPLAY", ""}});
   }
 
   // The lines of the newest log file, without their time stamps.
@@ -101,7 +107,7 @@ TEST_F(StartupTest, SkinFolderWithoutLayoutFileEnds) {
 TEST_F(StartupTest, OnlyFolderIsTakenAndStored) {
   AddSkin("Ocean");
   Start();
-  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
   EXPECT_EQ(StoredSkin(), "Ocean");
 }
 
@@ -110,7 +116,7 @@ TEST_F(StartupTest, MissingStoredSkinFallsBackToTobri2WithoutStoring) {
   AddSkin("Tobri2");
   ASSERT_EQ(CPrefex().SetSkin("Deleted"), 1);
   Start();
-  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
   EXPECT_EQ(StoredSkin(), "Deleted");
 }
 
@@ -119,7 +125,7 @@ TEST_F(StartupTest, StoredSkinIsUsed) {
   AddSkin("Ocean");
   ASSERT_EQ(CPrefex().SetSkin("Ocean"), 1);
   Start();
-  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
 }
 
 struct FirstCase {
@@ -139,7 +145,7 @@ TEST_P(FirstMarker, FirstStartAfterInstall) {
   std::ofstream(install_ / "First") << "";
   Start();
   EXPECT_EQ(fs::exists(install_ / "First"), c.markerRemains);
-  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstMarker,
@@ -166,7 +172,7 @@ TEST_P(CommandLine, ScheduledStartNeedsTheScheduleOption) {
     ASSERT_EQ(CPrefex().SetOptionSchedule(c.scheduleOption), 1);
   }
   Start(c.args);
-  Lines expected = c.discarded ? Lines{kStart, kDiscarded} : Lines{kStart, kClose};
+  Lines expected = c.discarded ? Lines{kStart, kDiscarded} : Lines{kStart, kNoDisplay};
   EXPECT_EQ(LogLines(), expected);
 }
 
@@ -227,7 +233,7 @@ TEST_F(StartupTest, LeftoverSocketOfAGonePlayerIsIgnored) {
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   close(fd);  // the file stays, nobody listens
   Start();
-  EXPECT_EQ(LogLines(), (Lines{kStart, kClose}));
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
 }
 
 void SendRaw(const std::string& bytes) {

@@ -65,18 +65,24 @@ TEST_F(PlayerMenuTest, SkinTintsTheMenu) {
   EXPECT_NE(plain.palette().color(QPalette::Window), QColor(200, 220, 44));
 }
 
-TEST_F(PlayerMenuTest, ImagesComeFromTheStripInItemOrder) {
-  QImage strip(16 * 3, 15, QImage::Format_RGB32);
-  strip.fill(qRgb(0, 0, 255));
-  strip.setPixel(16 * 2 + 3, 4, qRgb(255, 0, 0));
+TEST_F(PlayerMenuTest, ItemImagesHideTheKeyColour) {
+  QImage image(16, 15, QImage::Format_RGB32);
+  image.fill(qRgb(0, 0, 255));
+  image.setPixel(3, 4, qRgb(255, 0, 0));
   CNewMenu menu("Tobri");
-  menu.SetImages(strip);
-  menu.AddItem(1, "a");
-  menu.AddSeparator();
-  QAction* third = menu.AddItem(3, "c");
-  QImage icon = third->icon().pixmap(16, 15).toImage();
+  QAction* item = menu.AddItem(1, "a", true, image);
+  QImage icon = item->icon().pixmap(16, 15).toImage();
   EXPECT_EQ(icon.pixelColor(3, 4), QColor(255, 0, 0));
   EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << "the key colour is see-through";
+}
+
+TEST_F(PlayerMenuTest, EveryCommandHasItsImage) {
+  CNewMenu menu("Tobri");
+  FillPlayerMenu(menu, false, "");
+  for (QAction* a : menu.actions())
+    if (!a->isSeparator()) {
+      EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+    }
 }
 
 class MainStandIn : public QWidget {

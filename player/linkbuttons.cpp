@@ -1,0 +1,66 @@
+#include "linkbuttons.h"
+
+#include <QFile>
+
+#include "bitmaphelpers.h"
+#include "programmedata.h"
+#include "serviceconfig.h"
+#include "skinbutton.h"
+
+CLinkButtons::CLinkButtons(QWidget* parent, int firstId) {
+  for (int i = 0; i < 3; ++i) {
+    buttons_[i] = new CSkinButton(firstId + i, parent);
+    buttons_[i]->hide();
+  }
+}
+
+void CLinkButtons::PlaceOne(CSkinButton* button, const std::string& skinInfo, const char* key,
+                            const QString& picture) {
+  int xy[2];
+  if (!CSkinLayout::GetKeyValues(skinInfo, key, xy, 2)) return;
+  button->SetState(CSkinButton::kHidden);
+  if (!picture.isEmpty()) {
+    button->LoadBitmaps(picture, picture, QString(), CSkinButton::kPushButton, true);
+    button->SetTransparentColor(kKeyColor);
+    button->PlaceAt(xy[0], xy[1]);
+  }
+  button->update();
+}
+
+void CLinkButtons::Place(const std::string& skinInfo) {
+  QString folder = GetDownloadFolder() + "/";
+  QString code = QString::fromStdString(g_strProgCode);
+  auto existing = [](const QString& path) { return QFile::exists(path) ? path : QString(); };
+  PlaceOne(buttons_[0], skinInfo, "[MAIN_LINK1]", existing(folder + code + "_1.bmp"));
+  PlaceOne(buttons_[1], skinInfo, "[MAIN_LINK2]", existing(folder + code + "_2.bmp"));
+
+  QString banner = existing(folder + "event.bmp");
+  if (banner.isEmpty()) {
+    banner = existing(SkinFilePath("/event_null.bmp"));
+    // The skin's own banner leads to the home page, whatever the event said.
+    if (!banner.isEmpty()) g_strEventLink = "http://" + CServiceConfig::Current().serviceHost;
+  }
+  PlaceOne(buttons_[2], skinInfo, "[MAIN_LINK3]", banner);
+}
+
+void CLinkButtons::Hide() {
+  for (CSkinButton* b : buttons_) {
+    b->hide();
+    b->update();
+  }
+}
+
+bool CLinkButtons::Link1Showing() const { return buttons_[0]->isVisible(); }
+
+bool CLinkButtons::Owns(int id) const {
+  for (CSkinButton* b : buttons_)
+    if (b->GetDlgCtrlID() == id) return true;
+  return false;
+}
+
+std::string CLinkButtons::LinkOf(int id) const {
+  const std::string* links[3] = {&g_strProgLink1, &g_strProgLink2, &g_strEventLink};
+  for (int i = 0; i < 3; ++i)
+    if (buttons_[i]->GetDlgCtrlID() == id) return *links[i];
+  return {};
+}

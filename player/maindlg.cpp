@@ -1,0 +1,285 @@
+#include "maindlg.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QToolTip>
+
+#include "bitmaphelpers.h"
+#include "commands.h"
+#include "globals.h"
+#include "instancechannel.h"
+#include "linkbuttons.h"
+#include "messageeditor.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "newmenu.h"
+#include "playerctrl.h"
+#include "playermenu.h"
+#include "programguide.h"
+#include "programmedata.h"
+#include "resources.h"
+#include "scrollline.h"
+#include "serviceclient.h"
+#include "skinbutton.h"
+#include "skinslider.h"
+#include "stringtable.h"
+#include "trayicon.h"
+#include "windowtimers.h"
+
+int g_bSkinChanging = 0;
+
+namespace {
+
+constexpr int kMessageEditId = 1011;
+constexpr int kCounterId = 1012;
+constexpr int kScrollId = 1053;
+constexpr int kDefaultVolume = 20;
+// The context menu opens this far above the click, as the player always did.
+constexpr int kMenuLift = 180;
+constexpr int kKeyboardMenuOffset = 10;
+constexpr COLORREF kTooltipColor = 0xE6FFFF;
+
+// Each button of the window: its id, tooltip text and whether it is a check box.
+struct ButtonSpec {
+  int id;
+  int tooltip;
+  bool checkBox;
+};
+constexpr ButtonSpec kButtons[] = {
+    {cmd::kMini, 102, false}, {cmd::kHide, 103, false}, {cmd::kClose, 112, false}, {cmd::kInfo, 118, false},
+    {cmd::kPlay, 104, false}, {cmd::kStop, 105, false}, {cmd::kMute, 107, true},   {cmd::kView, 109, false},
+    {cmd::kSend, 122, false},
+};
+
+std::string HomePage() { return "http://" + CServiceConfig::Current().serviceHost; }
+
+}  // namespace
+
+CMainDlg::CMainDlg(QWidget* parent)
+    : CSkinDialog(parent, Qt::Window | Qt::FramelessWindowHint),
+      timers_(new CWindowTimers(this, [this](int id) { OnTimer(id); })),
+      message_(new CMessageEditor(kMessageEditId, kCounterId, this)),
+      scroll_(new CScrollLine(kScrollId, this)),
+      volume_(new CSkinSlider(cmd::kVolume, this)),
+      links_(new CLinkButtons(this, cmd::kLink1)) {
+  // What the windows show before the guide's first files arrive.
+  g_strProgCode.clear();
+  g_strProgTitle.clear();
+  g_strProgImage1Url.clear();
+  g_strProgImage2Url.clear();
+  g_strEventImageUrl.clear();
+  g_strCharLink.clear();
+  g_strProgScroll.clear();
+  g_strProgScrollLink.clear();
+  g_strProgLink1 = g_strProgLink2 = g_strEventLink = HomePage();
+  g_anCharTime[0] = 1, g_anCharTime[1] = -1, g_anCharTime[2] = 0;
+  g_bProgVideo = g_bProgLive = 0;
+  g_strProgContents = LoadResString(130);
+  g_nWindowState = 0;
+  g_bScheduleOn = 0;
+
+  for (const ButtonSpec& spec : kButtons) {
+    auto* button = new CSkinButton(spec.id, this);
+    button->setToolTip(LoadResString(spec.tooltip));
+    button->hide();
+    buttons_.push_back(button);
+  }
+  volume_->setToolTip(LoadResString(108));
+  volume_->hide();
+  scroll_->hide();
+  scroll_->SetLinkHandler(this);
+  Initialise();
+}
+
+CMainDlg::~CMainDlg() {
+  if (!shutDown_) ShutDown();
+}
+
+CSkinButton* CMainDlg::Button(int id) const {
+  for (CSkinButton* b : buttons_)
+    if (b->GetDlgCtrlID() == id) return b;
+  return nullptr;
+}
+
+void CMainDlg::Initialise() {
+  setWindowIcon(CResources::Icon(IDI_TOBRI));
+  guide_ = new CProgramGuide(this, g_pService);
+  if (!ApplySkin(g_strSkinName, kShowAtStoredPlace, false)) {
+    g_strMessage = LoadResString(106);
+    QMessageBox::critical(nullptr, "Tobri", g_strMessage);
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    return;
+  }
+  QPalette tips = QToolTip::palette();
+  tips.setColor(QPalette::ToolTipBase, CSkinLayout::ToQColor(kTooltipColor));
+  tips.setColor(QPalette::ToolTipText, Qt::black);
+  QToolTip::setPalette(tips);
+  g_trayIcon.Create(this, UM_TRAY_NOTIFY, "Tobri", CResources::Icon(IDI_TOBRI_SMALL), CTrayIcon::kIconId);
+  setWindowTitle("Tobri");
+  // Taking the caption makes this the running player a second start finds.
+  instance_ = new CInstanceChannel(this, this);
+  instance_->Listen();
+  timers_->Set(kStartTimer, 10);
+}
+
+void CMainDlg::StartUp() {
+  g_pPlayer = new CPlayerCtrl(this);
+  CPlayerCtrl::ChooseUrls(g_pPlayer->GetVersionPrefix(), CServiceConfig::Current().streamingServer, &fmUrl_,
+                          &visualFmUrl_);
+  uint32_t volume = 0;
+  if (!g_prefex.GetVolume(&volume) || volume < 1 || volume > 100) volume = kDefaultVolume;
+  volume_->SetPos(static_cast<int>(volume));
+  g_pPlayer->SetVolume(volume);
+  if (!g_bScheduledStart) {
+    g_pPlayer->Play(fmUrl_, false);
+    SetScrollText(LoadResString(119), QString());
+    timers_->Set(kPlayingTimer, 500);
+  }
+  int mini = 0;
+  if (g_prefex.GetOptionMini(&mini) && mini) SendMessage(this, WM_SKINBUTTON, cmd::kMini, 0);
+  if (g_bScheduledStart) ToggleHide();
+  int scheduleOn = 0;
+  if (g_prefex.GetOptionSchedule(&scheduleOn)) g_bScheduleOn = scheduleOn;
+  g_prefex.GetSchedule(g_abSchedule, kScheduleBytes);
+}
+
+void CMainDlg::OnTimer(int id) {
+  switch (id) {
+    case kStartTimer:
+      timers_->Kill(id);
+      StartUp();
+      break;
+    case kPlayingTimer:
+    case kViewTimer:
+      if (g_pPlayer && g_pPlayer->IsPlaying()) {
+        timers_->Kill(id);
+        OnPlaying(id == kViewTimer);
+      }
+      break;
+    case kSkinAppliedTimer:
+      timers_->Kill(id);
+      OnSkinApplied();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainDlg::OnPlaying(bool showView) {
+  if (showView) {
+    QRect frame = geometry();
+    g_pPlayer->ShowView(frame.left(), frame.top() + frame.height());
+  }
+  SetScrollText(g_strProgScroll, QString::fromStdString(g_strProgScrollLink));
+}
+
+void CMainDlg::OnSkinApplied() {
+  if (!g_pPlayer) return;
+  volume_->SetPos(static_cast<int>(g_pPlayer->GetVolume()));
+  repaint();
+  if (g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED) Button(cmd::kMute)->SetState(CSkinButton::kDown);
+}
+
+bool CMainDlg::event(QEvent* e) {
+  if (CMessageEvent* m = CMessageEvent::From(e)) return OnMessage(m);
+  return CSkinDialog::event(e);
+}
+
+bool CMainDlg::OnMessage(CMessageEvent* m) {
+  switch (m->Message()) {
+    case UM_TRAY_NOTIFY: g_trayIcon.OnNotify(static_cast<int>(m->wParam), static_cast<int>(m->lParam)); break;
+    case UM_SHOW_AGAIN: ShowAgain(); break;
+    case UM_APPLY_SKIN:
+      if (m->wText.compare(QString::fromStdString(g_strSkinName), Qt::CaseInsensitive) != 0)
+        ChangeSkin(m->wText.toStdString());
+      break;
+    case UM_COMMAND:
+    case WM_SKINBUTTON: OnCommand(static_cast<int>(m->wParam), static_cast<int>(m->lParam)); break;
+    case UM_ACTIVATE:
+      if (g_nWindowState == 1 || g_nWindowState == 3)
+        ToggleHide();
+      else
+        BringForward();
+      break;
+    case UM_PROGRAM_INFO: OnProgramInfo(); break;
+    case UM_PROGRAM_IMAGES: links_->Place(g_strSkinInfo); break;
+    case UM_NO_PROGRAM: OnNoProgram(); break;
+    case UM_HIDE_LINKS: links_->Hide(); break;
+    case UM_SET_SCROLL:
+      if (!ScrollShowsConnecting()) SetScrollText(m->wText, m->lText);
+      break;
+    case UM_SCHEDULED_START: OnScheduledStart(); break;
+    case WM_SKINSLIDER_MOVING:
+    case WM_SKINSLIDER_MOVED:
+      if (g_pPlayer) g_pPlayer->SetVolume(static_cast<long>(m->lParam));
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+void CMainDlg::paintEvent(QPaintEvent*) {
+  PaintBitmapFile(this, SkinPath("/main_bg.bmp"));
+}
+
+void CMainDlg::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && homeArea_.contains(event->position().toPoint()))
+    OpenLink(this, QString::fromStdString(HomePage()));
+  CSkinDialog::mousePressEvent(event);
+}
+
+void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
+  setCursor(homeArea_.contains(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  CSkinDialog::mouseMoveEvent(event);
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
+  QPoint at = event->reason() == QContextMenuEvent::Mouse
+                  ? event->globalPos()
+                  : mapToGlobal(QPoint(kKeyboardMenuOffset, kKeyboardMenuOffset));
+  CNewMenu menu("Tobri", this);
+  FillPlayerMenu(menu, false, g_strSkinInfo);
+  int command = menu.Track(at - QPoint(0, kMenuLift));
+  update();
+  if (command) OnCommand(command, 0);
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter and Escape would end a dialog; this one ends only by Close.
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_F1: event->accept(); return;
+    default: CSkinDialog::keyPressEvent(event);
+  }
+}
+
+void CMainDlg::OpenLink(QWidget* from, const QString& link) {
+  if (link.isEmpty()) return;
+  CActivityLog::OpenSiteLoggedIn(from, link.toStdString().c_str(), g_strUserId.c_str(), g_strPassword.c_str());
+}
+
+void CMainDlg::done(int result) {
+  if (!shutDown_) ShutDown();
+  CSkinDialog::done(result);
+}
+
+void CMainDlg::ShutDown() {
+  shutDown_ = true;
+  timers_->KillAll();
+  if (g_pPlayer) g_pPlayer->Stop();
+  g_trayIcon.Remove();
+  delete guide_;
+  guide_ = nullptr;
+  delete g_pService;
+  g_pService = nullptr;
+  g_prefex.SetPosX(static_cast<uint32_t>(x()));
+  g_prefex.SetPosY(static_cast<uint32_t>(y()));
+  if (g_nWindowState >= 0 && g_nWindowState <= 3) g_prefex.SetOptionMini(g_nWindowState >= 2);
+  if (g_pPlayer) g_prefex.SetVolume(static_cast<uint32_t>(g_pPlayer->GetVolume()));
+  g_prefex.SetSkin(g_strSkinName);
+}

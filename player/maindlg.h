@@ -1,0 +1,113 @@
+#pragma once
+// The player's main window: a skinned, caption-less window whose size, shape
+// and every control come from the current skin. It owns the player control,
+// the tray icon and the programme guide, and is the hub of the program's
+// messages: its own buttons, the menus, the tray, the guide, the view window
+// and a second start of the program all send their requests here. The
+// program ends when it closes.
+
+#include <QRect>
+#include <QString>
+#include <string>
+
+#include "linkhandler.h"
+#include "skindialog.h"
+
+class CInstanceChannel;
+class CLinkButtons;
+class CMessageEditor;
+class CMessageEvent;
+class CProgramGuide;
+class CScrollLine;
+class CSkinButton;
+class CSkinSlider;
+class CWindowTimers;
+
+class CMainDlg : public CSkinDialog, public ILinkHandler {
+  Q_OBJECT
+ public:
+  enum Placement { kShowAtStoredPlace, kKeepPlace };
+  enum Timer { kStartTimer = 1, kPlayingTimer = 2, kViewTimer = 3, kSkinAppliedTimer = 4 };
+
+  explicit CMainDlg(QWidget* parent = nullptr);
+  ~CMainDlg() override;
+
+  // Reads the layout (when `reload`) and the background of skin `name`
+  // and lays every control out from it; false when a file is missing.
+  bool ApplySkin(const std::string& name, Placement placement, bool reload);
+  void SetScrollText(const QString& text, const QString& link);
+  void OnCommand(int id, int state);
+  void OpenLink(QWidget* from, const QString& link) override;
+
+  // Test access to the parts a person sees.
+  CScrollLine* ScrollLine() const { return scroll_; }
+  CSkinButton* Button(int id) const;
+  CSkinSlider* VolumeSlider() const { return volume_; }
+  CMessageEditor* Message() const { return message_; }
+  CProgramGuide* Guide() const { return guide_; }
+  const std::string& FmUrl() const { return fmUrl_; }
+  const std::string& VisualFmUrl() const { return visualFmUrl_; }
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
+
+ private:
+  // Set-up and the end.
+  void Initialise();
+  void StartUp();
+  void ShutDown();
+  void OnTimer(int id);
+  bool OnMessage(CMessageEvent* m);
+
+  // Layout (maindlgskin.cpp).
+  void PlaceWindow(const QSize& size, Placement placement);
+  void PlaceControls();
+  void PlaceButton(CSkinButton* button, const char* key, const char* name, int kind, bool show);
+  void PlaceSlider();
+  QRect KeyRect(const char* key) const;
+  // A file of the skin being laid out: during a skin change the new skin's
+  // files are read before its name becomes the current one.
+  QString SkinPath(const char* file) const;
+  void ChangeSkin(const std::string& name);
+  void OnSkinApplied();
+
+  // Commands (maindlgcommands.cpp).
+  void Play();
+  void Stop();
+  void ToggleView();
+  void ToggleHide();
+  void SendText();
+  void Close();
+  void ShowAgain();
+  void BringForward();
+  void OnProgramInfo();
+  void OnNoProgram();
+  void OnScheduledStart();
+  void OnPlaying(bool showView);
+  bool ScrollShowsConnecting() const;
+  void ShowBox(const QString& text, int icon);
+
+  CWindowTimers* timers_;
+  CProgramGuide* guide_ = nullptr;
+  CInstanceChannel* instance_ = nullptr;
+  CMessageEditor* message_;
+  CScrollLine* scroll_;
+  CSkinSlider* volume_;
+  CLinkButtons* links_;
+  std::vector<CSkinButton*> buttons_;
+  QRect homeArea_;
+  bool topMost_ = false;
+  bool viewAvailable_ = false;
+  bool shutDown_ = false;
+  std::string fmUrl_, visualFmUrl_;
+  std::string layoutSkin_;
+};
+
+// 1 while a skin is being applied.
+extern int g_bSkinChanging;

@@ -1,0 +1,206 @@
+// The main window's commands: from its buttons, the menus, the mini window
+// and the tray.
+#include <QMessageBox>
+#include <QPlainTextEdit>
+
+#include "commands.h"
+#include "globals.h"
+#include "linkbuttons.h"
+#include "maindlg.h"
+#include "messageeditor.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "playerctrl.h"
+#include "programguide.h"
+#include "programmedata.h"
+#include "scrollline.h"
+#include "serviceclient.h"
+#include "skinbutton.h"
+#include "stringtable.h"
+#include "trayicon.h"
+#include "windowtimers.h"
+
+namespace {
+
+// What the service's answer to a post means to the user.
+struct PostAnswer {
+  int result;
+  int text;
+};
+constexpr PostAnswer kPostAnswers[] = {{0, 129}, {-1, 125}, {2, 138}, {3, 139}, {4, 140}, {5, 141}};
+
+}  // namespace
+
+void CMainDlg::OnCommand(int id, int state) {
+  switch (id) {
+    case cmd::kSend: SendText(); break;
+    case cmd::kHide:
+    case cmd::kMenuHide: ToggleHide(); break;
+    case cmd::kPlay:
+    case cmd::kMenuPlay: Play(); break;
+    case cmd::kStop:
+    case cmd::kMenuStop: Stop(); break;
+    case cmd::kMute:
+      if (g_pPlayer) g_pPlayer->SetMute(state - 1);
+      break;
+    case cmd::kView:
+    case cmd::kMenuView: ToggleView(); break;
+    case cmd::kClose:
+    case cmd::kMenuClose: Close(); break;
+    case cmd::kMenuSchedule:
+      OpenLink(this, QString::fromStdString("http://" + CServiceConfig::Current().signonHost +
+                                            "/Schedule/Schedule_List.asp?category=004"));
+      break;
+    default:
+      if (links_->Owns(id)) OpenLink(this, QString::fromStdString(links_->LinkOf(id)));
+      break;
+  }
+}
+
+bool CMainDlg::ScrollShowsConnecting() const {
+  QString text;
+  scroll_->GetLastItem(&text);
+  return text == LoadResString(119);
+}
+
+void CMainDlg::SetScrollText(const QString& text, const QString& link) {
+  QString currentText, currentLink;
+  scroll_->GetLastItem(&currentText, &currentLink);
+  QString newText = text, newLink = link;
+  bool change;
+  if (text.compare(currentText, Qt::CaseInsensitive) == 0) {
+    change = link != currentLink;
+  } else if (text.isEmpty()) {
+    bool ownScroll = !g_strProgScroll.isEmpty();
+    newText = ownScroll ? g_strProgScroll : LoadResString(120);
+    newLink = ownScroll ? QString::fromStdString(g_strProgScrollLink) : QString();
+    change = newText != currentText;
+  } else {
+    change = true;
+  }
+  if (!change) return;
+  scroll_->Clear();
+  scroll_->AddItem(newText, newLink);
+  scroll_->Start(true);
+}
+
+void CMainDlg::Play() {
+  if (!g_pPlayer) return;
+  bool wasMuted = g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED;
+  if (!(g_pPlayer->GetState() & CPlayerCtrl::PS_PLAYING)) {
+    if (!links_->Link1Showing()) PostMessage(guide_, UM_RELOAD_GUIDE);
+    bool view = g_pPlayer->GetState() & CPlayerCtrl::PS_SHOWN;
+    g_pPlayer->Play(view ? visualFmUrl_ : fmUrl_, false);
+    SetScrollText(LoadResString(119), QString());
+    timers_->Set(kPlayingTimer, 500);
+  }
+  if (wasMuted) {
+    g_pPlayer->SetMute(false);
+    Button(cmd::kMute)->SetState(CSkinButton::kUp);
+  }
+}
+
+void CMainDlg::Stop() {
+  if (!g_pPlayer) return;
+  g_pPlayer->Stop();
+  g_pPlayer->HideView();
+  if (ScrollShowsConnecting()) SetScrollText(g_strProgScroll, QString::fromStdString(g_strProgScrollLink));
+}
+
+void CMainDlg::ToggleView() {
+  if (!g_pPlayer) return;
+  uint8_t state = g_pPlayer->GetState();
+  if (state & CPlayerCtrl::PS_SHOWN) {
+    g_pPlayer->HideView();
+    g_pPlayer->Stop();
+    g_pPlayer->Play(fmUrl_, true);
+    timers_->Set(kPlayingTimer, 500);
+  } else if (state & CPlayerCtrl::PS_PLAYING) {
+    g_pPlayer->Stop();
+    g_pPlayer->Play(visualFmUrl_, true);
+    timers_->Set(kViewTimer, 500);
+  } else if (state & CPlayerCtrl::PS_CREATED) {
+    g_pPlayer->Play(visualFmUrl_, true);
+    timers_->Set(kViewTimer, 500);
+  } else {
+    return;
+  }
+  SetScrollText(LoadResString(119), QString());
+}
+
+void CMainDlg::ToggleHide() {
+  if (!g_trayIcon.enabled) return;
+  switch (g_nWindowState) {
+    case 0: hide(), g_nWindowState = 1; break;
+    case 1: show(), g_nWindowState = 0; break;
+    default: break;  // the mini window's own states
+  }
+}
+
+void CMainDlg::BringForward() {
+  raise();
+  activateWindow();
+}
+
+void CMainDlg::ShowAgain() {
+  if (g_nWindowState == 1) {
+    show();
+    g_nWindowState = 0;
+  }
+  if (g_nWindowState == 0) BringForward();
+}
+
+void CMainDlg::OnScheduledStart() {
+  if (g_nWindowState == 1 || g_nWindowState == 3) ToggleHide();
+  if (g_pPlayer && !(g_pPlayer->GetState() & CPlayerCtrl::PS_PLAYING)) Play();
+}
+
+void CMainDlg::OnProgramInfo() {
+  CSkinButton* view = Button(cmd::kView);
+  viewAvailable_ = g_bProgVideo != 0;
+  view->setVisible(viewAvailable_);
+  if (!ScrollShowsConnecting()) SetScrollText(g_strProgScroll, QString::fromStdString(g_strProgScrollLink));
+  Button(cmd::kInfo)->show();
+}
+
+void CMainDlg::OnNoProgram() {
+  g_strProgLink1 = g_strProgLink2 = g_strEventLink = "http://" + CServiceConfig::Current().serviceHost;
+  g_strMessage = LoadResString(120);
+  SetScrollText(g_strMessage, QString());
+  Button(cmd::kInfo)->hide();
+  Button(cmd::kView)->hide();
+  viewAvailable_ = false;
+}
+
+void CMainDlg::ShowBox(const QString& text, int icon) {
+  g_strMessage = text;
+  QMessageBox box(static_cast<QMessageBox::Icon>(icon), "Tobri", text, QMessageBox::Ok, this);
+  box.exec();
+}
+
+void CMainDlg::SendText() {
+  g_strMessage = message_->Text();
+  if (message_->IsEmptyOrPrompt()) {
+    ShowBox(LoadResString(131), QMessageBox::Warning);
+    message_->Clear();
+    message_->Edit()->setFocus();
+    return;
+  }
+  QByteArray bytes = CCodePage(CServiceConfig::Current().codePage).FromUnicode(g_strMessage);
+  int result = g_pService ? g_pService->PostMessageText(g_strProgCode.c_str(), bytes.constData(),
+                                                         CServiceClient::kPostTimeoutMs)
+                          : -1;
+  for (const PostAnswer& answer : kPostAnswers) {
+    if (answer.result != result) continue;
+    ShowBox(LoadResString(answer.text), result == 0 ? QMessageBox::NoIcon : QMessageBox::Warning);
+    if (result == 0) message_->Clear();
+    return;
+  }
+}
+
+void CMainDlg::Close() {
+  if (g_bScheduleOn &&
+      QMessageBox::warning(this, "Tobri", LoadResString(142), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return;
+  accept();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The main window's message box and its byte counter: at most 200 bytes in
+// the broadcaster's code page (100 Korean characters), the counter showing
+// "%d/200", and a prompt that goes away when the box gets the focus.
+
+#include <QObject>
+#include <QString>
+
+#include "codepage.h"
+
+class QPlainTextEdit;
+class QLineEdit;
+class QWidget;
+
+class CMessageEditor : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxBytes = 200;
+
+  CMessageEditor(int editId, int counterId, QWidget* parent);
+
+  QPlainTextEdit* Edit() const { return edit_; }
+  QLineEdit* Counter() const { return counter_; }
+
+  // Places the box (and shows it) with the prompt as its text; a null
+  // rectangle hides it. The same for the counter, which reads "0/200".
+  void PlaceEdit(const QRect& rect);
+  void PlaceCounter(const QRect& rect);
+  void SetEditColor(const QColor& color);
+  void SetCounterColor(const QColor& color);
+
+  QString Text() const;
+  bool IsEmptyOrPrompt() const;
+  void Clear();
+  static QString Prompt();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnTextChanged();
+  void SetCount(int bytes);
+
+  QPlainTextEdit* edit_;
+  QLineEdit* counter_;
+  CCodePage codePage_;
+  bool trimming_ = false;
+};
