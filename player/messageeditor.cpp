@@ -25,6 +25,7 @@ CMessageEditor::CMessageEditor(int editId, int counterId, QWidget* parent)
   counter_->setObjectName(QString::number(counterId));
   edit_->setFrameShape(QFrame::NoFrame);
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   edit_->setTabChangesFocus(true);
   counter_->setFrame(false);
   counter_->setReadOnly(true);
