@@ -12,6 +12,7 @@
 #include "logindlg.h"
 #include "maindlg.h"
 #include "serviceclient.h"
+#include "termsignal.h"
 #include "instancechannel.h"
 #include "messages.h"
 #include "skinlayout.h"
@@ -128,6 +129,10 @@ bool CTobriApp::OpenDisplay() {
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName("Tobri");
   QApplication::setQuitOnLastWindowClosed(false);
+  term_ = std::make_unique<CTermSignal>();
+  QObject::connect(term_.get(), &CTermSignal::Terminate, [this] {
+    if (running_) running_->reject();
+  });
   return true;
 }
 
@@ -136,7 +141,9 @@ bool CTobriApp::LogIn() {
   int loggedIn = 0;
   {
     CLoginDlg login;
+    running_ = &login;
     login.exec();
+    running_ = nullptr;
     loggedIn = login.GetResult(&g_strUserId, &g_strPassword);
     QPoint at = login.GetPosition();
     g_ptStartPos = loggedIn ? TPoint{at.x(), at.y()} : TPoint{-1, -1};
@@ -150,5 +157,7 @@ bool CTobriApp::LogIn() {
 
 void CTobriApp::RunMainWindow() {
   CMainDlg main;
+  running_ = &main;
   main.exec();
+  running_ = nullptr;
 }

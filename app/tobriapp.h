@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+class CTermSignal;
 class QApplication;
+class QDialog;
 
 class CTobriApp {
  public:
@@ -32,6 +34,9 @@ class CTobriApp {
   int argc_ = 0;
   char** argv_ = nullptr;
   std::unique_ptr<QApplication> qt_;
+  std::unique_ptr<CTermSignal> term_;
+  // The window whose loop runs: a termination request ends it.
+  QDialog* running_ = nullptr;
 };
 
 // Picks the skin folder under ./Skins: the stored name when its folder

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,11 @@ class StartupTest : public ::testing::Test {
       lines.push_back(line.substr(9, line.size() - 10));
     }
     return lines;
+  }
+
+  size_t LogLineCount() {
+    if (!fs::exists(install_ / "Log")) return 0;
+    return LogLines().size();
   }
 
   std::string StoredSkin() {
@@ -220,6 +226,26 @@ TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
   while (holder.received.empty() && waited.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(holder.received, std::vector<int>{UM_SHOW_AGAIN});
+}
+
+TEST_F(StartupTest, TerminationEndsTheRunningPlayerWithItsLogLines) {
+  AddSkin("Tobri2");
+  // No station answers: the log-in dialog waits for the user.
+  pid_t pid = StartProgram(BuiltProgram("Tobri"), {}, install_.string(),
+                           {{"XDG_CONFIG_HOME", config_.string()},
+                            {"XDG_RUNTIME_DIR", runtime_.string()},
+                            {"QT_QPA_PLATFORM", "offscreen"}});
+  for (int i = 0; i < 200 && !fs::exists(runtime_ / "tobri-instance") && LogLineCount() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid, SIGTERM);
+  ProgramResult r = WaitProgram(pid, std::chrono::seconds(10));
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 0);
+  Lines lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), kStart);
+  EXPECT_EQ(lines.back(), "FAIL to log-in.");
 }
 
 TEST_F(StartupTest, LeftoverSocketOfAGonePlayerIsIgnored) {

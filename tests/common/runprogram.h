@@ -22,9 +22,9 @@ inline std::string BuiltProgram(const std::string& name) {
   return std::string(bin ? bin : ".") + "/" + name;
 }
 
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& workdir, const std::map<std::string, std::string>& env = {},
-                                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+// Starts the program and returns its pid at once.
+inline pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& workdir, const std::map<std::string, std::string>& env = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(workdir.c_str()) != 0) _exit(126);
@@ -36,6 +36,11 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Waits for a started program; kills it when the limit passes.
+inline ProgramResult WaitProgram(pid_t pid, std::chrono::milliseconds limit) {
   ProgramResult result;
   auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
@@ -50,4 +55,10 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   result.exited = WIFEXITED(status);
   result.code = result.exited ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& workdir, const std::map<std::string, std::string>& env = {},
+                                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  return WaitProgram(StartProgram(program, args, workdir, env), limit);
 }
