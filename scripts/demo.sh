@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up and runs the player against the demo station.
-# With a display: runs interactively until you close the player.
+# With a display: runs interactively until you close the player; log in as
+#   demo / demo1234.
 # Without one: runs under Xvfb with a recording sound sink for a bounded
-# time and leaves a screenshot, a sound recording and the log in demo-out/.
+#   time (DEMO_SECONDS, default 20), logs in by typing as a person would,
+#   and leaves a screenshot, the recorded sound and the log in demo-out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,46 +21,69 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [[ -n "${pulse_started:-}" ]]; then pulseaudio --kill 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 
-if [[ -x "$bin/tobri-station" ]]; then
-  "$bin/tobri-station" >"$out/station.log" 2>&1 &
-  pids+=($!)
-  sleep 0.5
+"$bin/tobri-station" >"$out/station.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do grep -q ready "$out/station.log" && break; sleep 0.1; done
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  cd "$bin" && ./Tobri
+  exit 0
 fi
 
-headless=0
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  headless=1
-  export XDG_RUNTIME_DIR=$(mktemp -d)
-  Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY=:77
-  pulseaudio -D --exit-idle-time=-1 -n --load="module-null-sink sink_name=rec" \
-    --load=module-native-protocol-unix >/dev/null 2>&1 || true
-  parec -d rec.monitor --file-format=wav "$out/sound.wav" &
-  pids+=($!)
-  sleep 0.5
-fi
+# Headless: a private X server and sound server.
+export XDG_RUNTIME_DIR
+XDG_RUNTIME_DIR=$(mktemp -d)
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+pulseaudio -D --exit-idle-time=-1 -n --load="module-null-sink sink_name=rec" \
+  --load=module-native-protocol-unix >/dev/null 2>&1 && pulse_started=1
+sleep 0.5
 
 cd "$bin"
-if ((headless)); then
-  ./Tobri &
-  player=$!
-  pids+=($player)
-  sleep "${DEMO_SECONDS:-20}"
-  import -window root "$out/screenshot.png" || true
-  kill "$player" 2>/dev/null || true
-  pulseaudio --kill 2>/dev/null || true
-else
-  ./Tobri
+./Tobri &
+player=$!
+pids+=($player)
+
+# Log in as a person would: click into the ID field, type, Tab, type, Enter.
+window=""
+for _ in $(seq 50); do
+  window=$(xdotool search --onlyvisible --pid "$player" 2>/dev/null | head -1 || true)
+  [[ -n "$window" ]] && break
+  sleep 0.2
+done
+sleep 1
+if [[ -n "$window" ]]; then
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + WIDTH / 3)) $((Y + HEIGHT * 2 / 5)) click 1
+  xdotool type demo
+  xdotool key Tab
+  xdotool type demo1234
+  xdotool key Return
 fi
+
+parec -d rec.monitor --file-format=wav "$out/sound.wav" &
+recorder=$!
+pids+=($recorder)
+sleep "${DEMO_SECONDS:-20}"
+import -window root "$out/screenshot.png" || true
+# The recorder writes the sound file's length when it ends.
+kill "$recorder" "$player" 2>/dev/null || true
+wait "$recorder" "$player" 2>/dev/null || true
 
 log=$(ls -t "$bin"/Log/*.log 2>/dev/null | head -1 || true)
 if [[ -n "$log" ]]; then
   cp "$log" "$out/tobri.log"
   echo "--- $log"
   cat "$log"
+fi
+if command -v sox >/dev/null && [[ -s "$out/sound.wav" ]]; then
+  echo "--- sound"
+  sox "$out/sound.wav" -n stat 2>&1 | grep -E 'Length|RMS +amplitude' || true
 fi
 echo "demo output in $out"
