@@ -1,0 +1,57 @@
+#pragma once
+// A private X server (Xvfb) for tests that need real windows: it picks a
+// free display number, waits until the server answers and stops it by pid.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "runprogram.h"
+
+class XServer {
+ public:
+  XServer() {
+    for (int n = 140 + getpid() % 300; n < 1000 && pid_ < 0; n += 7) {
+      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      display_ = ":" + std::to_string(n);
+      pid_ = StartProgram("/usr/bin/Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, ".");
+      if (WaitReady()) return;
+      Stop();
+    }
+  }
+  ~XServer() { Stop(); }
+
+  bool Running() const { return pid_ > 0; }
+  const std::string& Display() const { return display_; }
+
+ private:
+  bool WaitReady() {
+    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 200; ++i) {
+      if (std::filesystem::exists(socket)) return true;
+      int status;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  std::string display_;
+};
