@@ -48,6 +48,7 @@ CPlayerCtrl::CPlayerCtrl(QWidget* parent, std::unique_ptr<IStreamEngine> engine)
 CPlayerCtrl::~CPlayerCtrl() {
   if (engine_) engine_->Stop();
   state_ = 0;
+  if (g_pPlayer == this) g_pPlayer = nullptr;
 }
 
 void CPlayerCtrl::ChooseUrls(const std::string& versionPrefix, const std::string& server, std::string* fm,
