@@ -8,18 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "tempdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A clock the test moves by hand.
 struct FakeClock {

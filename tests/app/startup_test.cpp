@@ -17,6 +17,7 @@
 #include "messages.h"
 #include "prefex.h"
 #include "runprogram.h"
+#include "files.h"
 #include "tempdir.h"
 
 namespace fs = std::filesystem;
@@ -60,20 +61,12 @@ class StartupTest : public ::testing::Test {
                        {"WAYLAND_DISPLAY", ""}});
   }
 
-  // The lines of the newest log file, without their time stamps.
+  // The messages of the newest log file.
   std::vector<std::string> LogLines() {
     fs::path newest;
     for (const auto& e : fs::directory_iterator(install_ / "Log"))
       if (newest.empty() || e.path().filename() > newest.filename()) newest = e.path();
-    std::ifstream in(newest, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-      EXPECT_GE(line.size(), 10u);
-      EXPECT_EQ(line.back(), '\r');
-      lines.push_back(line.substr(9, line.size() - 10));
-    }
-    return lines;
+    return LogMessages(newest);
   }
 
   size_t LogLineCount() {

@@ -10,6 +10,7 @@
 
 #include "regdocument.h"
 #include "regstore.h"
+#include "files.h"
 #include "tempdir.h"
 
 namespace {
@@ -30,12 +31,7 @@ class PrefexTest : public ::testing::Test {
   ScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
 
   std::string StorePath() const { return (home_.path() / "Tobri" / "HKCU.reg").string(); }
-  std::string StoreText() const {
-    std::ifstream in(StorePath(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string StoreText() const { return ReadFile(StorePath()); }
   void WriteStore(const std::string& text) {
     std::filesystem::create_directories(home_.path() / "Tobri");
     std::ofstream(StorePath(), std::ios::binary) << text;

@@ -12,6 +12,7 @@
 
 #include "prefex.h"
 #include "regdocument.h"
+#include "files.h"
 #include "tempdir.h"
 
 namespace {
@@ -21,12 +22,7 @@ class StoreProcesses : public ::testing::Test {
   TempDir home_;
   ScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
 
-  std::string StoreText() const {
-    std::ifstream in(home_.path() / "Tobri" / "HKCU.reg", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string StoreText() const { return ReadFile(home_.path() / "Tobri" / "HKCU.reg"); }
 
   template <typename Body>
   static pid_t Spawn(Body body) {

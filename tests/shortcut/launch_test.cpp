@@ -7,18 +7,12 @@
 
 #include "autostartentry.h"
 #include "runprogram.h"
+#include "files.h"
 #include "tempdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class LaunchTest : public ::testing::Test {
  protected:
