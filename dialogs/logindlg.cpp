@@ -161,22 +161,20 @@ void CLoginDlg::paintEvent(QPaintEvent*) {
     PaintBitmapResource(this, IDB_LOG_BG);
 }
 
-bool CLoginDlg::SaveIdOn() const {
-  CSkinButton* save = Button(skinMode_ ? kSaveId : kFallbackSaveId);
-  return save && save->GetState() == CSkinButton::kDown;
-}
+CSkinButton* CLoginDlg::SaveIdButton() const { return Button(skinMode_ ? kSaveId : kFallbackSaveId); }
 
 void CLoginDlg::LoadSavedId() {
   std::string saved;
   if (!g_prefex.GetID(&saved) || saved.empty()) return;
   id_->setText(QString::fromStdString(saved));
-  if (CSkinButton* save = Button(skinMode_ ? kSaveId : kFallbackSaveId)) save->SetState(CSkinButton::kDown);
+  saveId_ = true;
+  if (CSkinButton* save = SaveIdButton()) save->SetState(CSkinButton::kDown);
 }
 
 void CLoginDlg::FirstTick() {
   timers_->Kill(kFirstTickTimer);
   (SaveIdOn() ? password_ : id_)->setFocus();
-  if (CActivityLog::CheckForUpdate(this)) {
+  if (CActivityLog::CheckForUpdate(this, Config())) {
     // The installer runs; this copy of the player gives way to it.
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
@@ -214,10 +212,12 @@ void CLoginDlg::LogIn() {
   }
   enteredPassword_ = password_->text().toStdString();
   enteredId_ = id_->text().toStdString();
-  int outcome = g_pService ? g_pService->LogIn(enteredId_.c_str(), enteredPassword_.c_str(), kLogInTimeoutMs)
+  int outcome = g_pService ? g_pService->LogIn(enteredId_.c_str(), enteredPassword_.c_str(), logInTimeoutMs_)
                            : CServiceClient::kNoConnection;
   if (wait) {
+    // Enabling puts every button back up, the check box included.
     setEnabled(true);
+    if (CSkinButton* save = SaveIdButton()) save->SetState(saveId_ ? CSkinButton::kDown : CSkinButton::kUp);
     wait.reset();
   }
   switch (outcome) {
@@ -252,8 +252,13 @@ void CLoginDlg::ApplySaveIdRule() {
   }
 }
 
-void CLoginDlg::OnButton(int id) {
-  const CServiceConfig& config = CServiceConfig::Current();
+// The hosts of the service window that the log-in goes through.
+const CServiceConfig& CLoginDlg::Config() const {
+  return g_pService ? g_pService->Config() : CServiceConfig::Current();
+}
+
+void CLoginDlg::OnButton(int id, int state) {
+  const CServiceConfig& config = Config();
   switch (id) {
     case kOk:
     case kFallbackOk: LogIn(); break;
@@ -269,7 +274,10 @@ void CLoginDlg::OnButton(int id) {
           QString::fromStdString("http://" + config.signonHost + "/sso/ssoRegCheck.asp?siteType=Morvane"));
       break;
     case kSaveId:
-    case kFallbackSaveId: ApplySaveIdRule(); break;
+    case kFallbackSaveId:
+      saveId_ = state == CSkinButton::kDown;
+      ApplySaveIdRule();
+      break;
     default: break;
   }
 }
@@ -277,7 +285,7 @@ void CLoginDlg::OnButton(int id) {
 bool CLoginDlg::event(QEvent* e) {
   CMessageEvent* m = CMessageEvent::From(e);
   if (!m) return CSkinDialog::event(e);
-  if (m->Message() == WM_SKINBUTTON) OnButton(static_cast<int>(m->wParam));
+  if (m->Message() == WM_SKINBUTTON) OnButton(static_cast<int>(m->wParam), static_cast<int>(m->lParam));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <string>
 
+#include "serviceconfig.h"
 #include "skindialog.h"
 
 class CSkinButton;
@@ -39,6 +40,8 @@ class CLoginDlg : public CSkinDialog {
   CSkinButton* Button(int id) const;
   // The log-in procedure: OK, Enter in a field, automatic log-in.
   void LogIn();
+  // How long a log-in may wait for the sign-on's answer.
+  void SetLogInTimeout(int ms) { logInTimeoutMs_ = ms; }
 
  protected:
   bool event(QEvent* e) override;
@@ -56,14 +59,19 @@ class CLoginDlg : public CSkinDialog {
   void LoadSavedId();
   void FirstTick();
   void AutoLogIn();
-  void OnButton(int id);
+  void OnButton(int id, int state);
   void ApplySaveIdRule();
-  bool SaveIdOn() const;
+  bool SaveIdOn() const { return saveId_; }
+  CSkinButton* SaveIdButton() const;
   QRect WaitRect() const;
   void ShowError(int stringId);
+  const CServiceConfig& Config() const;
 
   bool skinMode_ = false;
+  // Kept apart from the check box, whose picture changes while the dialog is disabled.
+  bool saveId_ = false;
   int result_ = 0;
+  int logInTimeoutMs_ = kLogInTimeoutMs;
   QRect successRect_;
   std::string enteredId_, enteredPassword_;
   QLineEdit* id_;
