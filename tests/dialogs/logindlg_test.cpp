@@ -12,19 +12,19 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "qtapp.h"
 
+#include "files.h"
 #include "globals.h"
 #include "logindlg.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
 #include "skinlayout.h"
-#include "stationprocess.h"
+#include "stationtesting.h"
 #include "tempdir.h"
 #include "waitdlg.h"
 
@@ -36,42 +36,7 @@ namespace {
 const char* const kSkin = "Tobri2";
 const char* const kBareSkin = "Bare";  // a skin folder without log-in bitmaps
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> ReadLines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The log's lines without their time of day.
-std::vector<std::string> LogLines() {
-  std::vector<std::string> lines;
-  for (const std::string& line : ReadLines(g_log.Path())) lines.push_back(line.substr(9, line.size() - 10));
-  return lines;
-}
-
-CServiceConfig ConfigOf(const CStationProcess& station) {
-  CServiceConfig config;
-  config.serviceHost = station.ServiceHost();
-  config.signonHost = station.SignOnHost();
-  config.domain = "127.0.0.1";
-  return config;
-}
-
-template <typename Done>
-bool SpinUntil(Done done, int limitMs = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+std::vector<std::string> LogLines() { return LogMessages(g_log.Path()); }
 
 // Answers every message box that comes up with `answer` (or its only
 // button) and remembers what it showed.
@@ -119,6 +84,7 @@ class LoginDialog : public ::testing::Test {
     station_ = new CStationProcess();
   }
   static void TearDownTestSuite() {
+    station_->Stop(kQuickStop);
     delete station_;
     station_ = nullptr;
   }
@@ -480,6 +446,7 @@ TEST_F(LoginDialog, SilentServerShowsString135AfterTheLimitAndTheWindowsGoOn) {
   EXPECT_TRUE(dlg.isEnabled());
   EXPECT_TRUE(dlg.isVisible());
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<CWaitDlg*>(w), nullptr);
+  silent.Stop(kQuickStop);
 }
 
 TEST_F(LoginDialog, FieldColoursComeFromTheLayoutWithBlueNeverZero) {
@@ -593,6 +560,7 @@ TEST_F(LoginDialog, UpdateOfferedAtTheFirstTickAndDeclinedLetsTheLogInGoOn) {
                                "TRY to download the version info file.", "SUXES to download the version info file.",
                                "TRY to download the setup file.", "SUXES to download the setup file.",
                                "TRY to log-in.", "SUXES to log-in."}));
+  newer.Stop(kQuickStop);
 }
 
 TEST_F(LoginDialog, EscapeAndCancelEndWithoutLogIn) {

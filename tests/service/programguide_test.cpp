@@ -16,33 +16,10 @@
 #include "programguide.h"
 #include "programmedata.h"
 #include "serviceclient.h"
+#include "servicetesting.h"
 #include "tempdir.h"
 
 namespace {
-
-class Owner : public QObject {
- public:
-  std::vector<int> got;
-  QString scrollText, scrollLink;
-  bool event(QEvent* e) override {
-    CMessageEvent* m = CMessageEvent::From(e);
-    if (!m) return QObject::event(e);
-    got.push_back(m->Message());
-    if (m->Message() == UM_SET_SCROLL) scrollText = m->wText, scrollLink = m->lText;
-    return true;
-  }
-  bool Has(int message) const { return std::find(got.begin(), got.end(), message) != got.end(); }
-};
-
-std::vector<std::string> LogTail(size_t from) {
-  std::ifstream in(g_log.Path(), std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line.substr(9, line.size() - 10));
-  return std::vector<std::string>(lines.begin() + std::min(from, lines.size()), lines.end());
-}
-
-size_t LogLength() { return LogTail(0).size(); }
 
 class ProgramGuideTest : public ::testing::Test {
  protected:
@@ -88,14 +65,6 @@ class ProgramGuideTest : public ::testing::Test {
 
   std::string Url(const std::string& path) const { return http_.Url(path); }
 
-  template <typename Pred>
-  bool SpinUntil(Pred done, int limitMs = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-  }
-
   TempDir tmp_;
   ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};
   LocalHttpServer http_;
@@ -107,7 +76,7 @@ class ProgramGuideTest : public ::testing::Test {
 };
 
 TEST_F(ProgramGuideTest, WholeCycleFromTableToPictures) {
-  Owner owner;
+  CGuideOwner owner;
   CServiceClient service(config_);
   size_t before = LogLength();
   CProgramGuide guide(&owner, &service, config_);
@@ -152,7 +121,7 @@ TEST_F(ProgramGuideTest, WholeCycleFromTableToPictures) {
 
 TEST_F(ProgramGuideTest, NoTableAfterThreeAttempts) {
   withTable_ = false;
-  Owner owner;
+  CGuideOwner owner;
   CServiceClient service(config_);
   QString shown;
   size_t before = LogLength();
@@ -167,7 +136,7 @@ TEST_F(ProgramGuideTest, NoTableAfterThreeAttempts) {
 
 TEST_F(ProgramGuideTest, BeforeTheFirstProgrammeAndAfterATimeFailure) {
   date_ = "Mon, 07 Dec 2026 20:30:00 GMT";  // 05:30 there
-  Owner owner;
+  CGuideOwner owner;
   CServiceClient service(config_);
   CProgramGuide guide(&owner, &service, config_);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));
@@ -188,7 +157,7 @@ TEST_F(ProgramGuideTest, BeforeTheFirstProgrammeAndAfterATimeFailure) {
 }
 
 TEST_F(ProgramGuideTest, ScheduledTimeStartsThePlayer) {
-  Owner owner;
+  CGuideOwner owner;
   CServiceClient service(config_);
   CProgramGuide guide(&owner, &service, config_);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));

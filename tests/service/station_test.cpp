@@ -1,0 +1,409 @@
+// The service client, the programme guide, the update check and the browser
+// hand-off against the running demo station: real HTTP, the station's own
+// members, board, files and clock.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "qtapp.h"
+
+#include "activitylog.h"
+#include "browserhandoff.h"
+#include "files.h"
+#include "globals.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "programguide.h"
+#include "programmedata.h"
+#include "serviceclient.h"
+#include "stationtesting.h"
+#include "tempdir.h"
+#include "xserver.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+
+namespace fs = std::filesystem;
+using tobri::test::CStationProcess;
+
+namespace {
+
+// One station for the program, written into ./service.ini before anything
+// reads the program's configuration.
+CStationProcess* g_station = nullptr;
+
+class CDefaultStation : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_station = new CStationProcess();
+    std::ofstream("service.ini") << "service_host=" << g_station->ServiceHost()
+                                 << "\nsignon_host=" << g_station->SignOnHost() << "\ndomain=127.0.0.1\n";
+  }
+  void TearDown() override {
+    g_station->Stop(kQuickStop);
+    delete g_station;
+    g_station = nullptr;
+  }
+};
+::testing::Environment* const kDefaultStation = ::testing::AddGlobalTestEnvironment(new CDefaultStation);
+
+// A station data value as the file holds it (UTF-8, LF), from the line
+// after `key` up to the line `end`, with the station's host put in.
+QString DataValue(const CStationProcess& station, const std::string& file, const std::string& key,
+                  const std::string& end) {
+  std::string text = ReadFile(station.DataDir() / "info" / file);
+  size_t from = text.find(key + "\n");
+  size_t to = text.find("\n" + end + "\n", from);
+  if (from == std::string::npos || to == std::string::npos) return "<missing " + QString::fromStdString(key) + ">";
+  QString value = QString::fromStdString(text.substr(from + key.size() + 1, to - from - key.size() - 1));
+  return value.replace("\n", "\r\n").replace("{service_host}", QString::fromStdString(station.ServiceHost()));
+}
+
+class StationService : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureQtApp(); }
+  void SetUp() override {
+    g_bLoggedIn = 0;
+    g_strUserId.clear();
+    g_strUserName.clear();
+  }
+  CServiceClient service_{ConfigOf(*g_station)};
+};
+
+TEST_F(StationService, MemberLogInIsAcceptedWithTheNameDecoded) {
+  size_t before = LogLength();
+  EXPECT_EQ(service_.LogIn("demo", "demo1234", 5000), CServiceClient::kLoggedIn);
+  EXPECT_EQ(g_bLoggedIn, 1);
+  EXPECT_EQ(g_strUserId, "demo");
+  EXPECT_EQ(g_strUserName, QString::fromUtf8("김토브리"));
+  EXPECT_EQ(LogTail(before), (std::vector<std::string>{"TRY to log-in.", "SUXES to log-in."}));
+}
+
+TEST_F(StationService, WrongCredentialsAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {{"demo", "wrong"}, {"nobody", "demo1234"}, {"", ""}};
+  for (const auto& [id, password] : cases) {
+    size_t before = LogLength();
+    EXPECT_EQ(service_.LogIn(id, password, 5000), CServiceClient::kRefused) << id;
+    EXPECT_EQ(g_bLoggedIn, 0) << id;
+    EXPECT_TRUE(g_strUserName.isEmpty()) << id;
+    EXPECT_EQ(LogTail(before), (std::vector<std::string>{"TRY to log-in.", "FAIL to log-in: INCORRECT."})) << id;
+  }
+}
+
+TEST_F(StationService, PostIsAnsweredWithEachCode) {
+  ASSERT_EQ(service_.LogIn("demo", "demo1234", 5000), CServiceClient::kLoggedIn);
+  const QString name = g_strUserName;
+  const std::string text = "\xBE\xC8\xB3\xE7 hello & 100%";  // "안녕" in the broadcaster's code page
+  const struct {
+    const char* code;
+    const char* userId;
+    QString userName;
+    std::string text;
+    int answer;
+  } cases[] = {{"0001201", "demo", name, text, 0},
+               {"", "demo", name, text, 2},
+               {"0001201", "", name, text, 3},
+               {"0001201", "demo", "", text, 4},
+               {"0001201", "demo", name, "", 5}};
+  for (const auto& c : cases) {
+    g_strUserId = c.userId;
+    g_strUserName = c.userName;
+    size_t before = LogLength();
+    EXPECT_EQ(service_.PostMessageText(c.code, c.text.c_str(), 3000), c.answer) << c.answer;
+    EXPECT_EQ(LogTail(before), (std::vector<std::string>{"TRY to send the message.", "SUXES to send the message."}))
+        << c.answer;
+  }
+  // Only the accepted post is on the board, as it was sent.
+  httplib::Client web("127.0.0.1", g_station->ServicePort());
+  auto board = web.Get("/tobri_board/pcRadio_list.asp?progcd=0001201");
+  ASSERT_TRUE(board);
+  EXPECT_NE(board->body.find("\xBE\xC8\xB3\xE7 hello &amp; 100%"), std::string::npos);
+  EXPECT_NE(board->body.find("\xB1\xE8\xC5\xE4\xBA\xEA\xB8\xAE"), std::string::npos) << "the writer, 김토브리";
+  EXPECT_NE(board->body.find("(posts: 1)"), std::string::npos);
+}
+
+TEST_F(StationService, StationDownIsNotConnected) {
+  CStationProcess gone;
+  gone.Stop();
+  CServiceClient service(ConfigOf(gone));
+  size_t before = LogLength();
+  EXPECT_EQ(service.LogIn("demo", "demo1234", 3000), CServiceClient::kNoConnection);
+  int time[9];
+  std::string scroll = "old";
+  EXPECT_EQ(service.GetServerTime(time, &scroll, 2000), 0);
+  EXPECT_TRUE(scroll.empty());
+  EXPECT_EQ(service.PostMessageText("0001201", "hi", 3000), -1);
+  EXPECT_EQ(LogTail(before),
+            (std::vector<std::string>{"TRY to log-in.", "FAIL to log-in: NOTCONNECTED.", "TRY to get the current time.",
+                                      "FAIL to get the current time: NOTCONNECTED.", "TRY to send the message.",
+                                      "FAIL to send the message: NOTCONNECTED."}));
+}
+
+TEST_F(StationService, ServerTimeIsTheBroadcastersWithTheScrollFile) {
+  CStationProcess::Options o;
+  o.args = {"--clock", "2026-12-31 20:00:00", "--freeze-clock"};  // GMT: 05:00 on New Year's Day there
+  CStationProcess newYear(o);
+  CServiceClient service(ConfigOf(newYear));
+  int time[9] = {};
+  std::string scroll;
+  ASSERT_EQ(service.GetServerTime(time, &scroll, 2000), 1);
+  EXPECT_EQ(std::vector<int>(time, time + 9), (std::vector<int>{0, 0, 5, 1, 0, 127, 5, 0, 1}));
+  httplib::Client web("127.0.0.1", newYear.ServicePort());
+  auto served = web.Get("/info/scroll.txt");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(scroll, served->body);
+  EXPECT_NE(scroll.find("[SCR_TXT]\r\n"), std::string::npos);
+  newYear.Stop(kQuickStop);
+}
+
+class StationGuide : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureQtApp(); }
+  void SetUp() override { g_strProgCode.clear(); }
+  void TearDown() override {
+    guide_.reset();
+    if (station_) station_->Stop(kQuickStop);
+  }
+
+  // Starts the station with its clock standing at `clock` (the
+  // broadcaster's time), on the ports it had before when it ran already.
+  void StationAt(const std::string& clock) {
+    CStationProcess::Options o;
+    o.args = {"--clock", clock + " KST", "--freeze-clock"};
+    if (station_) {
+      o.servicePort = station_->ServicePort();
+      o.signOnPort = station_->SignOnPort();
+      o.streamPort = station_->StreamPort();
+      station_->Stop(kQuickStop);
+      station_.reset();
+    }
+    station_ = std::make_unique<CStationProcess>(o);
+  }
+  void StartGuide() {
+    service_ = std::make_unique<CServiceClient>(ConfigOf(*station_));
+    guide_ = std::make_unique<CProgramGuide>(&owner_, service_.get(), ConfigOf(*station_));
+    guide_->SetMessageBox([this](const QString& text) { shown_ << text; });
+  }
+  // One refresh of the guide, as its timer would run it.
+  void Refresh() {
+    owner_.got.clear();
+    guide_->OnTimer(CProgramGuide::kRefreshTimer);
+  }
+  QString Folder() const { return QString::fromStdString(tmp_.str()) + "/mavel_dx/"; }
+  int TableDownloads(size_t from) const {
+    std::vector<std::string> lines = LogTail(from);
+    return static_cast<int>(std::count(lines.begin(), lines.end(), "SUXES to download the program table file."));
+  }
+
+  TempDir tmp_;
+  ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};
+  std::unique_ptr<CStationProcess> station_;
+  CGuideOwner owner_;
+  std::unique_ptr<CServiceClient> service_;
+  std::unique_ptr<CProgramGuide> guide_;
+  QStringList shown_;
+};
+
+TEST_F(StationGuide, WholeCycleFromTheTableToThePicturesAndTheScrollLine) {
+  StationAt("2026-12-08 06:30:00");
+  size_t before = LogLength();
+  StartGuide();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
+  EXPECT_EQ(owner_.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
+  EXPECT_EQ(g_strProgCode, "0001201");
+  EXPECT_EQ(guide_->Table().Rows().size(), 12u);
+
+  const CStationProcess& s = *station_;
+  EXPECT_EQ(g_strProgTitle, DataValue(s, "0001201.txt", "[TITLE]", "[LINK_1]"));
+  EXPECT_EQ(QString::fromStdString(g_strProgLink2), DataValue(s, "0001201.txt", "[LINK_2]", "[IMG_1]"));
+  EXPECT_EQ(g_strProgScroll, DataValue(s, "0001201.txt", "[SCROLL]", "[SCROLL_LINK]"));
+  EXPECT_TRUE(g_strProgScroll.contains(QString::fromUtf8("\r\n[이벤트]"))) << "a scroll line may start with [";
+  EXPECT_EQ(g_strProgContents, DataValue(s, "0001201.txt", "[CONTENTS]", "[END]"));
+  EXPECT_EQ(g_bProgVideo, 1);
+  EXPECT_EQ(g_bProgLive, 1);
+  EXPECT_EQ(QString::fromStdString(g_strEventLink), DataValue(s, "event.txt", "[LINK]", "[IMG]"));
+  EXPECT_EQ(QString::fromStdString(g_strCharLink), DataValue(s, "event.txt", "[TOBRI]", "[TOBRI_TIME]"));
+  EXPECT_EQ(std::vector<int>(g_anCharTime, g_anCharTime + 3), (std::vector<int>{1, 5000, 20000}));
+
+  for (const char* file : {"progtable", "0001201", "event", "0001201_1.bmp", "0001201_2.bmp", "event.bmp"})
+    EXPECT_TRUE(QFile::exists(Folder() + file)) << file;
+  for (const char* picture : {"0001201_1.bmp", "0001201_2.bmp", "event.bmp"})
+    EXPECT_EQ(ReadFile((Folder() + picture).toStdString()), ReadFile(s.DataDir() / "img" / picture)) << picture;
+
+  EXPECT_EQ(LogTail(before),
+            (std::vector<std::string>{
+                "TRY to download the program table file.", "SUXES to download the program table file.",
+                "TRY to get the current time.", "SUXES to get the current time.",
+                "TRY to download the program info file: 0001201.",
+                "TRY to download the event file. (The result is ignored.)", "SUXES to download the program info file.",
+                "TRY to download the program image-1 file.", "SUXES to download the program image-1 file.",
+                "TRY to download the program image-2 file.",
+                "SUXES to download the program image-3 file. (The result is ignored.)",
+                "SUXES to download the program image-2 file."}));
+
+  // The same programme on the next refresh: only the scroll line goes out.
+  Refresh();
+  EXPECT_EQ(owner_.got, std::vector<int>{UM_SET_SCROLL});
+  std::string scroll = ReadFile(s.DataDir() / "info" / "scroll.txt");
+  size_t at = scroll.find("[SCR_TXT]\n") + 10;
+  EXPECT_EQ(owner_.scrollText, QString::fromStdString(scroll.substr(at, scroll.find('\n', at) - at)));
+  EXPECT_EQ(owner_.scrollLink, QString::fromStdString("http://" + s.ServiceHost() + "/"));
+  EXPECT_TRUE(shown_.isEmpty());
+}
+
+TEST_F(StationGuide, ServerClockGoingBackDoesNotChangeTheProgrammeBack) {
+  StationAt("2026-12-08 08:30:00");
+  StartGuide();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
+  ASSERT_EQ(g_strProgCode, "0001202");
+  StationAt("2026-12-08 07:30:00");
+  Refresh();
+  EXPECT_EQ(g_strProgCode, "0001202");
+  EXPECT_EQ(owner_.got, std::vector<int>{UM_SET_SCROLL});
+}
+
+TEST_F(StationGuide, FiveOClockStartsANewBroadcastDay) {
+  // 04:59 is minute 1739 of the day: the last programme, from 27:30.
+  StationAt("2026-12-09 04:59:30");
+  StartGuide();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
+  EXPECT_EQ(g_strProgCode, "0001212");
+
+  // Every refresh in the minute 05:00 answers "order" and fetches the table again.
+  StationAt("2026-12-09 05:00:10");
+  size_t before = LogLength();
+  Refresh();
+  EXPECT_EQ(g_strProgCode, "order");
+  EXPECT_TRUE(owner_.got.empty());
+  ASSERT_TRUE(SpinUntil([&] { return TableDownloads(before) >= 3; }));
+  EXPECT_EQ(g_strProgCode, "order");
+  EXPECT_FALSE(owner_.Has(UM_PROGRAM_INFO));
+
+  // From 05:01 the new day runs from minute 301, before its first programme.
+  StationAt("2026-12-09 05:01:00");
+  owner_.got.clear();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_INFO); }));
+  EXPECT_EQ(g_strProgCode, "0000517");
+  EXPECT_EQ(g_strProgTitle, DataValue(*station_, "0000517.txt", "[TITLE]", "[LINK_1]"));
+  EXPECT_TRUE(shown_.isEmpty());
+}
+
+class StationUpdate : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureQtApp(); }
+
+  // Answers the question box with No, keeping its text.
+  void DeclineTheQuestion() {
+    QTimer::singleShot(30, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return DeclineTheQuestion();
+      asked_ << box->text();
+      box->button(QMessageBox::No)->click();
+    });
+  }
+
+  TempDir tmp_;
+  ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};
+  QStringList asked_;
+};
+
+TEST_F(StationUpdate, NewerVersionIsOfferedAndDeclined) {
+  CStationProcess::Options o;
+  o.args = {"--setup-version", "2.02"};
+  CStationProcess newer(o);
+  size_t before = LogLength();
+  DeclineTheQuestion();
+  EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, ConfigOf(newer)), 0);
+  EXPECT_EQ(asked_, QStringList{"The new version is released. Are you sure to upgrade this program?"});
+  EXPECT_EQ(ReadFile(tmp_ / "mavel_dx" / "setup.exe"), ReadFile(newer.DataDir() / "download" / "setup.exe"));
+  EXPECT_EQ(LogTail(before),
+            (std::vector<std::string>{"TRY to download the version info file.", "SUXES to download the version info file.",
+                                      "TRY to download the setup file.", "SUXES to download the setup file."}));
+  newer.Stop(kQuickStop);
+}
+
+TEST_F(StationUpdate, OwnVersionIsNotOffered) {
+  QTimer::singleShot(3000, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  size_t before = LogLength();
+  EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, ConfigOf(*g_station)), 0);
+  EXPECT_EQ(LogTail(before), (std::vector<std::string>{"TRY to download the version info file.",
+                                                         "SUXES to download the version info file."}));
+  EXPECT_FALSE(fs::exists(tmp_ / "mavel_dx" / "setup.exe"));
+}
+
+// A top-level window on the test's own X server, as a browser shows a page.
+class CXWindow {
+ public:
+  explicit CXWindow(const std::string& title) : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 40, 30, 0, 0, 0);
+    XStoreName(display_, window_, title.c_str());
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~CXWindow() {
+    if (!display_) return;
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  bool Made() const { return display_ != nullptr; }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+TEST(StationHandOff, SignOnFirstThenTheWantedPageOnceTheReturnPageShows) {
+  EnsureQtApp();
+  XServer x;
+  ASSERT_TRUE(x.Running());
+  ScopedEnv display("DISPLAY", x.Display());
+  TempDir dir;
+  fs::path script = dir / "browser.sh", opened = dir / "opened.txt";
+  std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ScopedEnv browser("BROWSER", script.string());
+
+  // The "browser" signs on at the station and shows where it was sent.
+  const std::string signOn = "http://" + g_station->SignOnHost();
+  std::optional<httplib::Response> answer;
+  std::unique_ptr<CXWindow> page;
+  QTimer browserWork;
+  QObject::connect(&browserWork, &QTimer::timeout, [&] {
+    std::vector<std::string> lines = ReadLines(opened);
+    if (page || lines.empty() || lines[0].rfind(signOn, 0) != 0) return;
+    httplib::Client web("127.0.0.1", g_station->SignOnPort());
+    if (auto got = web.Get(lines[0].substr(signOn.size()))) answer = *got;
+    if (answer) page = std::make_unique<CXWindow>(answer->get_header_value("Location"));
+  });
+  browserWork.start(20);
+
+  QElapsedTimer elapsed;
+  elapsed.start();
+  CActivityLog::OpenSiteLoggedIn(nullptr, "", "demo", "demo1234");
+  EXPECT_LT(elapsed.elapsed(), CBrowserHandOff::kSignOnWaitMs) << "the return page was seen";
+  ASSERT_TRUE(page && page->Made());
+  ASSERT_TRUE(SpinUntil([&] { return ReadLines(opened).size() >= 2; }, 5000));
+
+  const std::string service = "http://" + g_station->ServiceHost();
+  EXPECT_EQ(ReadLines(opened),
+            (std::vector<std::string>{signOn + "/subloginproc.asp?userid=%64%65%6D%6F&passwd=%64%65%6D%6F%31%32%33%34"
+                                               "&returnurl=" + service + "/empty.asp&eradio=Y",
+                                      service}));
+  EXPECT_EQ(answer->status, 302);
+  EXPECT_EQ(answer->get_header_value("Location"), service + "/empty.asp");
+  EXPECT_EQ(answer->get_header_value("Set-Cookie").rfind("RmUserid=", 0), 0u) << "the member is signed on";
+}
+
+}  // namespace
