@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 
 #include "bitmaphelpers.h"
@@ -206,6 +207,7 @@ QRect CLoginDlg::WaitRect() const {
 void CLoginDlg::LogIn() {
   QRect waitAt = WaitRect();
   std::unique_ptr<CWaitDlg> wait;
+  QPointer<QWidget> focus = focusWidget();
   if (!waitAt.isNull()) {
     wait = std::make_unique<CWaitDlg>(waitAt);
     setEnabled(false);
@@ -219,6 +221,9 @@ void CLoginDlg::LogIn() {
     setEnabled(true);
     if (CSkinButton* save = SaveIdButton()) save->SetState(saveId_ ? CSkinButton::kDown : CSkinButton::kUp);
     wait.reset();
+    // Disabling took the focus away; the user goes on typing where he was.
+    activateWindow();
+    if (focus) focus->setFocus();
   }
   switch (outcome) {
     case CServiceClient::kLoggedIn:

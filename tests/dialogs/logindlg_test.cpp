@@ -337,6 +337,7 @@ TEST_F(LoginDialog, RefusedLogInStaysOpenWithoutAMessage) {
   EXPECT_TRUE(dlg.isEnabled());
   EXPECT_EQ(dlg.IdField()->text(), "demo");
   EXPECT_EQ(dlg.PasswordField()->text(), "wrong");
+  EXPECT_EQ(Focus(dlg), dlg.PasswordField()) << "the user types again where he was";
   std::string id, password;
   EXPECT_EQ(dlg.GetResult(&id, &password), 0);
   EXPECT_EQ(g_bLoggedIn, 0);
