@@ -10,11 +10,15 @@ namespace {
 // Slow requests each hold a worker until the station stops, so the pool is
 // larger than cpp-httplib's default.
 constexpr size_t kWorkers = 24;
+constexpr time_t kKeepAliveSeconds = 1;
 } // namespace
 
 CHttpSite::CHttpSite(const CStationClock& clock, const CFaultPolicy& faults) : clock_(clock), faults_(faults)
 {
     server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // An idle keep-alive connection holds its worker until this runs out, and
+    // stopping the station waits for every worker: keep it short.
+    server_.set_keep_alive_timeout(kKeepAliveSeconds);
     // cpp-httplib's default also sets SO_REUSEPORT, which would let a second
     // station share a busy port silently instead of failing to start.
     server_.set_socket_options([](socket_t sock) {

@@ -65,7 +65,7 @@ int CWirel::SendRequest(int method, const char* url, const std::string& body, st
     reply->abort();
   });
   if (!reply->isFinished()) loop.exec();
-  received += reply->read(kMaxBody - received.size());
+  if (reply->isOpen()) received += reply->read(kMaxBody - received.size());
 
   bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
   if (reply->error() == QNetworkReply::OperationCanceledError && !answered) timedOut_ = true;
