@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <cstdlib>
 
 #include "globals.h"
@@ -155,9 +156,13 @@ bool CTobriApp::LogIn() {
   return false;
 }
 
+// Not the dialog's own exec(): that loop ends as soon as the window hides,
+// and the player hides its main window to the tray and goes on playing.
 void CTobriApp::RunMainWindow() {
   CMainDlg main;
   running_ = &main;
-  main.exec();
+  QEventLoop loop;
+  QObject::connect(&main, &QDialog::finished, &loop, &QEventLoop::quit);
+  loop.exec();
   running_ = nullptr;
 }

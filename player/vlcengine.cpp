@@ -12,6 +12,10 @@ const char* const kVlcArguments[] = {
     "--network-caching=1000",
 };
 
+const libvlc_event_e kEvents[] = {libvlc_MediaPlayerPlaying,     libvlc_MediaPlayerEncounteredError,
+                                  libvlc_MediaPlayerEndReached,  libvlc_MediaPlayerAudioVolume,
+                                  libvlc_MediaPlayerMuted,       libvlc_MediaPlayerUnmuted};
+
 }  // namespace
 
 CVlcEngine::CVlcEngine(const QStringList& extraArguments, QObject* parent) : QObject(parent) {
@@ -24,17 +28,13 @@ CVlcEngine::CVlcEngine(const QStringList& extraArguments, QObject* parent) : QOb
   player_ = libvlc_media_player_new(vlc_);
   if (!player_) return;
   libvlc_event_manager_t* events = libvlc_media_player_event_manager(player_);
-  for (libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEncounteredError,
-                              libvlc_MediaPlayerEndReached})
-    libvlc_event_attach(events, type, &CVlcEngine::OnEvent, this);
+  for (libvlc_event_e type : kEvents) libvlc_event_attach(events, type, &CVlcEngine::OnEvent, this);
 }
 
 CVlcEngine::~CVlcEngine() {
   if (player_) {
     libvlc_event_manager_t* events = libvlc_media_player_event_manager(player_);
-    for (libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEncounteredError,
-                                libvlc_MediaPlayerEndReached})
-      libvlc_event_detach(events, type, &CVlcEngine::OnEvent, this);
+    for (libvlc_event_e type : kEvents) libvlc_event_detach(events, type, &CVlcEngine::OnEvent, this);
     libvlc_media_player_stop(player_);
     libvlc_media_player_release(player_);
   }
@@ -56,6 +56,10 @@ void CVlcEngine::OnEvent(const libvlc_event_t* event, void* self) {
 }
 
 void CVlcEngine::Deliver(int type, unsigned generation) {
+  if (type == libvlc_MediaPlayerAudioVolume || type == libvlc_MediaPlayerMuted || type == libvlc_MediaPlayerUnmuted) {
+    KeepAudio();
+    return;
+  }
   if (generation != generation_) return;
   if (type == libvlc_MediaPlayerPlaying) {
     ApplyAudio();
@@ -86,6 +90,16 @@ void CVlcEngine::ApplyAudio() {
   if (!player_) return;
   libvlc_audio_set_volume(player_, volume_);
   libvlc_audio_set_mute(player_, muted_ ? 1 : 0);
+}
+
+// libVLC's sound output starts every new stream at full volume and unmuted
+// after a stop, sometimes after the playing event was told: whenever the
+// output reports a level or mute that is not ours, ours is set again.
+void CVlcEngine::KeepAudio() {
+  if (!player_) return;
+  int volume = libvlc_audio_get_volume(player_);
+  if (volume < 0) return;  // no output at the moment
+  if (volume != volume_ || (libvlc_audio_get_mute(player_) == 1) != muted_) ApplyAudio();
 }
 
 void CVlcEngine::SetVolume(int volume) {

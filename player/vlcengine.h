@@ -38,6 +38,7 @@ class CVlcEngine : public QObject, public IStreamEngine {
  private:
   static void OnEvent(const libvlc_event_t* event, void* self);
   void ApplyAudio();
+  void KeepAudio();
   void Deliver(int type, unsigned generation);
 
   libvlc_instance_t* vlc_ = nullptr;

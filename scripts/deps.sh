@@ -9,7 +9,7 @@ packages=(
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   libcpp-httplib-dev libgtest-dev libgmock-dev
   ffmpeg sox
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick trayer
   pulseaudio pulseaudio-utils
   fonts-nanum
 )

@@ -15,13 +15,14 @@
 
 class XServer {
  public:
-  XServer() {
+  // `screen`: width x height x depth of the one screen.
+  explicit XServer(const std::string& screen = "1024x768x24") {
     for (int n = 140 + getpid() % 300; n < 1000 && pid_ < 0; n += 7) {
       if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
           std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
         continue;
       display_ = ":" + std::to_string(n);
-      pid_ = StartProgram("/usr/bin/Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, ".");
+      pid_ = StartProgram("/usr/bin/Xvfb", {display_, "-screen", "0", screen, "-nolisten", "tcp"}, ".");
       if (WaitReady()) return;
       Stop();
     }

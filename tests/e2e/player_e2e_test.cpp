@@ -1,0 +1,258 @@
+// The whole player as a person meets it: the real Tobri in a prepared
+// installation folder on a private X server, playing the demo station's
+// channels into a PulseAudio null sink that the test records. The member
+// logs in by typing; buttons are clicked where the skin draws them.
+#include <QImage>
+#include <QPoint>
+#include <QSet>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "desktop.h"
+#include "files.h"
+#include "playerinstall.h"
+#include "prefex.h"
+#include "runprogram.h"
+#include "skinlayout.h"
+#include "stationprocess.h"
+
+namespace tobri::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr double kFm = 440;
+constexpr double kVisualFm = 1000;
+// The player asks for its streams on this port whatever service.ini says.
+constexpr int kStreamPort = 8080;
+// 07:00 in Seoul: the programme on air then carries video.
+constexpr char kVideoProgrammeTime[] = "2026-01-05 07:00:00 KST";
+constexpr int kVideoWidth = 320, kVideoHeight = 240;
+
+class PlayerEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop_ = std::make_unique<CDesktop>(fs::current_path());
+    station_ = StartStation(0, 0);
+    install_ = std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(),
+                                                station_->SignOnHost());
+    skinInfo_ = ReadFile(install_->SkinDir() / "skininfo.ini");
+  }
+
+  static std::unique_ptr<CStationProcess> StartStation(int servicePort, int signOnPort) {
+    CStationProcess::Options o;
+    o.servicePort = servicePort;
+    o.signOnPort = signOnPort;
+    o.streamPort = kStreamPort;
+    o.args = {"--clock", kVideoProgrammeTime};
+    return std::make_unique<CStationProcess>(o);
+  }
+
+  QSize BitmapSize(const char* file) const {
+    return QImage(QString::fromStdString((install_->SkinDir() / file).string())).size();
+  }
+  QPoint KeyPoint(const char* key) const {
+    int xy[4] = {};
+    EXPECT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, key, xy, 2)) << key;
+    return {xy[0], xy[1]};
+  }
+  // The middle of the control that the skin places at `key` with `bitmap`.
+  QPoint Middle(const char* key, const char* bitmap) const {
+    QSize size = BitmapSize(bitmap);
+    return KeyPoint(key) + QPoint(size.width() / 2, size.height() / 2);
+  }
+  void Click(const TWindow& window, QPoint at) const { desktop_->Click(window, at.x(), at.y()); }
+  void ClickMainButton(const char* key, const char* bitmap) const { Click(main_, Middle(key, bitmap)); }
+
+  // Starts the player and logs the demo member in as a person would: the
+  // pointer goes to the dialog, a click in the ID field, typing, Tab, the
+  // password, Enter. Leaves the main window in main_.
+  void StartAndLogIn() {
+    pid_ = install_->Start(desktop_->Env());
+    QSize logIn = BitmapSize("log_bg.bmp"), main = BitmapSize("main_bg.bmp");
+    TWindow dialog;
+    ASSERT_TRUE(desktop_->WaitForWindow(pid_, logIn.width(), logIn.height(), 15s, &dialog));
+    desktop_->Focus(dialog);
+    int field[4] = {};
+    ASSERT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, "[LOG_ID]", field, 4));
+    desktop_->Click(dialog, field[0] + field[2] / 2, field[1] + field[3] / 2);
+    desktop_->Type("demo");
+    desktop_->Key("Tab");
+    desktop_->Type("demo1234");
+    desktop_->Key("Return");
+    ASSERT_TRUE(desktop_->WaitForWindow(pid_, main.width(), main.height(), 15s, &main_)) << "no main window";
+  }
+
+  std::unique_ptr<CDesktop> desktop_;
+  std::unique_ptr<CStationProcess> station_;
+  std::unique_ptr<CPlayerInstall> install_;
+  std::string skinInfo_;
+  pid_t pid_ = -1;
+  TWindow main_;
+};
+
+// How much of `image` the screen shows at `at`: the share of the image's
+// pixels (the key colour left out) that are on screen unchanged, and how many
+// key-coloured pixels show at all (they are holes in the window).
+struct Likeness {
+  double same = 0;
+  int keyPixels = 0;
+};
+Likeness Compare(const QImage& shot, const QImage& image, QPoint at) {
+  const QRgb key = qRgb(0, 0, 255);
+  int compared = 0, same = 0, keyShown = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) {
+      QRgb screen = shot.pixel(at.x() + x, at.y() + y) & 0xFFFFFF, own = image.pixel(x, y) & 0xFFFFFF;
+      if (screen == (key & 0xFFFFFF)) ++keyShown;
+      if (own == (key & 0xFFFFFF)) continue;
+      ++compared;
+      if (screen == own) ++same;
+    }
+  }
+  return {compared ? static_cast<double>(same) / compared : 0, keyShown};
+}
+
+TEST_F(PlayerEndToEnd, TypedLogInShowsTheSkinPlaysFmAndClosesCleanly) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  EXPECT_EQ(install_->CountLog("SUXES to log-in."), 1);
+  TSound fm = desktop_->WaitForTone(kFm, 8s);
+  EXPECT_TRUE(fm.HasTone()) << "rms " << fm.rms << ", 440 Hz band " << fm.tone;
+
+  QImage shot = desktop_->Shot();
+  QImage background(QString::fromStdString((install_->SkinDir() / "main_bg.bmp").string()));
+  ASSERT_FALSE(shot.isNull());
+  Likeness look = Compare(shot, background, QPoint(main_.x, main_.y));
+  // Controls and pictures cover part of the background; the rest is the skin.
+  EXPECT_GT(look.same, 0.6) << "the main window does not show its skin";
+  EXPECT_EQ(look.keyPixels, 0) << "key-coloured pixels must be holes";
+
+  ClickMainButton("[MAIN_CLOSE]", "main_btn_close_up.bmp");
+  ProgramResult end = WaitProgram(pid_, 10s);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  std::vector<std::string> log = install_->Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "*** Close the TOBRI2 ***");
+  CPrefex store;
+  uint32_t volume = 0, x = 0, y = 0;
+  EXPECT_TRUE(store.GetVolume(&volume) && store.GetPosX(&x) && store.GetPosY(&y));
+  EXPECT_EQ(volume, 20u) << "the default volume is stored at the end";
+  EXPECT_EQ(QPoint(static_cast<int>(x), static_cast<int>(y)), QPoint(main_.x, main_.y));
+}
+
+TEST_F(PlayerEndToEnd, StopPlayMuteAndTheVolumeSliderChangeWhatIsHeard) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  TSound first = desktop_->WaitForTone(kFm, 8s);
+  ASSERT_TRUE(first.HasTone());
+
+  ClickMainButton("[MAIN_STOP]", "main_btn_stop_up.bmp");
+  EXPECT_TRUE(desktop_->WaitForSilence(3s).Silent()) << "Stop";
+  ClickMainButton("[MAIN_PLAY]", "main_btn_play_up.bmp");
+  TSound again = desktop_->WaitForTone(kFm, 8s);
+  EXPECT_TRUE(again.HasTone()) << "Play";
+  // The same level as before the stop: the volume is the slider's, not the
+  // sound system's default for a new stream.
+  EXPECT_NEAR(again.tone / first.tone, 1.0, 0.5) << first.tone << " then " << again.tone;
+
+  ClickMainButton("[MAIN_MUTE]", "main_btn_mute_up.bmp");
+  EXPECT_TRUE(desktop_->WaitForSilence(3s).Silent()) << "Mute";
+  ClickMainButton("[MAIN_MUTE]", "main_btn_mute_up.bmp");
+  EXPECT_TRUE(desktop_->WaitForTone(kFm, 3s).HasTone()) << "Mute off";
+
+  QPoint slider = KeyPoint("[MAIN_VOLM]");
+  QSize channel = BitmapSize("main_sld_vol_channel.bmp");
+  Click(main_, slider + QPoint(channel.width() - 2, channel.height() / 2));
+  std::this_thread::sleep_for(300ms);
+  TSound loud = desktop_->Record(1s, kFm);
+  EXPECT_GT(loud.tone, 10 * first.tone) << "the right end of the slider is full volume";
+  Click(main_, slider + QPoint(2, channel.height() / 2));
+  std::this_thread::sleep_for(300ms);
+  TSound quiet = desktop_->Record(1s, kFm);
+  EXPECT_LT(quiet.tone, first.tone) << "the left end is quieter than the default";
+}
+
+TEST_F(PlayerEndToEnd, ViewPlaysVisualFmWithMovingVideoBelowTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  // The View button shows once the programme's information (with video) is in.
+  ASSERT_TRUE(install_->WaitForLog("SUXES to download the program info file.", 10s));
+  std::this_thread::sleep_for(500ms);
+  ClickMainButton("[MAIN_VIEW]", "main_btn_view_up.bmp");
+
+  TSound visual = desktop_->WaitForTone(kVisualFm, 10s);
+  EXPECT_TRUE(visual.HasTone()) << "rms " << visual.rms << ", 1000 Hz band " << visual.tone;
+  QSize viewSize = BitmapSize("view_bg.bmp");
+  TWindow view;
+  ASSERT_TRUE(desktop_->WaitForWindow(pid_, viewSize.width(), viewSize.height(), 10s, &view));
+  EXPECT_EQ(QPoint(view.x, view.y), QPoint(main_.x, main_.y + main_.height)) << "just below the main window";
+
+  QRect video(QPoint(view.x, view.y) + KeyPoint("[VIEW_VIEWER]"), QSize(kVideoWidth, kVideoHeight));
+  QImage before = desktop_->Shot().copy(video);
+  std::this_thread::sleep_for(1s);
+  QImage after = desktop_->Shot().copy(video);
+  int changed = 0;
+  QSet<QRgb> colours;
+  for (int y = 0; y < video.height(); ++y) {
+    for (int x = 0; x < video.width(); ++x) {
+      colours.insert(before.pixel(x, y));
+      if (before.pixel(x, y) != after.pixel(x, y)) ++changed;
+    }
+  }
+  EXPECT_GT(colours.size(), 50) << "a picture, not a plain fill";
+  EXPECT_GT(changed, video.width() * video.height() / 100) << "the picture moves";
+
+  Click(view, Middle("[VIEW_CLOSE]", "view_btn_close_up.bmp"));
+  EXPECT_TRUE(desktop_->WaitWindowGone(pid_, viewSize.width(), viewSize.height(), 5s));
+  EXPECT_TRUE(desktop_->WaitForTone(kFm, 10s).HasTone()) << "closing the view goes back to FM";
+}
+
+TEST_F(PlayerEndToEnd, SecondStartShowsThePlayerHiddenInTheTray) {
+  desktop_->StartTray();
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  ClickMainButton("[MAIN_HIDE]", "main_btn_hide_up.bmp");
+  ASSERT_TRUE(desktop_->WaitWindowGone(pid_, main_.width, main_.height, 5s)) << "Hide";
+  EXPECT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone()) << "it plays on while hidden";
+  EXPECT_TRUE(install_->Running(pid_)) << "hidden, not ended";
+
+  size_t filesBefore = install_->LogFiles().size();
+  pid_t second = install_->Start(desktop_->Env());
+  ProgramResult end = WaitProgram(second, 10s);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.code, 0);
+  EXPECT_TRUE(desktop_->WaitForWindow(pid_, main_.width, main_.height, 5s, nullptr)) << "shown again";
+  std::vector<fs::path> files = install_->LogFiles();
+  ASSERT_EQ(files.size(), filesBefore + 1) << "the second start writes a log of its own";
+  EXPECT_EQ(LogMessages(files.back()),
+            (std::vector<std::string>{"*** Start the TOBRI2 ***", "Show the already operating distance."}));
+}
+
+TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheStreamComesBack) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  int servicePort = station_->ServicePort(), signOnPort = station_->SignOnPort();
+  size_t linesBefore = install_->Log().size();
+  int playsBefore = install_->CountLog("TRY to play.");
+
+  station_.reset();
+  // What the station sent on connecting (about five seconds) still plays.
+  EXPECT_TRUE(desktop_->WaitForSilence(10s).Silent());
+  std::this_thread::sleep_for(6s);
+  station_ = StartStation(servicePort, signOnPort);
+  TSound back = desktop_->WaitForTone(kFm, 30s);
+  EXPECT_TRUE(back.HasTone()) << "the sound did not come back";
+
+  // About ten seconds without a stream: waits of 1, 2, 4, 8 s allow a few
+  // attempts, each a handful of lines; without them it would be thousands.
+  int attempts = install_->CountLog("TRY to play.") - playsBefore;
+  EXPECT_GE(attempts, 2) << "the player tries again by itself";
+  EXPECT_LE(attempts, 6);
+  EXPECT_LT(install_->Log().size() - linesBefore, 60u);
+}
+
+}  // namespace
+}  // namespace tobri::test
