@@ -1,0 +1,385 @@
+// The main window on the offscreen platform, with the shipped Tobri2 skin,
+// the real player control (libVLC) and the demo station as its service:
+// its commands, its messages, what it reads at the start and stores at the
+// end.
+#include "maindlg.h"
+
+#include <httplib.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "commands.h"
+#include "globals.h"
+#include "instancechannel.h"
+#include "messageeditor.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "playerctrl.h"
+#include "programmedata.h"
+#include "qtapp.h"
+#include "scrollline.h"
+#include "serviceclient.h"
+#include "skinbutton.h"
+#include "skinslider.h"
+#include "stationprocess.h"
+#include "stringtable.h"
+#include "trayicon.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tobri::test::CStationProcess;
+
+// One station for the program, written into ./service.ini before anything
+// reads the program's configuration; the shipped skins under ./Skins.
+CStationProcess* g_station = nullptr;
+
+class CStationAndSkins : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_station = new CStationProcess();
+    std::ofstream("service.ini") << "service_host=" << g_station->ServiceHost()
+                                 << "\nsignon_host=" << g_station->SignOnHost()
+                                 << "\ndomain=127.0.0.1\nstreaming_server=127.0.0.1\ncode_page=CP949\n";
+    fs::create_symlink(CStationProcess::BinDir() / "Skins", "Skins");
+    CPrefex();  // the settings key with its defaults, in this test's own store
+  }
+  void TearDown() override {
+    delete g_station;
+    g_station = nullptr;
+  }
+};
+::testing::Environment* const kStationAndSkins = ::testing::AddGlobalTestEnvironment(new CStationAndSkins);
+
+// Answers every message box that opens: keeps its text and icon and presses
+// `answer` (or its only button).
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+    timer_.start(20);
+  }
+  std::vector<QString> texts;
+  std::vector<QMessageBox::Icon> icons;
+
+ private:
+  void Answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    texts.push_back(box->text());
+    icons.push_back(box->icon());
+    QAbstractButton* button = box->button(answer_);
+    (button ? button : box->buttons().value(0))->click();
+  }
+  QMessageBox::StandardButton answer_;
+  QTimer timer_;
+};
+
+template <typename Pred>
+bool SpinUntil(Pred done, int limitMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  return done();
+}
+
+void Spin(int ms) { SpinUntil([] { return false; }, ms); }
+
+class MainDlgTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    EnsureQtApp();
+    g_strSkinName = "Tobri2";
+    ASSERT_TRUE(CSkinLayout::Load(g_strSkinName));
+  }
+  void SetUp() override {
+    g_ptStartPos = TPoint{-1, -1};
+    g_bScheduledStart = 0;
+    g_strUserId = "demo";
+    g_strPassword = "demo1234";
+    g_strUserName = QString::fromUtf8("김토브리");
+  }
+  void TearDown() override { dialog_.reset(); }
+
+  // A main window as the program makes it after the log-in, once its start-up
+  // timer has made the player and the guide has told what is on air.
+  void Open() {
+    g_pService = new CServiceClient();
+    dialog_ = std::make_unique<CMainDlg>();
+    ASSERT_TRUE(SpinUntil([] { return g_pPlayer != nullptr; }, 5000));
+    ASSERT_TRUE(SpinUntil([&] { return Button(cmd::kInfo)->isVisible(); }, 10000)) << "no programme information";
+    Spin(300);
+  }
+
+  CSkinButton* Button(int id) const { return dialog_->Button(id); }
+  QString Scroll() const {
+    QString text;
+    dialog_->ScrollLine()->GetLastItem(&text);
+    return text;
+  }
+  QString ScrollLink() const {
+    QString text, link;
+    dialog_->ScrollLine()->GetLastItem(&text, &link);
+    return link;
+  }
+  static std::string HomePage() { return "http://" + g_station->ServiceHost(); }
+
+  std::unique_ptr<CMainDlg> dialog_;
+};
+
+TEST_F(MainDlgTest, ShowAgainShowsOnlyAHiddenMainWindow) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct {
+    int state;
+    bool shownBefore;
+    bool shownAfter;
+    int stateAfter;
+  } cases[] = {
+      {1, false, true, 0},   // hidden to the tray: shown again
+      {0, true, true, 0},    // on show: stays
+      {3, false, false, 3},  // the mini window's turn: the main window stays hidden
+  };
+  for (auto c : cases) {
+    dialog_->setVisible(c.shownBefore);
+    g_nWindowState = c.state;
+    SendMessage(dialog_.get(), UM_SHOW_AGAIN);
+    EXPECT_EQ(dialog_->isVisible(), c.shownAfter) << c.state;
+    EXPECT_EQ(g_nWindowState, c.stateAfter) << c.state;
+  }
+
+  // A second start reaches it through the instance socket.
+  dialog_->hide();
+  g_nWindowState = 1;
+  ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
+  EXPECT_TRUE(SpinUntil([&] { return dialog_->isVisible(); }, 3000));
+  EXPECT_EQ(g_nWindowState, 0);
+}
+
+TEST_F(MainDlgTest, ProgrammeInformationShowsViewOnlyWithVideo) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  for (int video : {1, 0}) {
+    g_bProgVideo = video;
+    g_strProgScroll = QString("Scroll of programme %1").arg(video);
+    g_strProgScrollLink = "http://127.0.0.1/board";
+    dialog_->SetScrollText("Something else", QString());
+    SendMessage(dialog_.get(), UM_PROGRAM_INFO);
+    EXPECT_EQ(Button(cmd::kView)->isVisible(), video == 1);
+    EXPECT_TRUE(Button(cmd::kInfo)->isVisible());
+    EXPECT_EQ(Scroll(), g_strProgScroll);
+    EXPECT_EQ(ScrollLink(), "http://127.0.0.1/board");
+  }
+  // While the connecting notice shows, the programme's text waits.
+  dialog_->SetScrollText(LoadResString(119), QString());
+  SendMessage(dialog_.get(), UM_PROGRAM_INFO);
+  EXPECT_EQ(Scroll(), LoadResString(119));
+}
+
+TEST_F(MainDlgTest, NoProgrammeSendsTheLinksHomeAndHidesInfoAndView) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  g_bProgVideo = 1;
+  SendMessage(dialog_.get(), UM_PROGRAM_INFO);
+  ASSERT_TRUE(Button(cmd::kView)->isVisible());
+  g_strProgLink1 = g_strProgLink2 = g_strEventLink = "http://elsewhere/";
+
+  SendMessage(dialog_.get(), UM_NO_PROGRAM);
+  EXPECT_EQ(g_strProgLink1, HomePage());
+  EXPECT_EQ(g_strProgLink2, HomePage());
+  EXPECT_EQ(g_strEventLink, HomePage());
+  EXPECT_EQ(Scroll(), LoadResString(120));
+  EXPECT_EQ(g_strMessage, LoadResString(120));
+  EXPECT_FALSE(Button(cmd::kInfo)->isVisible());
+  EXPECT_FALSE(Button(cmd::kView)->isVisible());
+}
+
+TEST_F(MainDlgTest, SetScrollWaitsWhileTheConnectingNoticeShows) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct {
+    QString showing;
+    QString after;
+  } cases[] = {
+      {LoadResString(119), LoadResString(119)},
+      {LoadResString(120), "Traffic news"},
+  };
+  for (const auto& c : cases) {
+    dialog_->SetScrollText(c.showing, QString());
+    CMessageEvent m(UM_SET_SCROLL);
+    m.wText = "Traffic news";
+    m.lText = "http://127.0.0.1/traffic";
+    SendMessage(dialog_.get(), m);
+    EXPECT_EQ(Scroll(), c.after) << c.showing.toStdString();
+  }
+  EXPECT_EQ(ScrollLink(), "http://127.0.0.1/traffic");
+}
+
+// Posts `text` as the member and programme of the moment; what the user is
+// told and what stays in the box.
+TEST_F(MainDlgTest, SendingTellsTheServiceAnswerAndKeepsTheTextOnFailure) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QPlainTextEdit* edit = dialog_->Message()->Edit();
+  QLineEdit* counter = dialog_->Message()->Counter();
+  struct {
+    const char* code;
+    const char* id;
+    const char* name;
+    QString text;
+    int answer;
+    bool kept;
+  } cases[] = {
+      {"0001203", "demo", "김토브리", "Hello from the widget test", 129, false},
+      {"", "demo", "김토브리", "no programme", 138, true},
+      {"0001203", "", "김토브리", "no member", 139, true},
+      {"0001203", "demo", "", "no name", 140, true},
+      {"0001203", "demo", "김토브리", CMessageEditor::Prompt(), 131, false},
+  };
+  for (const auto& c : cases) {
+    g_strProgCode = c.code;
+    g_strUserId = c.id;
+    g_strUserName = QString::fromUtf8(c.name);
+    edit->setPlainText(c.text);
+    BoxAnswerer boxes;
+    dialog_->OnCommand(cmd::kSend, 0);
+    ASSERT_EQ(boxes.texts.size(), 1u) << c.text.toStdString();
+    EXPECT_EQ(boxes.texts[0], LoadResString(c.answer));
+    EXPECT_EQ(boxes.icons[0], c.answer == 129 ? QMessageBox::NoIcon : QMessageBox::Warning);
+    EXPECT_EQ(edit->toPlainText(), c.kept ? c.text : QString()) << c.answer;
+    if (!c.kept) {
+      EXPECT_EQ(counter->text(), "0/200");
+    }
+  }
+  httplib::Client board("127.0.0.1", g_station->ServicePort());
+  auto list = board.Get("/tobri_board/pcRadio_list.asp?progcd=0001203");
+  ASSERT_TRUE(list);
+  EXPECT_NE(list->body.find("Hello from the widget test"), std::string::npos) << "the post reached the board";
+
+  // No service at all: the general failure, the text kept.
+  CServiceConfig nowhere;
+  nowhere.serviceHost = "127.0.0.1:1";
+  delete g_pService;
+  g_pService = new CServiceClient(nowhere);
+  g_strProgCode = "0001203";
+  edit->setPlainText("nobody listens");
+  BoxAnswerer boxes;
+  dialog_->OnCommand(cmd::kSend, 0);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], LoadResString(125));
+  EXPECT_EQ(edit->toPlainText(), "nobody listens");
+}
+
+TEST_F(MainDlgTest, TheBoxTakesTwoHundredBytesOfTheBroadcastersCodePage) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QPlainTextEdit* edit = dialog_->Message()->Edit();
+  edit->setPlainText(QString(150, QChar(0xAC00)));  // two bytes each in CP949
+  EXPECT_EQ(edit->toPlainText().size(), 100);
+  EXPECT_EQ(dialog_->Message()->Counter()->text(), "200/200");
+  edit->setPlainText("abc");
+  EXPECT_EQ(dialog_->Message()->Counter()->text(), "3/200");
+}
+
+TEST_F(MainDlgTest, SavedVolumeOutsideOneToHundredStartsAtTwenty) {
+  struct {
+    uint32_t saved;
+    long used;
+  } cases[] = {{0, 20}, {1, 1}, {100, 100}, {101, 20}, {55, 55}};
+  for (auto c : cases) {
+    ASSERT_TRUE(g_prefex.SetVolume(c.saved));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(dialog_->VolumeSlider()->GetPos(), c.used) << c.saved;
+    EXPECT_EQ(g_pPlayer->GetVolume(), c.used) << c.saved;
+    dialog_.reset();
+  }
+}
+
+TEST_F(MainDlgTest, StoredPlaceIsPulledBackAtTheRightAndBottomOnly) {
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const int w = 480, h = 300;  // Tobri2's main_bg.bmp
+  struct {
+    int x, y;
+    QPoint at;
+  } cases[] = {
+      {5000, 4000, {screen.width() - w, screen.height() - h}},
+      {-50, -40, {-50, -40}},
+      {10, 20, {10, 20}},
+  };
+  for (auto c : cases) {
+    g_prefex.SetPosX(static_cast<uint32_t>(c.x));
+    g_prefex.SetPosY(static_cast<uint32_t>(c.y));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(dialog_->size(), QSize(w, h));
+    EXPECT_EQ(dialog_->pos(), c.at) << c.x << "," << c.y;
+    dialog_.reset();
+  }
+}
+
+TEST_F(MainDlgTest, CloseAsksOnlyWhileTheScheduleIsOn) {
+  struct {
+    int scheduleOn;
+    QMessageBox::StandardButton answer;
+    size_t questions;
+    bool ends;
+  } cases[] = {
+      {0, QMessageBox::Yes, 0, true},
+      {1, QMessageBox::No, 1, false},
+      {1, QMessageBox::Yes, 1, true},
+  };
+  for (auto c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    g_bScheduleOn = c.scheduleOn;
+    bool finished = false;
+    QObject::connect(dialog_.get(), &QDialog::finished, [&] { finished = true; });
+    BoxAnswerer boxes(c.answer);
+    dialog_->OnCommand(cmd::kClose, 0);
+    EXPECT_EQ(boxes.texts.size(), c.questions);
+    if (c.questions) {
+      EXPECT_EQ(boxes.texts[0], LoadResString(142));
+    }
+    EXPECT_EQ(finished, c.ends);
+    EXPECT_EQ(dialog_->isVisible(), !c.ends);
+    dialog_.reset();
+  }
+}
+
+TEST_F(MainDlgTest, HideDoesNothingWithoutATray) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(g_trayIcon.enabled, 0) << "the offscreen platform has no notification area";
+  dialog_->OnCommand(cmd::kHide, 0);
+  dialog_->OnCommand(cmd::kMenuHide, 0);
+  EXPECT_TRUE(dialog_->isVisible());
+  EXPECT_EQ(g_nWindowState, 0);
+}
+
+TEST_F(MainDlgTest, PlaceVolumeMiniAndSkinAreStoredAtTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  SendMessage(dialog_.get(), WM_SKINSLIDER_MOVED, cmd::kVolume, 73);
+  EXPECT_EQ(g_pPlayer->GetVolume(), 73);
+  dialog_->move(123, 45);
+  g_bScheduleOn = 0;
+  dialog_->OnCommand(cmd::kClose, 0);
+  EXPECT_EQ(g_pService, nullptr) << "the service window goes with the main window";
+
+  CPrefex store;
+  uint32_t x = 0, y = 0, volume = 0;
+  int mini = -1;
+  std::string skin;
+  ASSERT_TRUE(store.GetPosX(&x) && store.GetPosY(&y) && store.GetVolume(&volume) && store.GetOptionMini(&mini) &&
+              store.GetSkin(&skin));
+  EXPECT_EQ(x, 123u);
+  EXPECT_EQ(y, 45u);
+  EXPECT_EQ(volume, 73u);
+  EXPECT_EQ(mini, 0);
+  EXPECT_EQ(skin, "Tobri2");
+}
+
+}  // namespace
