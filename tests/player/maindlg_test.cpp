@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +29,7 @@
 #include "playerctrl.h"
 #include "programmedata.h"
 #include "qtapp.h"
+#include "qtwait.h"
 #include "scrollline.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
@@ -88,15 +88,7 @@ class BoxAnswerer {
   QTimer timer_;
 };
 
-template <typename Pred>
-bool SpinUntil(Pred done, int limitMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  return done();
-}
-
-void Spin(int ms) { SpinUntil([] { return false; }, ms); }
+void Spin(int ms) { ProcessEventsUntil([] { return false; }, ms); }
 
 class MainDlgTest : public ::testing::Test {
  protected:
@@ -119,8 +111,9 @@ class MainDlgTest : public ::testing::Test {
   void Open() {
     g_pService = new CServiceClient();
     dialog_ = std::make_unique<CMainDlg>();
-    ASSERT_TRUE(SpinUntil([] { return g_pPlayer != nullptr; }, 5000));
-    ASSERT_TRUE(SpinUntil([&] { return Button(cmd::kInfo)->isVisible(); }, 10000)) << "no programme information";
+    ASSERT_TRUE(ProcessEventsUntil([] { return g_pPlayer != nullptr; }, 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Button(cmd::kInfo)->isVisible(); }, 10000))
+        << "no programme information";
     Spin(300);
   }
 
@@ -164,7 +157,7 @@ TEST_F(MainDlgTest, ShowAgainShowsOnlyAHiddenMainWindow) {
   dialog_->hide();
   g_nWindowState = 1;
   ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
-  EXPECT_TRUE(SpinUntil([&] { return dialog_->isVisible(); }, 3000));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return dialog_->isVisible(); }, 3000));
   EXPECT_EQ(g_nWindowState, 0);
 }
 

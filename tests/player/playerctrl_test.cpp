@@ -9,6 +9,7 @@
 #include "messageevent.h"
 #include "messages.h"
 #include "qtapp.h"
+#include "qtwait.h"
 #include "tempdir.h"
 #include "vlcengine.h"
 
@@ -55,13 +56,6 @@ class PlayerCtrlTest : public ::testing::Test {
     auto engine = std::make_unique<RecordingEngine>();
     engine_ = engine.get();
     player_ = std::make_unique<CPlayerCtrl>(&main_, std::move(engine));
-  }
-  template <typename Pred>
-  bool SpinUntil(Pred done, int limitMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return done();
   }
 
   MainWindowStandIn main_;
@@ -133,7 +127,7 @@ TEST_F(PlayerCtrlTest, RetryAsksTheMainWindowToPlayOnceAfterTheWait) {
   QElapsedTimer t;
   t.start();
   engine_->onError();
-  ASSERT_TRUE(SpinUntil([&] { return !main_.commands.empty(); }, 3000));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !main_.commands.empty(); }, 3000));
   EXPECT_GE(t.elapsed(), 900);
   EXPECT_EQ(main_.commands, std::vector<qintptr>{CPlayerCtrl::kPlayCommand});
 }
@@ -142,7 +136,7 @@ TEST_F(PlayerCtrlTest, StopByTheUserCallsOffAWaitingRetry) {
   player_->Play("u", false);
   engine_->onError();
   player_->Stop();
-  SpinUntil([] { return false; }, 1300);
+  ProcessEventsUntil([] { return false; }, 1300);
   EXPECT_TRUE(main_.commands.empty());
 }
 
@@ -162,13 +156,13 @@ TEST_F(VlcEngineTest, PlaysALocalFileAndReportsARefusedStream) {
   engine.onPlaying = [&] { played = true; };
   engine.onError = [&] { failed = true; };
   engine.Open("file://" + wav);
-  ASSERT_TRUE(SpinUntil([&] { return played; }, 5000));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return played; }, 5000));
   EXPECT_TRUE(engine.IsPlaying());
   engine.Stop();
   EXPECT_FALSE(engine.IsPlaying());
 
   engine.Open("mms://127.0.0.1:1/L-FM_300k");
-  EXPECT_TRUE(SpinUntil([&] { return failed; }, 10000));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return failed; }, 10000));
   EXPECT_EQ(CVlcEngine::PreferHttp("mms://h:8080/x"), "mmsh://h:8080/x");
   EXPECT_EQ(CVlcEngine::PreferHttp("mmst://h/x"), "mmst://h/x");
 }
