@@ -233,7 +233,8 @@ TEST_F(PlayerEndToEnd, SecondStartShowsThePlayerHiddenInTheTray) {
 
 TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheStreamComesBack) {
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  TSound before = desktop_->WaitForTone(kFm, 8s);
+  ASSERT_TRUE(before.HasTone());
   int servicePort = station_->ServicePort(), signOnPort = station_->SignOnPort();
   size_t linesBefore = install_->Log().size();
   int playsBefore = install_->CountLog("TRY to play.");
@@ -245,6 +246,7 @@ TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheStreamComesBack) {
   station_ = StartStation(servicePort, signOnPort);
   TSound back = desktop_->WaitForTone(kFm, 30s);
   EXPECT_TRUE(back.HasTone()) << "the sound did not come back";
+  EXPECT_NEAR(back.tone / before.tone, 1.0, 0.5) << "at the volume it had";
 
   // About ten seconds without a stream: waits of 1, 2, 4, 8 s allow a few
   // attempts, each a handful of lines; without them it would be thousands.
