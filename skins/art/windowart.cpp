@@ -68,7 +68,10 @@ QImage CWindowArt::Background(const TSkinWindow& window) const {
 void CWindowArt::DrawBody(QPainter& painter, const QString& section, const QSize& size) const {
   QStringList handle = m_look.Value(section, "handle");
   int top = handle.isEmpty() ? 0 : Int(handle, 2);
-  double corner = m_look.StyleInt("corner", 14);
+  // A window may set its own corner: the view window is a plain rectangle,
+  // since nothing cuts its shape out of the desktop.
+  QStringList ownCorner = m_look.Value(section, "corner");
+  double corner = ownCorner.isEmpty() ? m_look.StyleInt("corner", 14) : Int(ownCorner, 0);
   QRectF body(0.5, top + 0.5, size.width() - 1, size.height() - top - 1);
   QPainterPath outline;
   outline.addRoundedRect(body, corner, corner);
@@ -103,7 +106,7 @@ void CWindowArt::DrawBody(QPainter& painter, const QString& section, const QSize
   painter.setPen(QPen(m_look.Colour("rim"), 2));
   painter.drawPath(outline);
   painter.setPen(QPen(QColor(255, 255, 255, 50), 1));
-  painter.drawRoundedRect(body.adjusted(2.5, 2.5, -2.5, -2.5), corner - 2, corner - 2);
+  painter.drawRoundedRect(body.adjusted(2.5, 2.5, -2.5, -2.5), std::max(0.0, corner - 2), std::max(0.0, corner - 2));
 }
 
 // A carrying handle over the body: an arch whose inside stays a hole.

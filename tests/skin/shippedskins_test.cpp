@@ -115,6 +115,13 @@ TEST_P(ShippedSkin, OnlyMovingPartsCarryTheKeyColour) {
   EXPECT_FALSE(IsKey(bird.pixel(bird.width() / 2, bird.height() / 2)));
 }
 
+// The view window is a plain rectangle: key blue there would show as blue.
+TEST_P(ShippedSkin, ViewBackgroundHasNoKeyColour) {
+  QImage view = Load("/view_bg.bmp");
+  ASSERT_FALSE(view.isNull());
+  EXPECT_EQ(CountPixels(view, view.rect(), IsKey), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Skins, ShippedSkin, ::testing::Values("Tobri2", "Radiola"));
 
 TEST(ShippedSkins, TheTwoSkinsLookDifferent) {
