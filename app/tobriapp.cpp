@@ -127,6 +127,9 @@ bool CTobriApp::OpenDisplay() {
     g_log.Write("FAIL to open the display.");
     return false;
   }
+  // The video window needs a native X window; its siblings (every control of
+  // the main window) need not be made native with it.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName("Tobri");
   QApplication::setQuitOnLastWindowClosed(false);
