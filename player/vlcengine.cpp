@@ -2,6 +2,8 @@
 
 #include <vlc/vlc.h>
 
+#include <cmath>
+
 #include <QMetaObject>
 #include <vector>
 
@@ -88,7 +90,7 @@ void CVlcEngine::Stop() {
 
 void CVlcEngine::ApplyAudio() {
   if (!player_) return;
-  libvlc_audio_set_volume(player_, volume_);
+  libvlc_audio_set_volume(player_, OutputLevel(volume_));
   libvlc_audio_set_mute(player_, muted_ ? 1 : 0);
 }
 
@@ -99,7 +101,15 @@ void CVlcEngine::KeepAudio() {
   if (!player_) return;
   int volume = libvlc_audio_get_volume(player_);
   if (volume < 0) return;  // no output at the moment
-  if (volume != volume_ || (libvlc_audio_get_mute(player_) == 1) != muted_) ApplyAudio();
+  if (volume != OutputLevel(volume_) || (libvlc_audio_get_mute(player_) == 1) != muted_) ApplyAudio();
+}
+
+// The sound server turns libVLC's level into loudness by its cube, so 20 on
+// the slider would be 42 dB down and all but silent. The player's scale is
+// meant the way a volume knob is heard: its square root goes to libVLC,
+// giving 20 about -21 dB, 50 about -9 dB and 100 full loudness.
+int CVlcEngine::OutputLevel(int volume) {
+  return static_cast<int>(std::lround(100.0 * std::sqrt(std::clamp(volume, 0, 100) / 100.0)));
 }
 
 void CVlcEngine::SetVolume(int volume) {

@@ -34,6 +34,8 @@ class CVlcEngine : public QObject, public IStreamEngine {
   // libVLC speaks MMS over TCP for "mms://" and waits long before it falls
   // back; our broadcaster's streams are served over HTTP, so ask for that.
   static std::string PreferHttp(const std::string& url);
+  // libVLC's level for the player's volume 0..100.
+  static int OutputLevel(int volume);
 
  private:
   static void OnEvent(const libvlc_event_t* event, void* self);

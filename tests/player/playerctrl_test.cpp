@@ -164,6 +164,10 @@ TEST_F(VlcEngineTest, PlaysALocalFileAndReportsARefusedStream) {
   engine.Open("mms://127.0.0.1:1/L-FM_300k");
   EXPECT_TRUE(ProcessEventsUntil([&] { return failed; }, 10000));
   EXPECT_EQ(CVlcEngine::PreferHttp("mms://h:8080/x"), "mmsh://h:8080/x");
+  struct {
+    int volume, level;
+  } levels[] = {{0, 0}, {20, 45}, {50, 71}, {100, 100}, {-5, 0}, {150, 100}};
+  for (auto l : levels) EXPECT_EQ(CVlcEngine::OutputLevel(l.volume), l.level) << l.volume;
   EXPECT_EQ(CVlcEngine::PreferHttp("mmst://h/x"), "mmst://h/x");
 }
 
