@@ -208,6 +208,12 @@ std::string CProgramGuide::FindCurrentProgramme(std::string* scrollText, std::st
 }
 
 void CProgramGuide::Refresh() {
+  // A request of the user's (a message being sent) is under way: come back
+  // shortly rather than overturn it.
+  if (service_ && service_->Busy()) {
+    timers_->Set(kRefreshTimer, kBusyRetryMs);
+    return;
+  }
   std::string scrollText, scrollLink;
   std::string code = FindCurrentProgramme(&scrollText, &scrollLink);
   g_strProgCode = code;

@@ -24,6 +24,7 @@ class CProgramGuide : public QObject {
   enum Timer { kTableTimer = 1, kFilesTimer = 2, kPicturesTimer = 3, kRefreshTimer = 4 };
   static constexpr int kRefreshMs = 30000;
   static constexpr int kRetryMs = 5000;
+  static constexpr int kBusyRetryMs = 1000;
   static constexpr int kAttempts = 3;
   static constexpr const char* kTimeFail = "timefail";
   static constexpr const char* kNewDay = "order";

@@ -131,6 +131,24 @@ void CServiceClient::ExamineLogIn(const std::string& headers) {
   if (state_ != kAnswered) ++logInResponses_;
 }
 
+// Only one request runs at a time: the state field is shared. A call made
+// while another runs (from inside that one's wait) first waits for it, within
+// its own time limit; false when the other was still running at the limit.
+bool CServiceClient::Begin(unsigned timeoutMs, int state) {
+  deadline_ = Now() + timeoutMs;
+  if (state_ != kIdle) {
+    QEventLoop loop;
+    connect(this, &CServiceClient::StateChanged, &loop, [&] {
+      if (state_ == kIdle) loop.quit();
+    });
+    QTimer::singleShot(static_cast<int>(timeoutMs), &loop, &QEventLoop::quit);
+    loop.exec();
+    if (state_ != kIdle) return false;
+  }
+  SetState(state);
+  return true;
+}
+
 bool CServiceClient::Wait() {
   auto answered = [this] { return state_ == kAnswered || state_ == kNotConnected; };
   if (!answered() && Now() < deadline_) {
@@ -145,8 +163,11 @@ bool CServiceClient::Wait() {
 }
 
 int CServiceClient::LogIn(const char* id, const char* password, unsigned timeoutMs) {
-  deadline_ = Now() + timeoutMs;
-  SetState(kLogInPending);
+  if (!Begin(timeoutMs, kLogInPending)) {
+    g_log.Write("TRY to log-in.");
+    g_log.Write("FAIL to log-in: TIMEOVER.");
+    return kTimeOver;
+  }
   logInResponses_ = 0;
   g_strUserId = id ? id : "";
   g_log.Write("TRY to log-in.");
@@ -171,8 +192,12 @@ int CServiceClient::LogIn(const char* id, const char* password, unsigned timeout
 }
 
 int CServiceClient::GetServerTime(int time[9], std::string* scrollText, unsigned timeoutMs) {
-  deadline_ = Now() + timeoutMs;
-  SetState(kTimePending);
+  if (!Begin(timeoutMs, kTimePending)) {
+    g_log.Write("TRY to get the current time.");
+    g_log.Write("FAIL to get the current time: TIMEOVER.");
+    if (scrollText) scrollText->clear();
+    return 0;
+  }
   serverTime_.daylight = 0;
   g_log.Write("TRY to get the current time.");
   timeBody_.clear();
@@ -195,8 +220,11 @@ int CServiceClient::GetServerTime(int time[9], std::string* scrollText, unsigned
 }
 
 int CServiceClient::PostMessageText(const char* progCode, const char* text, unsigned timeoutMs) {
-  deadline_ = Now() + timeoutMs;
-  SetState(kMessagePending);
+  if (!Begin(timeoutMs, kMessagePending)) {
+    g_log.Write("TRY to send the message.");
+    g_log.Write("FAIL to send the message: TIMEOVER.");
+    return -1;
+  }
   postResult_ = -1;
   std::string body = "progcd=" + Encoded(progCode ? progCode : "") + "&userid=" + Encoded(g_strUserId) +
                      "&writer=" + Encoded(codePage_.FromUnicode(g_strUserName).toStdString()) +

@@ -32,6 +32,9 @@ class CServiceClient : public QObject {
   int PostMessageText(const char* progCode, const char* text, unsigned timeoutMs);
 
   const CServiceConfig& Config() const { return config_; }
+  // A request is under way (callers that can wait, such as the guide's
+  // refresh, come back later rather than start another).
+  bool Busy() const { return state_ != kIdle; }
   // The member sign-on address that returns to the service's empty page.
   static std::string SignOnUrl(const CServiceConfig& config, const std::string& id, const std::string& password);
 
@@ -50,6 +53,7 @@ class CServiceClient : public QObject {
   bool Wait();
   void SetState(int state);
   int RemainingMs() const;
+  bool Begin(unsigned timeoutMs, int state);
 
   CServiceConfig config_;
   CCodePage codePage_;

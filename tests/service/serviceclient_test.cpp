@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ class ServiceClientTest : public ::testing::Test {
     s.Get("/empty.asp", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/html"); });
     s.Get("/info/scroll.txt", [this](const httplib::Request&, httplib::Response& res) {
       if (silentTime_) http_.WaitUntilReleased(std::chrono::seconds(10));
+      if (slowTime_) std::this_thread::sleep_for(std::chrono::milliseconds(700));
       res.set_header("Date", "Thu, 31 Dec 2026 20:00:00 GMT");
       res.set_content("[SCR_ST]\r\n202612310000\r\n[END]\r\n", "text/plain");
     });
@@ -76,6 +78,7 @@ class ServiceClientTest : public ::testing::Test {
   std::string lastQuery_, lastPost_;
   std::string postAnswer_ = "0";
   bool silentTime_ = false;
+  bool slowTime_ = false;
 };
 
 TEST_F(ServiceClientTest, KnownMemberLogsInWithDecodedName) {
@@ -141,6 +144,25 @@ TEST_F(ServiceClientTest, SilentServerTimesOutWhileTheThreadStaysResponsive) {
   EXPECT_GE(ticks, 15);
   EXPECT_EQ(scroll, "");
   EXPECT_EQ(LastLogLines(1), "FAIL to get the current time: TIMEOVER.\n");
+}
+
+// A message sent while the guide's time request waits for its answer: the
+// requests share one state, so the post waits for the other within its own
+// limit instead of overturning it; the time request keeps its answer.
+TEST_F(ServiceClientTest, RequestWithinAnotherWaitsItsTurnAndSpoilsNothing) {
+  slowTime_ = true;
+  CServiceClient client(config_);
+  g_strUserId = "demo";
+  int post = 99;
+  QTimer::singleShot(200, [&] { post = client.PostMessageText("P06", "hi", 400); });
+  int time[9] = {};
+  std::string scroll;
+  EXPECT_EQ(client.GetServerTime(time, &scroll, 3000), 1);
+  EXPECT_EQ(time[2], 5) << "the time request's own answer";
+  EXPECT_EQ(post, -1);
+  EXPECT_TRUE(lastPost_.empty()) << "the post was never sent into the other's state";
+  EXPECT_FALSE(client.Busy());
+  EXPECT_EQ(client.PostMessageText("P06", "hi", 2000), 0) << "and afterwards it goes through";
 }
 
 struct PostCase {
