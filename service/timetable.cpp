@@ -15,11 +15,12 @@ bool Section(std::string_view text, size_t* pos, std::string_view open, std::str
   return true;
 }
 
-int StartMinute(const TimeTableRow& row) {
+// Wide enough that any hour and minute a table may hold cannot overflow.
+int64_t StartMinute(const TimeTableRow& row) {
   int hour = 0, minute = 0;
   StringToInt(row.hour, &hour);
   StringToInt(row.minute, &minute);
-  return hour * 60 + minute;
+  return int64_t{hour} * 60 + minute;
 }
 
 }  // namespace
