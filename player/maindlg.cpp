@@ -212,6 +212,7 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
       if (!ScrollShowsConnecting()) SetScrollText(m->wText, m->lText);
       break;
     case UM_SCHEDULED_START: OnScheduledStart(); break;
+    case UM_INFO_CLOSED: info_ = nullptr; break;
     case WM_SKINSLIDER_MOVING:
     case WM_SKINSLIDER_MOVED:
       if (g_pPlayer) g_pPlayer->SetVolume(static_cast<long>(m->lParam));
@@ -249,13 +250,7 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 void CMainDlg::keyPressEvent(QKeyEvent* event) {
   // Enter and Escape would end a dialog; this one ends only by Close.
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_F1: event->accept(); return;
-    default: CSkinDialog::keyPressEvent(event);
-  }
+  if (!SwallowDialogKeys(event)) CSkinDialog::keyPressEvent(event);
 }
 
 void CMainDlg::OpenLink(QWidget* from, const QString& link) {

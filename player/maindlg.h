@@ -6,10 +6,12 @@
 // and a second start of the program all send their requests here. The
 // program ends when it closes.
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <string>
 
+#include "infodlg.h"
 #include "linkhandler.h"
 #include "skindialog.h"
 
@@ -45,6 +47,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CSkinSlider* VolumeSlider() const { return volume_; }
   CMessageEditor* Message() const { return message_; }
   CProgramGuide* Guide() const { return guide_; }
+  CInfoDlg* Info() const { return info_; }
   const std::string& FmUrl() const { return fmUrl_; }
   const std::string& VisualFmUrl() const { return visualFmUrl_; }
 
@@ -89,6 +92,8 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   void OnProgramInfo();
   void OnNoProgram();
   void OnScheduledStart();
+  void OpenInfo();
+  void ShowAbout();
   void OnPlaying(bool showView);
   bool ScrollShowsConnecting() const;
   void ShowBox(const QString& text, int icon);
@@ -96,6 +101,8 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CWindowTimers* timers_;
   CProgramGuide* guide_ = nullptr;
   CInstanceChannel* instance_ = nullptr;
+  // The open programme information window; it ends by itself.
+  QPointer<CInfoDlg> info_;
   CMessageEditor* message_;
   CScrollLine* scroll_;
   CSkinSlider* volume_;

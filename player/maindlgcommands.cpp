@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
+#include "aboutdlg.h"
 #include "commands.h"
 #include "globals.h"
 #include "linkbuttons.h"
@@ -47,6 +48,9 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kMenuView: ToggleView(); break;
     case cmd::kClose:
     case cmd::kMenuClose: Close(); break;
+    case cmd::kInfo: OpenInfo(); break;
+    case cmd::kMenuVersion:
+    case cmd::kSystemAbout: ShowAbout(); break;
     case cmd::kMenuSchedule:
       OpenLink(this, QString::fromStdString("http://" + CServiceConfig::Current().signonHost +
                                             "/Schedule/Schedule_List.asp?category=004"));
@@ -170,6 +174,21 @@ void CMainDlg::OnNoProgram() {
   Button(cmd::kInfo)->hide();
   Button(cmd::kView)->hide();
   viewAvailable_ = false;
+}
+
+// One information window at a time; a second press leaves the open one be.
+void CMainDlg::OpenInfo() {
+  if (info_) return;
+  info_ = new CInfoDlg(this);
+  info_->SetOwner(this);
+  info_->Create();
+  update();
+}
+
+void CMainDlg::ShowAbout() {
+  CAboutDlg about(this);
+  about.exec();
+  update();
 }
 
 void CMainDlg::ShowBox(const QString& text, int icon) {

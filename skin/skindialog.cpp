@@ -1,6 +1,7 @@
 #include "skindialog.h"
 
 #include <QBitmap>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -36,6 +37,16 @@ void CSkinDialog::UpdateShape() {
 void CSkinDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (m_bTransparent) UpdateShape();
+}
+
+bool CSkinDialog::SwallowDialogKeys(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_F1: event->accept(); return true;
+    default: return false;
+  }
 }
 
 void CSkinDialog::mousePressEvent(QMouseEvent* event) {

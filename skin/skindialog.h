@@ -29,6 +29,10 @@ class CSkinDialog : public QDialog {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
+  // For windows that neither end by Enter or Escape nor ask for help by F1:
+  // takes those keys and says so.
+  static bool SwallowDialogKeys(QKeyEvent* event);
+
   // Moves the window with the mouse from this press on, as a press on a
   // caption would; for windows that check their own click areas first.
   void StartMove(QMouseEvent* press);

@@ -34,34 +34,14 @@
 #include "serviceclient.h"
 #include "skinbutton.h"
 #include "skinslider.h"
-#include "stationprocess.h"
+#include "stationandskins.h"
 #include "stringtable.h"
 #include "trayicon.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using tobri::test::CStationProcess;
+using tobri::test::CStationAndSkins;
 
-// One station for the program, written into ./service.ini before anything
-// reads the program's configuration; the shipped skins under ./Skins.
-CStationProcess* g_station = nullptr;
-
-class CStationAndSkins : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_station = new CStationProcess();
-    std::ofstream("service.ini") << "service_host=" << g_station->ServiceHost()
-                                 << "\nsignon_host=" << g_station->SignOnHost()
-                                 << "\ndomain=127.0.0.1\nstreaming_server=127.0.0.1\ncode_page=CP949\n";
-    fs::create_symlink(CStationProcess::BinDir() / "Skins", "Skins");
-    CPrefex();  // the settings key with its defaults, in this test's own store
-  }
-  void TearDown() override {
-    delete g_station;
-    g_station = nullptr;
-  }
-};
 ::testing::Environment* const kStationAndSkins = ::testing::AddGlobalTestEnvironment(new CStationAndSkins);
 
 // Answers every message box that opens: keeps its text and icon and presses
@@ -128,7 +108,7 @@ class MainDlgTest : public ::testing::Test {
     dialog_->ScrollLine()->GetLastItem(&text, &link);
     return link;
   }
-  static std::string HomePage() { return "http://" + g_station->ServiceHost(); }
+  static std::string HomePage() { return "http://" + CStationAndSkins::Station().ServiceHost(); }
 
   std::unique_ptr<CMainDlg> dialog_;
 };
@@ -252,7 +232,7 @@ TEST_F(MainDlgTest, SendingTellsTheServiceAnswerAndKeepsTheTextOnFailure) {
       EXPECT_EQ(counter->text(), "0/200");
     }
   }
-  httplib::Client board("127.0.0.1", g_station->ServicePort());
+  httplib::Client board("127.0.0.1", CStationAndSkins::Station().ServicePort());
   auto list = board.Get("/tobri_board/pcRadio_list.asp?progcd=0001203");
   ASSERT_TRUE(list);
   EXPECT_NE(list->body.find("Hello from the widget test"), std::string::npos) << "the post reached the board";
