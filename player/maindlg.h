@@ -78,6 +78,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   // files are read before its name becomes the current one.
   QString SkinPath(const char* file) const;
   void ChangeSkin(const std::string& name);
+  void ChooseSkin();
   void OnSkinApplied();
 
   // Commands (maindlgcommands.cpp).

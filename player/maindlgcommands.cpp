@@ -48,6 +48,7 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kMenuView: ToggleView(); break;
     case cmd::kClose:
     case cmd::kMenuClose: Close(); break;
+    case cmd::kMenuSkin: ChooseSkin(); break;
     case cmd::kInfo: OpenInfo(); break;
     case cmd::kMenuVersion:
     case cmd::kSystemAbout: ShowAbout(); break;

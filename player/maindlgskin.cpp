@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "scrollline.h"
 #include "skinbutton.h"
+#include "skindlg.h"
 #include "skinslider.h"
 #include "stringtable.h"
 #include "windowtimers.h"
@@ -160,4 +161,16 @@ void CMainDlg::ChangeSkin(const std::string& name) {
   timers_->Set(kSkinAppliedTimer, 100);
   g_bSkinChanging = 0;
   update();
+}
+
+// The chooser may already have applied skins by double clicks; its OK asks for one more.
+void CMainDlg::ChooseSkin() {
+  CSkinDlg chooser(this);
+  chooser.exec();
+  update();
+  const std::string& name = chooser.GetChosenName();
+  if (chooser.GetResult() != 1 || name.empty()) return;
+  if (QString::fromStdString(name).compare(QString::fromStdString(g_strSkinName), Qt::CaseInsensitive) == 0) return;
+  // In the mini window's states the name is the mini window's to apply; there is no mini window yet.
+  if (g_nWindowState == 0 || g_nWindowState == 1) ChangeSkin(name);
 }
