@@ -3,9 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
-const QRgb kKey = qRgb(0, 0, 255);
-}
+#include "bitmaphelpers.h"
+
 
 CNewMenu::CNewMenu(const QString& title, QWidget* parent) : QMenu(title, parent), title_(title) {
   setContentsMargins(kBandWidth, 0, 0, 0);
@@ -22,13 +21,7 @@ void CNewMenu::SetTint(const QColor& color) {
 
 QIcon CNewMenu::IconOf(const QImage& image) {
   if (image.isNull()) return {};
-  QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < keyed.height(); ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-    for (int x = 0; x < keyed.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == (kKey & 0xFFFFFF)) line[x] = 0;
-  }
-  return QIcon(QPixmap::fromImage(keyed));
+  return QIcon(QPixmap::fromImage(KeyedImage(image, kKeyColor)));
 }
 
 QAction* CNewMenu::AddItem(int id, const QString& text, bool enabled, const QImage& image) {

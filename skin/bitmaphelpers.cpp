@@ -92,3 +92,15 @@ void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height) {
   *xOut = x < 0 ? 0 : std::min(x, size.width() - width);
   *yOut = y < 0 ? 0 : std::min(y, size.height() - height);
 }
+
+QImage KeyedImage(const QImage& image, COLORREF key) {
+  if (image.isNull()) return image;
+  QRgb keyRgb = CSkinLayout::ToQColor(key).rgb();
+  QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < keyed.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+    for (int x = 0; x < keyed.width(); ++x)
+      if ((line[x] | 0xFF000000) == keyRgb && qAlpha(line[x]) == 255) line[x] = 0;
+  }
+  return keyed;
+}

@@ -26,6 +26,10 @@ constexpr COLORREF kKeyFromPixel = 0xFF000000;
 // "./Skins/" + current skin name + file, where file starts with "/".
 QString SkinFilePath(const char* file);
 
+// A copy of `image` in which every opaque pixel of the key colour is fully
+// transparent, so whatever lies beneath shows through it.
+QImage KeyedImage(const QImage& image, COLORREF key);
+
 bool GetBitmapFileSize(const QString& path, int* width, int* height);
 
 // Paints the bitmap file over the whole window, stretched (smoothly) from its

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "bitmaphelpers.h"
 #include "messageevent.h"
 #include "messages.h"
 
@@ -24,13 +25,7 @@ bool CSkinButton::SetBitmaps(const QImage& up, const QImage& down, const QImage&
   m_down = down;
   m_disabled = disabled;
   for (QImage* image : {&m_up, &m_down, &m_disabled}) ApplyKey(image);
-  if (isEnabled()) {
-    m_nState = kUp;
-    ShowImage(&m_up);
-  } else {
-    m_nState = kDisabled;
-    ShowImage(DisabledImage());
-  }
+  ShowEnabledState();
   m_nKind = kind;
   m_bHandCursor = handCursor;
   if (handCursor)
@@ -44,14 +39,7 @@ bool CSkinButton::SetBitmaps(const QImage& up, const QImage& down, const QImage&
 // Key pixels become fully transparent once, in the image itself; the widget
 // system then shows the parent's picture through them at every paint.
 void CSkinButton::ApplyKey(QImage* image) const {
-  if (m_key == kNoKeyColor || image->isNull()) return;
-  QRgb key = CSkinLayout::ToQColor(m_key).rgb();
-  *image = image->convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < image->height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
-    for (int x = 0; x < image->width(); ++x)
-      if ((line[x] | 0xFF000000) == key && qAlpha(line[x]) == 255) line[x] = 0;
-  }
+  if (m_key != kNoKeyColor) *image = KeyedImage(*image, m_key);
 }
 
 void CSkinButton::SetTransparentColor(COLORREF key) {
@@ -143,14 +131,13 @@ void CSkinButton::mouseReleaseEvent(QMouseEvent* event) {
 
 void CSkinButton::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::EnabledChange) return;
-  if (isEnabled()) {
-    m_nState = kUp;
-    ShowImage(&m_up);
-  } else {
-    m_nState = kDisabled;
-    ShowImage(DisabledImage());
-  }
+  if (event->type() == QEvent::EnabledChange) ShowEnabledState();
+}
+
+// Up when enabled, the disabled picture otherwise.
+void CSkinButton::ShowEnabledState() {
+  m_nState = isEnabled() ? kUp : kDisabled;
+  ShowImage(isEnabled() ? &m_up : DisabledImage());
 }
 
 void CSkinButton::focusInEvent(QFocusEvent* event) {

@@ -53,6 +53,7 @@ class CSkinButton : public QWidget {
   void ShowImage(const QImage* image);
   void ResizeToImage();
   void ApplyKey(QImage* image) const;
+  void ShowEnabledState();
   bool Inside(const QPoint& point) const;
   void Notify(int state);
 
