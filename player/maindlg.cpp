@@ -43,12 +43,12 @@ constexpr int kKeyboardMenuOffset = 10;
 constexpr COLORREF kTooltipColor = 0xE6FFFF;
 
 // Each button of the window: its id, tooltip text and whether it is a check box.
-struct ButtonSpec {
+struct ButtonEntry {
   int id;
   int tooltip;
   bool checkBox;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {cmd::kMini, 102, false}, {cmd::kHide, 103, false}, {cmd::kClose, 112, false}, {cmd::kInfo, 118, false},
     {cmd::kPlay, 104, false}, {cmd::kStop, 105, false}, {cmd::kMute, 107, true},   {cmd::kView, 109, false},
     {cmd::kSend, 122, false},
@@ -81,9 +81,9 @@ CMainDlg::CMainDlg(QWidget* parent)
   g_nWindowState = 0;
   g_bScheduleOn = 0;
 
-  for (const ButtonSpec& spec : kButtons) {
-    auto* button = new CSkinButton(spec.id, this);
-    button->setToolTip(LoadResString(spec.tooltip));
+  for (const ButtonEntry& entry : kButtons) {
+    auto* button = new CSkinButton(entry.id, this);
+    button->setToolTip(LoadResString(entry.tooltip));
     button->hide();
     buttons_.push_back(button);
   }

@@ -36,13 +36,13 @@ QFont LabelFont(const CLook& look, double pixelSize, bool bold) {
 
 }  // namespace
 
-QImage CControlArt::Button(const QImage& backdrop, const QStringList& spec, bool down) const {
+QImage CControlArt::Button(const QImage& backdrop, const QStringList& drawing, bool down) const {
   QImage canvas = backdrop.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&canvas);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   QRectF box = QRectF(canvas.rect()).adjusted(kInset, kInset, -kInset, -kInset);
-  QString shape = spec.value(2), content = spec.mid(3).join(", ");
+  QString shape = drawing.value(2), content = drawing.mid(3).join(", ");
   if (shape == "check") {
     DrawCheckBox(painter, box, content, down);
   } else if (shape == "link") {

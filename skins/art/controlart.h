@@ -15,10 +15,10 @@ class CControlArt {
  public:
   explicit CControlArt(const CLook& look) : m_look(look) {}
 
-  // spec: width, height, shape (circle, pill, rounded, link, check), content
+  // drawing: width, height, shape (circle, pill, rounded, link, check), content
   // ("play", "text:OK", "speaker/muted" for a check box that changes glyph,
   // or a check box's label).
-  QImage Button(const QImage& backdrop, const QStringList& spec, bool down) const;
+  QImage Button(const QImage& backdrop, const QStringList& drawing, bool down) const;
   // The channel, empty or (active) filled, over its backdrop.
   QImage Channel(const QImage& backdrop, bool active) const;
   // The thumb with the key colour around it.

@@ -63,24 +63,24 @@ bool CSkinPainter::WritePart(const TSkinPart& part, const QImage& background, co
 }
 
 bool CSkinPainter::WriteButton(const TSkinPart& part, const QImage& background, const QString& folder) {
-  QStringList spec = m_look.Value("controls", part.stem);
+  QStringList drawing = m_look.Value("controls", part.stem);
   int at[2];
-  if (spec.size() < 4) return Fail(QString("the look does not draw ") + part.stem);
+  if (drawing.size() < 4) return Fail(QString("the look does not draw ") + part.stem);
   if (!CSkinLayout::GetKeyValues(m_layout, part.key, at, 2)) return Fail(QString("the layout lacks ") + part.key);
-  QImage backdrop = background.copy(at[0], at[1], spec[0].toInt(), spec[1].toInt());
+  QImage backdrop = background.copy(at[0], at[1], drawing[0].toInt(), drawing[1].toInt());
   CControlArt art(m_look);
   std::vector<std::string> files = CSkinCatalogue::PartFiles(part);
-  return CArtFile::SaveBitmap(art.Button(backdrop, spec, false), folder + files[0].c_str()) &&
-         CArtFile::SaveBitmap(art.Button(backdrop, spec, true), folder + files[1].c_str());
+  return CArtFile::SaveBitmap(art.Button(backdrop, drawing, false), folder + files[0].c_str()) &&
+         CArtFile::SaveBitmap(art.Button(backdrop, drawing, true), folder + files[1].c_str());
 }
 
 bool CSkinPainter::WriteSlider(const TSkinPart& part, const QImage& background, const QString& folder) {
-  QStringList spec = m_look.Value("controls", part.stem);
+  QStringList drawing = m_look.Value("controls", part.stem);
   int at[2];
-  if (spec.size() < 4) return Fail(QString("the look does not draw ") + part.stem);
+  if (drawing.size() < 4) return Fail(QString("the look does not draw ") + part.stem);
   if (!CSkinLayout::GetKeyValues(m_layout, part.key, at, 2)) return Fail(QString("the layout lacks ") + part.key);
-  QImage backdrop = background.copy(at[0], at[1], spec[0].toInt(), spec[1].toInt());
-  QSize thumb(spec[2].toInt(), spec[3].toInt());
+  QImage backdrop = background.copy(at[0], at[1], drawing[0].toInt(), drawing[1].toInt());
+  QSize thumb(drawing[2].toInt(), drawing[3].toInt());
   CControlArt art(m_look);
   std::vector<std::string> files = CSkinCatalogue::PartFiles(part);
   return CArtFile::SaveBitmap(art.Channel(backdrop, false), folder + files[0].c_str()) &&
