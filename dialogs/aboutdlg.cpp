@@ -101,7 +101,7 @@ void CAboutDlg::paintEvent(QPaintEvent*) {
 void CAboutDlg::mousePressEvent(QMouseEvent* event) {
   CSkinDialog::mousePressEvent(event);
   if (event->button() != Qt::LeftButton || !link_.contains(event->position().toPoint())) return;
-  std::string home = "http://" + CServiceConfig::Current().serviceHost;
+  std::string home = CServiceConfig::Current().ServiceUrl();
   CActivityLog::OpenSiteLoggedIn(this, home.c_str(), g_strUserId.c_str(), g_strPassword.c_str());
 }
 

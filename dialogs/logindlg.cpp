@@ -271,12 +271,12 @@ void CLoginDlg::OnButton(int id, int state) {
     case kFallbackCancel: reject(); break;
     case kFind:
     case kFallbackFind:
-      CBrowserHandOff::Open(QString::fromStdString("http://" + config.signonHost + "/commonMember/id_find.jsp"));
+      CBrowserHandOff::Open(QString::fromStdString(config.SignOnUrl("/commonMember/id_find.jsp")));
       break;
     case kMember:
     case kFallbackMember:
       CBrowserHandOff::Open(
-          QString::fromStdString("http://" + config.signonHost + "/sso/ssoRegCheck.asp?siteType=Morvane"));
+          QString::fromStdString(config.SignOnUrl("/sso/ssoRegCheck.asp?siteType=Morvane")));
       break;
     case kSaveId:
     case kFallbackSaveId:

@@ -13,6 +13,10 @@ struct CServiceConfig {
   std::string streamingServer = "127.0.0.1";   // the live channels, port 8080
   std::string codePage = "CP949";
 
+  // Addresses on the two web sites; an empty path is the site's home page.
+  std::string ServiceUrl(const std::string& path = std::string()) const { return "http://" + serviceHost + path; }
+  std::string SignOnUrl(const std::string& path) const { return "http://" + signonHost + path; }
+
   // Reads `path`; returns false (keeping the defaults) when it cannot be read.
   bool Load(const std::string& path);
   // Reads "./service.ini" once and keeps it for the run.

@@ -54,7 +54,7 @@ constexpr ButtonEntry kButtons[] = {
     {cmd::kSend, 122, false},
 };
 
-std::string HomePage() { return "http://" + CServiceConfig::Current().serviceHost; }
+std::string HomePage() { return CServiceConfig::Current().ServiceUrl(); }
 
 }  // namespace
 

@@ -53,8 +53,8 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kMenuVersion:
     case cmd::kSystemAbout: ShowAbout(); break;
     case cmd::kMenuSchedule:
-      OpenLink(this, QString::fromStdString("http://" + CServiceConfig::Current().signonHost +
-                                            "/Schedule/Schedule_List.asp?category=004"));
+      OpenLink(this, QString::fromStdString(
+                         CServiceConfig::Current().SignOnUrl("/Schedule/Schedule_List.asp?category=004")));
       break;
     default:
       if (links_->Owns(id)) OpenLink(this, QString::fromStdString(links_->LinkOf(id)));
@@ -169,7 +169,7 @@ void CMainDlg::OnProgramInfo() {
 }
 
 void CMainDlg::OnNoProgram() {
-  g_strProgLink1 = g_strProgLink2 = g_strEventLink = "http://" + CServiceConfig::Current().serviceHost;
+  g_strProgLink1 = g_strProgLink2 = g_strEventLink = CServiceConfig::Current().ServiceUrl();
   g_strMessage = LoadResString(120);
   SetScrollText(g_strMessage, QString());
   Button(cmd::kInfo)->hide();

@@ -47,14 +47,14 @@ bool CBrowserHandOff::WaitForWindow(const QString& text, int limitMs) {
 // Defined here rather than beside the log: it needs the service layer.
 void CActivityLog::OpenSiteLoggedIn(QWidget*, const char* url, const char* id, const char* password) {
   const CServiceConfig& config = CServiceConfig::Current();
-  std::string page = url && *url ? url : "http://" + config.serviceHost;
+  std::string page = url && *url ? url : config.ServiceUrl();
   bool ownDomain = page.find(config.domain) != std::string::npos;
   if (!ownDomain || !id || !*id || !password || !*password) {
     CBrowserHandOff::Open(QString::fromStdString(page));
     return;
   }
   CBrowserHandOff::Open(QString::fromStdString(CServiceClient::SignOnUrl(config, id, password)));
-  QString returnPage = QString::fromStdString("http://" + config.serviceHost + "/empty.asp");
+  QString returnPage = QString::fromStdString(config.ServiceUrl("/empty.asp"));
   if (CBrowserHandOff::WaitForWindow(returnPage, CBrowserHandOff::kSignOnWaitMs)) {
     QEventLoop settle;
     QTimer::singleShot(CBrowserHandOff::kSettleMs, &settle, &QEventLoop::quit);

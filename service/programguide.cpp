@@ -64,7 +64,7 @@ QString CProgramGuide::Folder(const std::string& name) const {
   return GetDownloadFolder() + "/" + QString::fromStdString(name);
 }
 
-std::string CProgramGuide::ServiceUrl(const std::string& path) const { return "http://" + config_.serviceHost + path; }
+std::string CProgramGuide::ServiceUrl(const std::string& path) const { return config_.ServiceUrl(path); }
 
 bool CProgramGuide::Fetch(const std::string& url, const QString& path, qint64 maxBytes) {
   CDownloader::Limits limits;

@@ -46,8 +46,8 @@ CServiceClient::~CServiceClient() { browser_->Stop(); }
 std::string CServiceClient::SignOnUrl(const CServiceConfig& config, const std::string& id,
                                       const std::string& password) {
   // The return address goes unencoded: the sign-on server expects it so.
-  return "http://" + config.signonHost + "/subloginproc.asp?userid=" + Encoded(id) + "&passwd=" +
-         Encoded(password) + "&returnurl=http://" + config.serviceHost + "/empty.asp&eradio=Y";
+  return config.SignOnUrl("/subloginproc.asp") + "?userid=" + Encoded(id) + "&passwd=" + Encoded(password) +
+         "&returnurl=" + config.ServiceUrl("/empty.asp") + "&eradio=Y";
 }
 
 void CServiceClient::SetState(int state) {
@@ -201,7 +201,7 @@ int CServiceClient::GetServerTime(int time[9], std::string* scrollText, unsigned
   serverTime_.daylight = 0;
   g_log.Write("TRY to get the current time.");
   timeBody_.clear();
-  Request("http://" + config_.serviceHost + "/info/scroll.txt", std::string(), 0);
+  Request(config_.ServiceUrl("/info/scroll.txt"), std::string(), 0);
   int result = 0;
   if (!Wait()) {
     g_log.Write("FAIL to get the current time: TIMEOVER.");
@@ -230,7 +230,7 @@ int CServiceClient::PostMessageText(const char* progCode, const char* text, unsi
                      "&writer=" + Encoded(codePage_.FromUnicode(g_strUserName).toStdString()) +
                      "&contents=" + Encoded(text ? text : "");
   g_log.Write("TRY to send the message.");
-  Request("http://" + config_.serviceHost + "/tobri_board/pcRadio_act.asp", body, 1);
+  Request(config_.ServiceUrl("/tobri_board/pcRadio_act.asp"), body, 1);
   if (!Wait())
     g_log.Write("FAIL to send the message: TIMEOVER.");
   else if (state_ == kNotConnected)

@@ -47,7 +47,7 @@ int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
   CDownloader::Limits infoLimits;
   infoLimits.maxBytes = kMaxInfoBytes;
   g_log.Write("TRY to download the version info file.");
-  if (!Download("http://" + config.serviceHost + "/info/setup_info.txt", folder + "/setup_info", infoLimits)) {
+  if (!Download(config.ServiceUrl("/info/setup_info.txt"), folder + "/setup_info", infoLimits)) {
     g_log.Write("FAIL to download the version info file.");
     return 0;
   }
