@@ -233,7 +233,8 @@ TEST_F(PlayerEndToEnd, SecondStartShowsThePlayerHiddenInTheTray) {
 
 TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheStreamComesBack) {
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-  TSound before = desktop_->WaitForTone(kFm, 8s);
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  TSound before = desktop_->Record(700ms, kFm);
   ASSERT_TRUE(before.HasTone());
   int servicePort = station_->ServicePort(), signOnPort = station_->SignOnPort();
   size_t linesBefore = install_->Log().size();
@@ -244,8 +245,11 @@ TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheStreamComesBack) {
   EXPECT_TRUE(desktop_->WaitForSilence(10s).Silent());
   std::this_thread::sleep_for(6s);
   station_ = StartStation(servicePort, signOnPort);
-  TSound back = desktop_->WaitForTone(kFm, 30s);
-  EXPECT_TRUE(back.HasTone()) << "the sound did not come back";
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 30s).HasTone()) << "the sound did not come back";
+  // The piece in which the tone came back may hold only part of it: the
+  // level is measured on the next, whole piece.
+  TSound back = desktop_->Record(700ms, kFm);
+  EXPECT_TRUE(back.HasTone());
   EXPECT_NEAR(back.tone / before.tone, 1.0, 0.5) << "at the volume it had";
 
   // About ten seconds without a stream: waits of 1, 2, 4, 8 s allow a few
