@@ -16,6 +16,7 @@
 #include "termsignal.h"
 #include "instancechannel.h"
 #include "messages.h"
+#include "programend.h"
 #include "skinlayout.h"
 
 namespace {
@@ -134,10 +135,17 @@ bool CTobriApp::OpenDisplay() {
   QApplication::setApplicationName("Tobri");
   QApplication::setQuitOnLastWindowClosed(false);
   term_ = std::make_unique<CTermSignal>();
-  QObject::connect(term_.get(), &CTermSignal::Terminate, [this] {
-    if (running_) running_->reject();
-  });
+  QObject::connect(term_.get(), &CTermSignal::Terminate, [this] { Terminate(); });
+  // The session manager asks before the session ends; the player then ends
+  // as it would on Close, storing what it stores.
+  QObject::connect(qt_.get(), &QGuiApplication::commitDataRequest, [this] { Terminate(); });
   return true;
+}
+
+void CTobriApp::Terminate() {
+  terminated_ = true;
+  CProgramEnd::Request();
+  if (running_) running_->reject();
 }
 
 bool CTobriApp::LogIn() {
@@ -148,7 +156,9 @@ bool CTobriApp::LogIn() {
     running_ = &login;
     login.exec();
     running_ = nullptr;
-    loggedIn = login.GetResult(&g_strUserId, &g_strPassword);
+    // A member who logged in just as the program was told to end does not
+    // count: nothing follows the log-in any more.
+    loggedIn = terminated_ ? 0 : login.GetResult(&g_strUserId, &g_strPassword);
     QPoint at = login.GetPosition();
     g_ptStartPos = loggedIn ? TPoint{at.x(), at.y()} : TPoint{-1, -1};
   }

@@ -24,6 +24,9 @@ class CTobriApp {
 
  private:
   bool OpenDisplay();
+  // SIGTERM, SIGINT or the end of the desktop session: the running window
+  // ends as by Close, and nothing new starts.
+  void Terminate();
   bool LogIn();
   void RunMainWindow();
   bool IsRunningElsewhere();
@@ -37,6 +40,7 @@ class CTobriApp {
   std::unique_ptr<CTermSignal> term_;
   // The window whose loop runs: a termination request ends it.
   QDialog* running_ = nullptr;
+  bool terminated_ = false;
 };
 
 // Picks the skin folder under ./Skins: the stored name when its folder

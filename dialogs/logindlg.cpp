@@ -12,6 +12,7 @@
 #include "globals.h"
 #include "messageevent.h"
 #include "messages.h"
+#include "programend.h"
 #include "resources.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
@@ -82,7 +83,16 @@ CLoginDlg::CLoginDlg(QWidget* parent)
   timers_->Set(kFirstTickTimer, kFirstTickMs);
 }
 
-CLoginDlg::~CLoginDlg() = default;
+CLoginDlg::~CLoginDlg() { CProgramEnd::Clear(); }
+
+// Cancelled, closed or told to end by a signal: no member logs in, and the
+// program ends, so whatever waits further down the stack (the update check,
+// a log-in) ends at once. A log-in that succeeded ends only this window.
+void CLoginDlg::done(int result) {
+  ended_ = true;
+  if (result != Accepted) CProgramEnd::Request();
+  CSkinDialog::done(result);
+}
 
 CSkinButton* CLoginDlg::Button(int id) const {
   for (CSkinButton* b : buttons_)
@@ -180,6 +190,9 @@ void CLoginDlg::FirstTick() {
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
   }
+  // The check waits for the network: the user may have logged in by hand,
+  // cancelled, or the program been told to end meanwhile.
+  if (ended_) return;
   AutoLogIn();
 }
 
@@ -205,6 +218,7 @@ QRect CLoginDlg::WaitRect() const {
 }
 
 void CLoginDlg::LogIn() {
+  if (ended_) return;
   QRect waitAt = WaitRect();
   std::unique_ptr<CWaitDlg> wait;
   QPointer<QWidget> focus = focusWidget();
@@ -216,6 +230,8 @@ void CLoginDlg::LogIn() {
   enteredId_ = id_->text().toStdString();
   int outcome = g_pService ? g_pService->LogIn(enteredId_.c_str(), enteredPassword_.c_str(), logInTimeoutMs_)
                            : CServiceClient::kNoConnection;
+  // Ended while the log-in waited: the answer no longer counts.
+  if (ended_) return;
   if (wait) {
     // Enabling puts every button back up, the check box included.
     setEnabled(true);

@@ -48,6 +48,7 @@ class CLoginDlg : public CSkinDialog {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -71,6 +72,7 @@ class CLoginDlg : public CSkinDialog {
   // Kept apart from the check box, whose picture changes while the dialog is disabled.
   bool saveId_ = false;
   int result_ = 0;
+  bool ended_ = false;
   int logInTimeoutMs_ = kLogInTimeoutMs;
   QRect successRect_;
   std::string enteredId_, enteredPassword_;

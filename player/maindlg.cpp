@@ -18,6 +18,7 @@
 #include "newmenu.h"
 #include "playerctrl.h"
 #include "playermenu.h"
+#include "programend.h"
 #include "programguide.h"
 #include "programmedata.h"
 #include "resources.h"
@@ -95,7 +96,8 @@ CMainDlg::CMainDlg(QWidget* parent)
 }
 
 CMainDlg::~CMainDlg() {
-  if (!shutDown_) ShutDown();
+  ShutDown();
+  CProgramEnd::Clear();
 }
 
 CSkinButton* CMainDlg::Button(int id) const {
@@ -258,13 +260,19 @@ void CMainDlg::OpenLink(QWidget* from, const QString& link) {
   CActivityLog::OpenSiteLoggedIn(from, link.toStdString().c_str(), g_strUserId.c_str(), g_strPassword.c_str());
 }
 
+// The program ends with this window, whatever ended it: Close, Alt+F4, the
+// tray, a signal. It may come from inside a wait further down the stack (a
+// post, a download, the skin chooser), so the waits end first, and the
+// window stores its state and deletes the guide and the service only when
+// it is destroyed, back in the outermost loop (ShutDown).
 void CMainDlg::done(int result) {
-  if (!shutDown_) ShutDown();
+  CProgramEnd::Request();
+  timers_->KillAll();
+  if (guide_) guide_->Halt();
   CSkinDialog::done(result);
 }
 
 void CMainDlg::ShutDown() {
-  shutDown_ = true;
   timers_->KillAll();
   if (g_pPlayer) g_pPlayer->Stop();
   g_trayIcon.Remove();

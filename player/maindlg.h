@@ -112,7 +112,6 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   QRect homeArea_;
   bool topMost_ = false;
   bool viewAvailable_ = false;
-  bool shutDown_ = false;
   std::string fmUrl_, visualFmUrl_;
   std::string layoutSkin_;
 };

@@ -12,6 +12,7 @@
 #include "messageevent.h"
 #include "messages.h"
 #include "playerctrl.h"
+#include "programend.h"
 #include "programguide.h"
 #include "programmedata.h"
 #include "scrollline.h"
@@ -95,6 +96,8 @@ void CMainDlg::Play() {
   if (!(g_pPlayer->GetState() & CPlayerCtrl::PS_PLAYING)) {
     if (!links_->Link1Showing()) PostMessage(guide_, UM_RELOAD_GUIDE);
     bool view = g_pPlayer->GetState() & CPlayerCtrl::PS_SHOWN;
+    // FM from here on: a View still waiting for its stream is cancelled.
+    if (!view) timers_->Kill(kViewTimer);
     g_pPlayer->Play(view ? visualFmUrl_ : fmUrl_, false);
     SetScrollText(LoadResString(119), QString());
     timers_->Set(kPlayingTimer, 500);
@@ -107,6 +110,7 @@ void CMainDlg::Play() {
 
 void CMainDlg::Stop() {
   if (!g_pPlayer) return;
+  timers_->Kill(kViewTimer);
   g_pPlayer->Stop();
   g_pPlayer->HideView();
   if (ScrollShowsConnecting()) SetScrollText(g_strProgScroll, QString::fromStdString(g_strProgScrollLink));
@@ -116,6 +120,7 @@ void CMainDlg::ToggleView() {
   if (!g_pPlayer) return;
   uint8_t state = g_pPlayer->GetState();
   if (state & CPlayerCtrl::PS_SHOWN) {
+    timers_->Kill(kViewTimer);
     g_pPlayer->HideView();
     g_pPlayer->Stop();
     g_pPlayer->Play(fmUrl_, true);
@@ -210,6 +215,8 @@ void CMainDlg::SendText() {
   int result = g_pService ? g_pService->PostMessageText(g_strProgCode.c_str(), bytes.constData(),
                                                          CServiceClient::kPostTimeoutMs)
                           : -1;
+  // Closed while the post waited: nobody is there to read an answer.
+  if (CProgramEnd::Requested()) return;
   for (const PostAnswer& answer : kPostAnswers) {
     if (answer.result != result) continue;
     ShowBox(LoadResString(answer.text), result == 0 ? QMessageBox::NoIcon : QMessageBox::Warning);
@@ -219,7 +226,7 @@ void CMainDlg::SendText() {
 }
 
 void CMainDlg::Close() {
-  if (g_bScheduleOn &&
+  if (g_bScheduleOn && !CProgramEnd::Requested() &&
       QMessageBox::warning(this, "Tobri", LoadResString(142), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return;
   accept();

@@ -1,13 +1,12 @@
 #include "browserhandoff.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 
 #include "activitylog.h"
 #include "serviceclient.h"
 #include "serviceconfig.h"
+#include "waitloop.h"
 #include "x11windowlist.h"
 
 namespace {
@@ -37,11 +36,14 @@ bool CBrowserHandOff::WaitForWindow(const QString& text, int limitMs) {
   elapsed.start();
   while (elapsed.elapsed() < limitMs) {
     if (WindowTitled(text)) return true;
-    QEventLoop loop;
-    QTimer::singleShot(kPollMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (!Pause(kPollMs)) return false;
   }
   return false;
+}
+
+bool CBrowserHandOff::Pause(int ms) {
+  CWaitLoop wait;
+  return wait.Run(ms) == CWaitLoop::kTimedOut;
 }
 
 // Defined here rather than beside the log: it needs the service layer.
@@ -55,10 +57,8 @@ void CActivityLog::OpenSiteLoggedIn(QWidget*, const char* url, const char* id, c
   }
   CBrowserHandOff::Open(QString::fromStdString(CServiceClient::SignOnUrl(config, id, password)));
   QString returnPage = QString::fromStdString(config.ServiceUrl("/empty.asp"));
-  if (CBrowserHandOff::WaitForWindow(returnPage, CBrowserHandOff::kSignOnWaitMs)) {
-    QEventLoop settle;
-    QTimer::singleShot(CBrowserHandOff::kSettleMs, &settle, &QEventLoop::quit);
-    settle.exec();
-  }
-  CBrowserHandOff::Open(QString::fromStdString(page));
+  if (CBrowserHandOff::WaitForWindow(returnPage, CBrowserHandOff::kSignOnWaitMs))
+    CBrowserHandOff::Pause(CBrowserHandOff::kSettleMs);
+  // The program may have been asked to end meanwhile: then no new page.
+  if (!CWaitLoop::Ending()) CBrowserHandOff::Open(QString::fromStdString(page));
 }

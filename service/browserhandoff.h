@@ -18,6 +18,9 @@ class CBrowserHandOff {
   // Waits, handling the thread's events, until such a window is up or
   // `limitMs` passed; true when it came up.
   static bool WaitForWindow(const QString& text, int limitMs);
+  // Lets the thread's events run for `ms`; false when the program is
+  // ending and the wait was cut short.
+  static bool Pause(int ms);
 
   static constexpr int kSignOnWaitMs = 8000;
   static constexpr int kSettleMs = 500;

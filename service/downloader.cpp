@@ -1,12 +1,13 @@
 #include "downloader.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QTimer>
+
+#include "waitloop.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ QNetworkAccessManager* Manager() {
 }  // namespace
 
 bool CDownloader::Download(const QString& url, const QString& path, const Limits& limits) {
-  if (!QCoreApplication::instance()) return false;
+  if (!QCoreApplication::instance() || CWaitLoop::Ending()) return false;
   QNetworkRequest request{QUrl(url)};
   if (!request.url().isValid() || request.url().scheme() != "http") return false;
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -30,8 +31,9 @@ bool CDownloader::Download(const QString& url, const QString& path, const Limits
   if (!file.open(QIODevice::WriteOnly)) return false;
   QNetworkReply* reply = Manager()->get(request);
   bool tooBig = false;
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+  CWaitLoop wait;
+  // The handlers see this frame's locals: they are cut off before it ends.
+  QMetaObject::Connection reading = QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
     if (file.size() + reply->bytesAvailable() > limits.maxBytes) {
       tooBig = true;
       reply->abort();
@@ -39,9 +41,14 @@ bool CDownloader::Download(const QString& url, const QString& path, const Limits
     }
     file.write(reply->readAll());
   });
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(limits.totalMs, &loop, [reply] { reply->abort(); });
-  if (!reply->isFinished()) loop.exec();
+  QMetaObject::Connection finishing =
+      QObject::connect(reply, &QNetworkReply::finished, reply, [&] { wait.Done(); });
+  if (reply->isFinished()) wait.Done();
+  // The whole download's limit; the program's end cuts it short as well.
+  CWaitLoop::Result waited = wait.Run(limits.totalMs);
+  QObject::disconnect(reading);
+  QObject::disconnect(finishing);
+  if (waited != CWaitLoop::kDone) reply->abort();
   if (!tooBig && reply->bytesAvailable() && file.size() + reply->bytesAvailable() <= limits.maxBytes)
     file.write(reply->readAll());
 

@@ -13,6 +13,7 @@
 #include "serviceclient.h"
 #include "skinlayout.h"
 #include "stringtable.h"
+#include "waitloop.h"
 #include "windowtimers.h"
 
 namespace {
@@ -44,13 +45,47 @@ CProgramGuide::CProgramGuide(QObject* owner, CServiceClient* service, const CSer
 bool CProgramGuide::event(QEvent* e) {
   CMessageEvent* m = CMessageEvent::From(e);
   if (!m || m->Message() != UM_RELOAD_GUIDE) return QObject::event(e);
-  for (int id : {kTableTimer, kFilesTimer, kPicturesTimer, kRefreshTimer}) timers_->Kill(id);
-  timers_->Set(kTableTimer, 1);
+  if (running_)
+    reloadDeferred_ = true;
+  else
+    Reload();
   return true;
 }
 
+void CProgramGuide::Reload() {
+  for (int id : {kTableTimer, kFilesTimer, kPicturesTimer, kRefreshTimer}) timers_->Kill(id);
+  if (!Halted()) timers_->Set(kTableTimer, 1);
+}
+
+void CProgramGuide::Halt() {
+  halted_ = true;
+  timers_->KillAll();
+}
+
+bool CProgramGuide::Halted() const { return halted_ || CWaitLoop::Ending(); }
+
 void CProgramGuide::OnTimer(int id) {
   timers_->Kill(id);
+  if (Halted()) return;
+  if (running_) {
+    deferred_.insert(id);
+    return;
+  }
+  RunJob(id);
+  if (reloadDeferred_) {
+    reloadDeferred_ = false;
+    deferred_.clear();
+    Reload();
+  }
+  // A timer that came due meanwhile runs now, unless the job set it anew.
+  std::set<int> due;
+  due.swap(deferred_);
+  for (int late : due)
+    if (!timers_->IsActive(late) && !Halted()) timers_->Set(late, 1);
+}
+
+void CProgramGuide::RunJob(int id) {
+  running_ = true;
   switch (id) {
     case kTableTimer: DownloadTable(); break;
     case kFilesTimer: DownloadFiles(); break;
@@ -58,6 +93,7 @@ void CProgramGuide::OnTimer(int id) {
     case kRefreshTimer: Refresh(); break;
     default: break;
   }
+  running_ = false;
 }
 
 QString CProgramGuide::Folder(const std::string& name) const {
@@ -80,6 +116,7 @@ void CProgramGuide::DownloadTable() {
     g_log.Write("TRY to download the program table file.");
     if (!Fetch(ServiceUrl("/time_table.asp"), path, kMaxTextBytes)) {
       g_log.Write("FAIL to download the program table file.");
+      if (Halted()) return;
       continue;
     }
     g_log.Write("SUXES to download the program table file.");
@@ -120,6 +157,7 @@ void CProgramGuide::DownloadFiles() {
       return;
     }
     g_log.Write("FAIL to download the program info file.");
+    if (Halted()) return;
   }
   PostMessage(owner_, UM_NO_PROGRAM);
 }
@@ -166,6 +204,7 @@ void CProgramGuide::DownloadPictures() {
       break;
     }
     g_log.Write("FAIL to download the program image-1 file.");
+    if (Halted()) return;
   }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     g_log.Write("TRY to download the program image-2 file.");
@@ -179,6 +218,7 @@ void CProgramGuide::DownloadPictures() {
       break;
     }
     g_log.Write("FAIL to download the program image-2 file.");
+    if (Halted()) return;
   }
   PostMessage(owner_, UM_PROGRAM_IMAGES);
 }
@@ -209,13 +249,14 @@ std::string CProgramGuide::FindCurrentProgramme(std::string* scrollText, std::st
 
 void CProgramGuide::Refresh() {
   // A request of the user's (a message being sent) is under way: come back
-  // shortly rather than overturn it.
-  if (service_ && service_->Busy()) {
+  // shortly rather than hold up its answer with our own.
+  if (CServiceClient::Busy()) {
     timers_->Set(kRefreshTimer, kBusyRetryMs);
     return;
   }
   std::string scrollText, scrollLink;
   std::string code = FindCurrentProgramme(&scrollText, &scrollLink);
+  if (Halted()) return;
   g_strProgCode = code;
   if (code == kTimeFail) {
     lastCode_.clear();

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "codepage.h"
@@ -35,6 +36,8 @@ class CProgramGuide : public QObject {
   void SetMessageBox(std::function<void(const QString&)> show) { messageBox_ = std::move(show); }
 
   void OnTimer(int id);
+  // The program ends: no timer runs any more and no download starts.
+  void Halt();
   bool ReadTimeTable(const QString& path);
   std::string FindCurrentProgramme(std::string* scrollText, std::string* scrollLink);
   void ReadProgrammeInfo(const QString& path);
@@ -46,6 +49,12 @@ class CProgramGuide : public QObject {
   bool event(QEvent* e) override;
 
  private:
+  // Runs one timer's work; what comes meanwhile (the guide's own timers, a
+  // reload) waits until it ends, so a download never runs inside another
+  // and an older programme never overwrites a newer one.
+  void RunJob(int id);
+  void Reload();
+  bool Halted() const;
   void DownloadTable();
   void DownloadFiles();
   void DownloadPictures();
@@ -63,5 +72,9 @@ class CProgramGuide : public QObject {
   CBroadcastClock clock_;
   std::string lastCode_;
   int lastRefreshFailed_ = 0;
+  bool running_ = false;
+  bool halted_ = false;
+  bool reloadDeferred_ = false;
+  std::set<int> deferred_;
   std::function<void(const QString&)> messageBox_;
 };

@@ -1,24 +1,19 @@
 #pragma once
 // The hidden service window: every request to the broadcaster goes through
-// it. Log-in and server time are navigated in a headless browser, and each
-// navigation (every redirect hop included) also sends the request through
-// Wirel, whose raw answer is examined; a message post is sent directly.
-// Each call waits for its answer while the thread's events go on being
-// handled, and ends by its time limit.
+// it. Each request runs as a call with a state of its own (CServiceCall) and
+// waits for its answer while the thread's events go on being handled, so a
+// request made inside another's wait runs at once and gets its own answer.
+// Every call ends by its time limit, and at once when the program ends.
 
 #include <QObject>
 #include <string>
 
 #include "codepage.h"
 #include "serviceconfig.h"
-#include "servertime.h"
-
-class CWebNavigator;
 
 class CServiceClient : public QObject {
   Q_OBJECT
  public:
-  enum State { kIdle = 0, kLogInPending, kTimePending, kMessagePending, kAnswered, kNotConnected };
   enum LogInResult { kLoggedIn = 1, kRefused = 2, kNoConnection = 3, kTimeOver = 4 };
 
   explicit CServiceClient(const CServiceConfig& config = CServiceConfig::Current(), QObject* parent = nullptr);
@@ -33,8 +28,8 @@ class CServiceClient : public QObject {
 
   const CServiceConfig& Config() const { return config_; }
   // A request is under way (callers that can wait, such as the guide's
-  // refresh, come back later rather than start another).
-  bool Busy() const { return state_ != kIdle; }
+  // refresh, come back later rather than hold up the user's request).
+  static bool Busy();
   // The member sign-on address that returns to the service's empty page.
   static std::string SignOnUrl(const CServiceConfig& config, const std::string& id, const std::string& password);
 
@@ -42,32 +37,9 @@ class CServiceClient : public QObject {
   static constexpr int kTimeTimeoutMs = 2000;
   static constexpr int kPostTimeoutMs = 3000;
 
- signals:
-  void StateChanged(int state);
-
  private:
-  void Request(const std::string& url, const std::string& body, int method);
-  void BeforeNavigate2(const std::string& url, const std::string& postData);
-  void OnResponse();
-  void ExamineLogIn(const std::string& headers);
-  bool Wait();
-  void SetState(int state);
-  int RemainingMs() const;
-  bool Begin(unsigned timeoutMs, int state);
-
   CServiceConfig config_;
   CCodePage codePage_;
-  CWebNavigator* browser_;
-  int state_ = kIdle;
-  CServerTime serverTime_;
-  int method_ = 0;
-  int skipNextNavigation_ = 1;
-  int logInResponses_ = 0;
-  std::string body_;
-  std::string url_;
-  std::string timeBody_;
-  int postResult_ = -1;
-  qint64 deadline_ = 0;
 };
 
 // The one service window, made at start-up and destroyed by the main window.

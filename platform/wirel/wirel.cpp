@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -31,9 +33,30 @@ std::string HeaderText(const QNetworkReply* reply) {
   return text.toStdString();
 }
 
+// The requests under way, innermost last: a request can start while
+// another waits, since waiting runs the thread's events.
+struct TActive {
+  QNetworkReply* reply;
+  bool* cancelled;
+};
+std::vector<TActive> g_active;
+
 }  // namespace
 
 CWirel::CWirel() = default;
+
+void CWirel::Cancel() {
+  if (!reply_) return;
+  cancelled_ = true;
+  static_cast<QNetworkReply*>(reply_)->abort();
+}
+
+void CWirel::CancelAll() {
+  for (const TActive& active : std::vector<TActive>(g_active)) {
+    *active.cancelled = true;
+    active.reply->abort();
+  }
+}
 
 int CWirel::SendRequest(int method, const char* url, const std::string& body, std::string& responseHeaders,
                         std::string& responseBody) {
@@ -60,15 +83,20 @@ int CWirel::SendRequest(int method, const char* url, const std::string& body, st
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   timedOut_ = false;
+  cancelled_ = false;
   QTimer::singleShot(timeoutMs_, &loop, [this, reply] {
     timedOut_ = true;
     reply->abort();
   });
+  g_active.push_back({reply, &cancelled_});
+  reply_ = reply;
   if (!reply->isFinished()) loop.exec();
+  reply_ = nullptr;
+  g_active.erase(std::find_if(g_active.begin(), g_active.end(), [reply](const TActive& a) { return a.reply == reply; }));
   if (reply->isOpen()) received += reply->read(kMaxBody - received.size());
 
-  bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-  if (reply->error() == QNetworkReply::OperationCanceledError && !answered) timedOut_ = true;
+  bool answered = !cancelled_ && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  if (reply->error() == QNetworkReply::OperationCanceledError && !answered && !cancelled_) timedOut_ = true;
   if (answered) {
     responseHeaders = HeaderText(reply);
     responseBody = received.toStdString();

@@ -24,12 +24,21 @@ class WIREL_API CWirel {
 
   void SetTimeout(int ms) { timeoutMs_ = ms; }
   // After a 0 result: true when the time limit ended the wait, false when
-  // the server could not be reached.
+  // the server could not be reached or the request was cancelled.
   bool TimedOut() const { return timedOut_; }
+  bool Cancelled() const { return cancelled_; }
+
+  // Ends every request under way at once (each returns 0, Cancelled):
+  // the program is ending and must not sit out a slow server.
+  static void CancelAll();
+  // Ends this object's request under way, the same way.
+  void Cancel();
   // Bodies longer than this are cut off there.
   static constexpr long long kMaxBody = 4 << 20;
 
  private:
   int timeoutMs_ = 20000;
   bool timedOut_ = false;
+  bool cancelled_ = false;
+  void* reply_ = nullptr;  // the request under way, while SendRequest waits
 };

@@ -340,6 +340,10 @@ TEST_F(MainDlgTest, PlaceVolumeMiniAndSkinAreStoredAtTheEnd) {
   dialog_->move(123, 45);
   g_bScheduleOn = 0;
   dialog_->OnCommand(cmd::kClose, 0);
+  EXPECT_FALSE(dialog_->isVisible());
+  // What the window stores is stored when it goes, back in the outermost
+  // loop, where nothing it deletes can still be waiting.
+  dialog_.reset();
   EXPECT_EQ(g_pService, nullptr) << "the service window goes with the main window";
 
   CPrefex store;

@@ -14,6 +14,7 @@
 
 #include "globals.h"
 #include "localhttpserver.h"
+#include "programend.h"
 #include "serviceclient.h"
 
 namespace {
@@ -146,23 +147,74 @@ TEST_F(ServiceClientTest, SilentServerTimesOutWhileTheThreadStaysResponsive) {
   EXPECT_EQ(LastLogLines(1), "FAIL to get the current time: TIMEOVER.\n");
 }
 
-// A message sent while the guide's time request waits for its answer: the
-// requests share one state, so the post waits for the other within its own
-// limit instead of overturning it; the time request keeps its answer.
-TEST_F(ServiceClientTest, RequestWithinAnotherWaitsItsTurnAndSpoilsNothing) {
+// A message sent while the guide's time request waits for its answer runs at
+// once on a state of its own: it is sent and answered within its own limit,
+// and the time request, answered later, keeps its own answer.
+TEST_F(ServiceClientTest, RequestWithinAnotherRunsAtOnceOnItsOwnState) {
   slowTime_ = true;
   CServiceClient client(config_);
   g_strUserId = "demo";
   int post = 99;
-  QTimer::singleShot(200, [&] { post = client.PostMessageText("P06", "hi", 400); });
+  qint64 postTook = -1;
+  QTimer::singleShot(200, [&] {
+    EXPECT_TRUE(CServiceClient::Busy()) << "the time request is still waiting";
+    QElapsedTimer p;
+    p.start();
+    post = client.PostMessageText("P06", "hi", 2000);
+    postTook = p.elapsed();
+  });
   int time[9] = {};
   std::string scroll;
+  QElapsedTimer t;
+  t.start();
   EXPECT_EQ(client.GetServerTime(time, &scroll, 3000), 1);
+  EXPECT_LT(t.elapsed(), 2500) << "the nested post does not hold the time request up to its limit";
   EXPECT_EQ(time[2], 5) << "the time request's own answer";
-  EXPECT_EQ(post, -1);
-  EXPECT_TRUE(lastPost_.empty()) << "the post was never sent into the other's state";
-  EXPECT_FALSE(client.Busy());
-  EXPECT_EQ(client.PostMessageText("P06", "hi", 2000), 0) << "and afterwards it goes through";
+  EXPECT_EQ(scroll, "[SCR_ST]\r\n202612310000\r\n[END]\r\n");
+  EXPECT_EQ(post, 0) << "the post got the board's answer";
+  EXPECT_LT(postTook, 2000);
+  EXPECT_NE(lastPost_.find("contents=%68%69"), std::string::npos) << "the post was sent";
+  EXPECT_FALSE(CServiceClient::Busy());
+}
+
+// The program is told to end while a request waits for a server that never
+// answers: the wait ends at once, not at its limit, and no request starts
+// until the end is over.
+TEST_F(ServiceClientTest, EndOfTheProgramEndsAWaitAtOnce) {
+  silentTime_ = true;
+  CServiceClient client(config_);
+  QTimer::singleShot(300, [] { CProgramEnd::Request(); });
+  int time[9];
+  std::string scroll = "old";
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(client.GetServerTime(time, &scroll, 8000), 0);
+  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_EQ(scroll, "");
+  EXPECT_EQ(LastLogLines(2), "TRY to get the current time.\nFAIL to get the current time: TIMEOVER.\n");
+
+  t.restart();
+  EXPECT_EQ(client.PostMessageText("P06", "late", 3000), -1);
+  EXPECT_LT(t.elapsed(), 500) << "nothing new waits once the end was asked for";
+  EXPECT_TRUE(lastPost_.empty());
+  CProgramEnd::Clear();
+  silentTime_ = false;
+  EXPECT_EQ(client.GetServerTime(time, &scroll, 2000), 1) << "waits work again after the end was cleared";
+}
+
+// The service window deleted by something that ran inside its own wait: the
+// request returns at once and touches nothing of it.
+TEST_F(ServiceClientTest, DeletedDuringItsOwnWaitReturnsWithoutTouchingIt) {
+  silentTime_ = true;
+  auto* client = new CServiceClient(config_);
+  QTimer::singleShot(200, [&] { delete client; });
+  int time[9];
+  std::string scroll = "old";
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(client->GetServerTime(time, &scroll, 5000), 0);
+  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_EQ(scroll, "");
 }
 
 struct PostCase {
