@@ -46,6 +46,13 @@ int CPlayerInstall::Stop(pid_t pid, std::chrono::milliseconds limit) {
   return result.exited ? result.code : -1;
 }
 
+ProgramResult CPlayerInstall::Wait(pid_t pid, std::chrono::milliseconds limit) {
+  auto it = std::find(started_.begin(), started_.end(), pid);
+  if (it == started_.end()) return {};
+  started_.erase(it);
+  return WaitProgram(pid, limit);
+}
+
 bool CPlayerInstall::Running(pid_t pid) const {
   // A child that ended stays a zombie until it is waited for.
   siginfo_t info{};

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "runprogram.h"
+
 namespace tobri::test {
 
 class CPlayerInstall {
@@ -32,6 +34,8 @@ class CPlayerInstall {
   // code, or -1 when it had to be killed.
   int Stop(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(10));
   bool Running(pid_t pid) const;
+  // Waits for a started player to end by itself (killed after `limit`).
+  ProgramResult Wait(pid_t pid, std::chrono::milliseconds limit);
 
   // The messages of every log file, oldest file first.
   std::vector<std::string> Log() const;

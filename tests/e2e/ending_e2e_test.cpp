@@ -1,0 +1,253 @@
+// The player ends cleanly at any moment: Close or SIGTERM while each of its
+// waits is pending (a station that never answers one path) or while a modal
+// window is open. Each case runs the real Tobri on a private X server and
+// checks the exit, the log's last line and what was stored at the end.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QImage>
+#include <QPoint>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "desktop.h"
+#include "files.h"
+#include "playerinstall.h"
+#include "prefex.h"
+#include "runprogram.h"
+#include "skinlayout.h"
+#include "stationprocess.h"
+
+namespace tobri::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Where the program is when it is told to end.
+enum class Phase { kLogIn, kMain };
+// What the user does first, to start the wait or open the window.
+enum class Action { kNothing, kSendMessage, kOpenHomePage, kCloseQuestion, kSkinChooser };
+enum class Way { kClose, kSignal };
+
+struct EndCase {
+  const char* name;
+  const char* slowPath;  // the station never answers this path (nullptr: none)
+  Phase phase;
+  Action setup;
+  // The log line (its beginning) written when the wait starts; nullptr when
+  // the pending state is a window of its own.
+  const char* pending;
+  Way way;
+  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const EndCase kCases[] = {
+    {"VersionInfo", "/info/setup_info.txt", Phase::kLogIn, Action::kNothing, "TRY to download the version info file.",
+     Way::kClose},
+    {"VersionInfoSignal", "/info/setup_info.txt", Phase::kLogIn, Action::kNothing,
+     "TRY to download the version info file.", Way::kSignal},
+    {"SignOn", "/subloginproc.asp", Phase::kLogIn, Action::kNothing, "TRY to log-in.", Way::kSignal},
+    {"TimeTable", "/time_table.asp", Phase::kMain, Action::kNothing, "TRY to download the program table file.",
+     Way::kClose},
+    {"ProgrammeFiles", "/info/0*", Phase::kMain, Action::kNothing, "TRY to download the program info file:",
+     Way::kSignal},
+    {"Pictures", "/img/*", Phase::kMain, Action::kNothing, "TRY to download the program image-1 file.", Way::kClose},
+    {"TimeRequest", "/info/scroll.txt", Phase::kMain, Action::kNothing, "TRY to get the current time.",
+     Way::kSignal},
+    {"Post", "/tobri_board/pcRadio_act.asp", Phase::kMain, Action::kSendMessage, "TRY to send the message.",
+     Way::kClose},
+    {"BrowserHandOff", nullptr, Phase::kMain, Action::kOpenHomePage, nullptr, Way::kSignal},
+    {"CloseQuestion", nullptr, Phase::kMain, Action::kCloseQuestion, nullptr, Way::kSignal},
+    {"SkinChooser", nullptr, Phase::kMain, Action::kSkinChooser, nullptr, Way::kSignal},
+};
+
+class EndAtAnyMoment : public ::testing::TestWithParam<EndCase> {
+ protected:
+  void SetUp() override {
+    desktop_ = std::make_unique<CDesktop>(fs::current_path());
+    CStationProcess::Options o;
+    if (GetParam().slowPath) o.args = {"--slow", GetParam().slowPath};
+    station_ = std::make_unique<CStationProcess>(o);
+    install_ = std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(),
+                                                station_->SignOnHost());
+    skinInfo_ = ReadFile(install_->SkinDir() / "skininfo.ini");
+    // Logged in by itself, as a member who chose automatic log-in.
+    CPrefex store;
+    store.SetID("demo");
+    store.SetPW("demo1234");
+    store.SetOptionAutoLogin(1);
+    store.SetOptionSchedule(GetParam().setup == Action::kCloseQuestion ? 1 : 0);
+  }
+
+  QSize BitmapSize(const char* file) const {
+    return QImage(QString::fromStdString((install_->SkinDir() / file).string())).size();
+  }
+  QPoint Middle(const char* key, const char* bitmap) const {
+    int xy[2] = {};
+    EXPECT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, key, xy, 2)) << key;
+    QSize size = BitmapSize(bitmap);
+    return {xy[0] + size.width() / 2, xy[1] + size.height() / 2};
+  }
+  QPoint RectMiddle(const char* key) const {
+    int r[4] = {};
+    EXPECT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, key, r, 4)) << key;
+    return {r[0] + r[2] / 2, r[1] + r[3] / 2};
+  }
+  void Click(const TWindow& w, QPoint at) const { desktop_->Click(w, at.x(), at.y()); }
+
+  bool WaitForLogStart(const std::string& start, std::chrono::milliseconds limit) const {
+    for (auto deadline = Clock::now() + limit; Clock::now() < deadline; std::this_thread::sleep_for(50ms))
+      for (const std::string& line : install_->Log())
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
+  }
+  // A window of the player that is not the main window: a box or a dialog.
+  bool WaitForOtherWindow(std::chrono::milliseconds limit) const {
+    for (auto deadline = Clock::now() + limit; Clock::now() < deadline; std::this_thread::sleep_for(100ms))
+      for (const TWindow& w : desktop_->Windows(pid_))
+        if (w.width != main_.width || w.height != main_.height) return true;
+    return false;
+  }
+
+  // A browser that notes what it was asked to open and shows no window, so
+  // the hand-off waits for the return page until it gives up.
+  fs::path QuietBrowser() const {
+    fs::path script = fs::current_path() / "browser.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << (fs::current_path() / "browser.txt").string()
+                          << "'\n";
+    chmod(script.c_str(), 0755);
+    return script;
+  }
+
+  void StartToMainWindow(std::map<std::string, std::string> env) {
+    pid_ = install_->Start(env);
+    QSize main = BitmapSize("main_bg.bmp");
+    ASSERT_TRUE(desktop_->WaitForWindow(pid_, main.width(), main.height(), 20s, &main_)) << "no main window";
+    // The window's start-up (player, volume, schedule option) is done.
+    ASSERT_TRUE(install_->WaitForLog("SUXES to play.", 10s));
+  }
+
+  void Prepare(Action setup) {
+    switch (setup) {
+      case Action::kNothing: break;
+      case Action::kSendMessage:
+        Click(main_, RectMiddle("[MAIN_EDIT]"));
+        desktop_->Type("hello");
+        Click(main_, Middle("[MAIN_SEND]", "main_btn_send_up.bmp"));
+        break;
+      case Action::kOpenHomePage:
+        Click(main_, RectMiddle("[MAIN_LINK0]"));
+        break;
+      case Action::kCloseQuestion:
+        Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
+        break;
+      case Action::kSkinChooser: {
+        // A bare spot of the background between the slider and View. The
+        // menu opens 180 pixels above the click, its items right of a
+        // title band; "Change skin..." is about 34 pixels above the click.
+        QPoint at(300, 240);
+        std::string id = main_.id;
+        Capture({"xdotool", "mousemove", "--window", id, std::to_string(at.x()), std::to_string(at.y()), "click",
+                 "3"},
+                desktop_->Env());
+        std::this_thread::sleep_for(500ms);
+        Capture({"xdotool", "mousemove", "--window", id, std::to_string(at.x() + 60), std::to_string(at.y() - 34),
+                 "click", "1"},
+                desktop_->Env());
+        break;
+      }
+    }
+  }
+
+  void WaitUntilPending(const EndCase& c) {
+    if (c.pending) {
+      ASSERT_TRUE(WaitForLogStart(c.pending, 20s)) << "the wait never started";
+    } else if (c.setup == Action::kOpenHomePage) {
+      fs::path noted = fs::current_path() / "browser.txt";
+      for (auto deadline = Clock::now() + 10s; Clock::now() < deadline && !fs::exists(noted);)
+        std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(fs::exists(noted)) << "the browser was never started";
+    } else {
+      if (!WaitForOtherWindow(10s)) {
+        desktop_->Shot();  // kept in the scratch folder, to see what was up instead
+        FAIL() << "the modal window never opened";
+      }
+    }
+    // Well inside the wait, which lasts at least two seconds.
+    std::this_thread::sleep_for(400ms);
+  }
+
+  void End(const EndCase& c) {
+    if (c.way == Way::kSignal) {
+      kill(pid_, SIGTERM);
+    } else if (c.phase == Phase::kMain) {
+      Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
+    } else {
+      QSize dialog = BitmapSize("log_bg.bmp");
+      TWindow logIn;
+      ASSERT_TRUE(desktop_->WaitForWindow(pid_, dialog.width(), dialog.height(), 5s, &logIn));
+      Click(logIn, Middle("[LOG_CANCEL]", "log_btn_cancel_up.bmp"));
+    }
+  }
+
+  std::unique_ptr<CDesktop> desktop_;
+  std::unique_ptr<CStationProcess> station_;
+  std::unique_ptr<CPlayerInstall> install_;
+  std::string skinInfo_;
+  pid_t pid_ = -1;
+  TWindow main_;
+};
+
+TEST_P(EndAtAnyMoment, EndsAtOnceAndStoresWhatItStores) {
+  const EndCase& c = GetParam();
+  std::map<std::string, std::string> env = desktop_->Env();
+  if (c.setup == Action::kOpenHomePage) env["BROWSER"] = QuietBrowser().string();
+  if (c.phase == Phase::kMain) {
+    ASSERT_NO_FATAL_FAILURE(StartToMainWindow(env));
+  } else {
+    pid_ = install_->Start(env);
+  }
+  Prepare(c.setup);
+  ASSERT_NO_FATAL_FAILURE(WaitUntilPending(c));
+
+  auto asked = Clock::now();
+  ASSERT_NO_FATAL_FAILURE(End(c));
+  ProgramResult end = install_->Wait(pid_, 10s);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+  ASSERT_TRUE(end.exited) << "killed after 10 s, or died of a signal";
+  EXPECT_EQ(end.code, 0);
+  // Every wait here lasts longer than this, the time request (2 s) aside.
+  EXPECT_LT(took, 5s) << took.count() << " ms";
+  RecordProperty("ms_to_end", static_cast<int>(took.count()));
+
+  std::vector<std::string> log = install_->Log();
+  ASSERT_FALSE(log.empty());
+  if (c.phase == Phase::kLogIn) {
+    EXPECT_EQ(log.back(), "FAIL to log-in.");
+    EXPECT_EQ(install_->CountLog("SUXES to log-in."), 0) << "no log-in after the end was asked for";
+    return;
+  }
+  EXPECT_EQ(log.back(), "*** Close the TOBRI2 ***");
+  CPrefex store;
+  uint32_t x = 0, y = 0, volume = 0;
+  int mini = -1;
+  std::string skin;
+  ASSERT_TRUE(store.GetPosX(&x) && store.GetPosY(&y) && store.GetVolume(&volume) && store.GetOptionMini(&mini) &&
+              store.GetSkin(&skin));
+  EXPECT_EQ(QPoint(static_cast<int>(x), static_cast<int>(y)), QPoint(main_.x, main_.y));
+  EXPECT_EQ(volume, 20u);
+  EXPECT_EQ(mini, 0);
+  EXPECT_EQ(skin, "Tobri2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, EndAtAnyMoment, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tobri::test
