@@ -52,7 +52,11 @@ bool CProgramGuide::event(QEvent* e) {
   return true;
 }
 
+// Starting over also fetches the files of the programme on air again: a
+// reload may have stopped the download of a programme the last refresh
+// had just found.
 void CProgramGuide::Reload() {
+  lastCode_.clear();
   for (int id : {kTableTimer, kFilesTimer, kPicturesTimer, kRefreshTimer}) timers_->Kill(id);
   if (!Halted()) timers_->Set(kTableTimer, 1);
 }

@@ -211,6 +211,25 @@ TEST_F(PlayerEndToEnd, ViewPlaysVisualFmWithMovingVideoBelowTheWindow) {
   EXPECT_TRUE(desktop_->WaitForTone(kFm, 10s).HasTone()) << "closing the view goes back to FM";
 }
 
+// A View still waiting for its stream belongs to that View: Stop and Play
+// go back to FM, and no view window comes up over the sound later.
+TEST_F(PlayerEndToEnd, StopAndPlayCancelAViewStillWaitingForItsStream) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  ASSERT_TRUE(install_->WaitForLog("SUXES to download the program info file.", 10s));
+  std::this_thread::sleep_for(500ms);
+  ClickMainButton("[MAIN_VIEW]", "main_btn_view_up.bmp");
+  ClickMainButton("[MAIN_STOP]", "main_btn_stop_up.bmp");
+  ClickMainButton("[MAIN_PLAY]", "main_btn_play_up.bmp");
+
+  EXPECT_TRUE(desktop_->WaitForTone(kFm, 10s).HasTone()) << "FM again";
+  std::this_thread::sleep_for(2s);
+  QSize viewSize = BitmapSize("view_bg.bmp");
+  EXPECT_FALSE(desktop_->WaitForWindow(pid_, viewSize.width(), viewSize.height(), 0ms, nullptr))
+      << "a view window over an audio-only stream";
+  EXPECT_TRUE(desktop_->Record(700ms, kFm).HasTone());
+}
+
 TEST_F(PlayerEndToEnd, SecondStartShowsThePlayerHiddenInTheTray) {
   desktop_->StartTray();
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -33,10 +36,12 @@ class ProgramGuideTest : public ::testing::Test {
         return;
       }
       res.set_content("<table><BRODTIME>6:00</BRODTIME><PROGCD>P06</PROGCD>"
-                      "<BRODTIME>10:00</BRODTIME><PROGCD>P10</PROGCD></table>", "text/html");
+                      "<BRODTIME>10:00</BRODTIME><PROGCD>P10</PROGCD>"
+                      "<BRODTIME>12:00</BRODTIME><PROGCD>P12</PROGCD></table>", "text/html");
     });
     s.Get(R"(/info/(P\d\d|0000517)\.txt)", [this](const httplib::Request& req, httplib::Response& res) {
       std::string code = req.matches[1];
+      if (code == "P10") std::this_thread::sleep_for(std::chrono::milliseconds(slowP10Ms_));
       res.set_content("[TITLE]\r\n\xC7\xD1 " + code + "\r\n[LINK_1]\r\nhttp://l/1\r\n[LINK_2]\r\nhttp://l/2\r\n"
                       "[IMG_1]\r\n" + Url("/pic/" + code + "_1.bmp") + "\r\n[IMG_2]\r\n" + Url("/pic/none.bmp") +
                       "\r\n[VFM]\r\nY\r\n[AIR]\r\nL\r\n[SCROLL]\r\nscroll\r\n[SCROLL_LINK]\r\nhttp://s\r\n"
@@ -54,7 +59,7 @@ class ProgramGuideTest : public ::testing::Test {
         res.status = 200;
         return;  // no Date header written by us, but httplib adds none either
       }
-      res.set_header("Date", date_);
+      res.set_header("Date", later_ ? "Tue, 08 Dec 2026 03:30:00 GMT" : date_);  // 12:30 there
       res.set_content("[SCR_ST]\r\n202612080000\r\n[SCR_ET]\r\n202612082359\r\n[SCR_TXT]\r\nNews\r\n"
                       "[SCR_URL]\r\nhttp://n\r\n[END]\r\n", "text/plain");
     });
@@ -72,6 +77,8 @@ class ProgramGuideTest : public ::testing::Test {
   CServiceConfig config_;
   bool withTable_ = true;
   bool timeDown_ = false;
+  std::atomic<int> slowP10Ms_{0};
+  std::atomic<bool> later_{false};
   std::string date_ = "Tue, 08 Dec 2026 01:30:00 GMT";  // 10:30 there
 };
 
@@ -172,6 +179,45 @@ TEST_F(ProgramGuideTest, ScheduledTimeStartsThePlayer) {
   owner.got.clear();
   guide.OnTimer(CProgramGuide::kRefreshTimer);
   EXPECT_FALSE(owner.Has(UM_SCHEDULED_START));
+}
+
+// While one programme's files download, the programme changes and the
+// refresh timer and a reload come due: they wait until the download ends,
+// so nothing downloads inside it and the newer programme is what stays.
+TEST_F(ProgramGuideTest, TimersAndReloadWaitForTheRunningDownload) {
+  slowP10Ms_ = 800;
+  CGuideOwner owner;
+  CServiceClient service(config_);
+  size_t before = LogLength();
+  CProgramGuide guide(&owner, &service, config_);
+  // Runs inside the wait of P10's information download, as the guide's
+  // own timer and the main window's reload would.
+  bool fired = false;
+  QTimer inside;
+  QObject::connect(&inside, &QTimer::timeout, [&] {
+    std::vector<std::string> lines = LogTail(before);
+    if (fired || lines.empty() || lines.back() != "TRY to download the program info file: P10.") return;
+    fired = true;
+    later_ = true;
+    guide.OnTimer(CProgramGuide::kRefreshTimer);
+    PostMessage(&guide, UM_RELOAD_GUIDE);
+  });
+  inside.start(20);
+  ASSERT_TRUE(SpinUntil([&] { return g_strProgCode == "P12" && owner.Has(UM_PROGRAM_IMAGES) &&
+                                     g_strProgTitle == QString::fromUtf8("한 P12"); }))
+      << g_strProgCode << " " << g_strProgTitle.toStdString();
+  EXPECT_TRUE(fired);
+
+  std::vector<std::string> lines = LogTail(before);
+  auto at = [&](const std::string& line, size_t from = 0) {
+    return std::find(lines.begin() + static_cast<long>(from), lines.end(), line) - lines.begin();
+  };
+  size_t p10 = at("TRY to download the program info file: P10.");
+  size_t p10Done = at("SUXES to download the program info file.", p10);
+  ASSERT_LT(p10Done, lines.size());
+  EXPECT_EQ(p10Done, p10 + 2) << "only the event file's line in between: nothing ran inside the download";
+  EXPECT_LT(at("TRY to download the program table file.", p10Done), lines.size()) << "the reload came after it";
+  EXPECT_LT(at("TRY to download the program info file: P12.", p10Done), lines.size());
 }
 
 }  // namespace
