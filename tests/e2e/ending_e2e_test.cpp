@@ -17,10 +17,12 @@
 #include "desktop.h"
 #include "files.h"
 #include "playerinstall.h"
+#include "playertestbase.h"
 #include "prefex.h"
 #include "runprogram.h"
 #include "skinlayout.h"
 #include "stationprocess.h"
+#include "storedend.h"
 
 namespace tobri::test {
 namespace {
@@ -67,16 +69,12 @@ const EndCase kCases[] = {
     {"SkinChooser", nullptr, Phase::kMain, Action::kSkinChooser, nullptr, Way::kSignal},
 };
 
-class EndAtAnyMoment : public ::testing::TestWithParam<EndCase> {
+class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlayerTestBase {
  protected:
   void SetUp() override {
-    desktop_ = std::make_unique<CDesktop>(fs::current_path());
     CStationProcess::Options o;
     if (GetParam().slowPath) o.args = {"--slow", GetParam().slowPath};
-    station_ = std::make_unique<CStationProcess>(o);
-    install_ = std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(),
-                                                station_->SignOnHost());
-    skinInfo_ = ReadFile(install_->SkinDir() / "skininfo.ini");
+    SetUpPlayer(o);
     // Logged in by itself, as a member who chose automatic log-in.
     CPrefex store;
     store.SetID("demo");
@@ -84,22 +82,6 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase> {
     store.SetOptionAutoLogin(1);
     store.SetOptionSchedule(GetParam().setup == Action::kCloseQuestion ? 1 : 0);
   }
-
-  QSize BitmapSize(const char* file) const {
-    return QImage(QString::fromStdString((install_->SkinDir() / file).string())).size();
-  }
-  QPoint Middle(const char* key, const char* bitmap) const {
-    int xy[2] = {};
-    EXPECT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, key, xy, 2)) << key;
-    QSize size = BitmapSize(bitmap);
-    return {xy[0] + size.width() / 2, xy[1] + size.height() / 2};
-  }
-  QPoint RectMiddle(const char* key) const {
-    int r[4] = {};
-    EXPECT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, key, r, 4)) << key;
-    return {r[0] + r[2] / 2, r[1] + r[3] / 2};
-  }
-  void Click(const TWindow& w, QPoint at) const { desktop_->Click(w, at.x(), at.y()); }
 
   bool WaitForLogStart(const std::string& start, std::chrono::milliseconds limit) const {
     for (auto deadline = Clock::now() + limit; Clock::now() < deadline; std::this_thread::sleep_for(50ms))
@@ -196,12 +178,6 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase> {
     }
   }
 
-  std::unique_ptr<CDesktop> desktop_;
-  std::unique_ptr<CStationProcess> station_;
-  std::unique_ptr<CPlayerInstall> install_;
-  std::string skinInfo_;
-  pid_t pid_ = -1;
-  TWindow main_;
 };
 
 TEST_P(EndAtAnyMoment, EndsAtOnceAndStoresWhatItStores) {
@@ -234,16 +210,12 @@ TEST_P(EndAtAnyMoment, EndsAtOnceAndStoresWhatItStores) {
     return;
   }
   EXPECT_EQ(log.back(), "*** Close the TOBRI2 ***");
-  CPrefex store;
-  uint32_t x = 0, y = 0, volume = 0;
-  int mini = -1;
-  std::string skin;
-  ASSERT_TRUE(store.GetPosX(&x) && store.GetPosY(&y) && store.GetVolume(&volume) && store.GetOptionMini(&mini) &&
-              store.GetSkin(&skin));
-  EXPECT_EQ(QPoint(static_cast<int>(x), static_cast<int>(y)), QPoint(main_.x, main_.y));
-  EXPECT_EQ(volume, 20u);
-  EXPECT_EQ(mini, 0);
-  EXPECT_EQ(skin, "Tobri2");
+  TStoredEnd stored = TStoredEnd::Read();
+  ASSERT_TRUE(stored.read);
+  EXPECT_EQ(stored.place, QPoint(main_.x, main_.y));
+  EXPECT_EQ(stored.volume, 20u);
+  EXPECT_EQ(stored.mini, 0);
+  EXPECT_EQ(stored.skin, "Tobri2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, EndAtAnyMoment, ::testing::ValuesIn(kCases),

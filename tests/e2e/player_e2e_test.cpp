@@ -14,8 +14,10 @@
 #include "desktop.h"
 #include "files.h"
 #include "playerinstall.h"
+#include "playertestbase.h"
 #include "prefex.h"
 #include "runprogram.h"
+#include "storedend.h"
 #include "skinlayout.h"
 #include "stationprocess.h"
 
@@ -33,39 +35,19 @@ constexpr int kStreamPort = 8080;
 constexpr char kVideoProgrammeTime[] = "2026-01-05 07:00:00 KST";
 constexpr int kVideoWidth = 320, kVideoHeight = 240;
 
-class PlayerEndToEnd : public ::testing::Test {
+class PlayerEndToEnd : public ::testing::Test, protected CPlayerTestBase {
  protected:
-  void SetUp() override {
-    desktop_ = std::make_unique<CDesktop>(fs::current_path());
-    station_ = StartStation(0, 0);
-    install_ = std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(),
-                                                station_->SignOnHost());
-    skinInfo_ = ReadFile(install_->SkinDir() / "skininfo.ini");
-  }
+  void SetUp() override { SetUpPlayer(StationOptions(0, 0)); }
 
-  static std::unique_ptr<CStationProcess> StartStation(int servicePort, int signOnPort) {
+  static CStationProcess::Options StationOptions(int servicePort, int signOnPort) {
     CStationProcess::Options o;
     o.servicePort = servicePort;
     o.signOnPort = signOnPort;
     o.streamPort = kStreamPort;
     o.args = {"--clock", kVideoProgrammeTime};
-    return std::make_unique<CStationProcess>(o);
+    return o;
   }
 
-  QSize BitmapSize(const char* file) const {
-    return QImage(QString::fromStdString((install_->SkinDir() / file).string())).size();
-  }
-  QPoint KeyPoint(const char* key) const {
-    int xy[4] = {};
-    EXPECT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, key, xy, 2)) << key;
-    return {xy[0], xy[1]};
-  }
-  // The middle of the control that the skin places at `key` with `bitmap`.
-  QPoint Middle(const char* key, const char* bitmap) const {
-    QSize size = BitmapSize(bitmap);
-    return KeyPoint(key) + QPoint(size.width() / 2, size.height() / 2);
-  }
-  void Click(const TWindow& window, QPoint at) const { desktop_->Click(window, at.x(), at.y()); }
   void ClickMainButton(const char* key, const char* bitmap) const { Click(main_, Middle(key, bitmap)); }
 
   // Starts the player and logs the demo member in as a person would: the
@@ -87,12 +69,6 @@ class PlayerEndToEnd : public ::testing::Test {
     ASSERT_TRUE(desktop_->WaitForWindow(pid_, main.width(), main.height(), 15s, &main_)) << "no main window";
   }
 
-  std::unique_ptr<CDesktop> desktop_;
-  std::unique_ptr<CStationProcess> station_;
-  std::unique_ptr<CPlayerInstall> install_;
-  std::string skinInfo_;
-  pid_t pid_ = -1;
-  TWindow main_;
 };
 
 // How much of `image` the screen shows at `at`: the share of the image's
@@ -138,11 +114,10 @@ TEST_F(PlayerEndToEnd, TypedLogInShowsTheSkinPlaysFmAndClosesCleanly) {
   std::vector<std::string> log = install_->Log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "*** Close the TOBRI2 ***");
-  CPrefex store;
-  uint32_t volume = 0, x = 0, y = 0;
-  EXPECT_TRUE(store.GetVolume(&volume) && store.GetPosX(&x) && store.GetPosY(&y));
-  EXPECT_EQ(volume, 20u) << "the default volume is stored at the end";
-  EXPECT_EQ(QPoint(static_cast<int>(x), static_cast<int>(y)), QPoint(main_.x, main_.y));
+  TStoredEnd stored = TStoredEnd::Read();
+  ASSERT_TRUE(stored.read);
+  EXPECT_EQ(stored.volume, 20u) << "the default volume is stored at the end";
+  EXPECT_EQ(stored.place, QPoint(main_.x, main_.y));
 }
 
 TEST_F(PlayerEndToEnd, StopPlayMuteAndTheVolumeSliderChangeWhatIsHeard) {
@@ -263,7 +238,7 @@ TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheStreamComesBack) {
   // What the station sent on connecting (about five seconds) still plays.
   EXPECT_TRUE(desktop_->WaitForSilence(10s).Silent());
   std::this_thread::sleep_for(6s);
-  station_ = StartStation(servicePort, signOnPort);
+  station_ = std::make_unique<CStationProcess>(StationOptions(servicePort, signOnPort));
   ASSERT_TRUE(desktop_->WaitForTone(kFm, 30s).HasTone()) << "the sound did not come back";
   // The piece in which the tone came back may hold only part of it: the
   // level is measured on the next, whole piece.

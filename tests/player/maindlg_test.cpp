@@ -35,6 +35,7 @@
 #include "skinbutton.h"
 #include "skinslider.h"
 #include "stationandskins.h"
+#include "storedend.h"
 #include "stringtable.h"
 #include "trayicon.h"
 
@@ -346,17 +347,12 @@ TEST_F(MainDlgTest, PlaceVolumeMiniAndSkinAreStoredAtTheEnd) {
   dialog_.reset();
   EXPECT_EQ(g_pService, nullptr) << "the service window goes with the main window";
 
-  CPrefex store;
-  uint32_t x = 0, y = 0, volume = 0;
-  int mini = -1;
-  std::string skin;
-  ASSERT_TRUE(store.GetPosX(&x) && store.GetPosY(&y) && store.GetVolume(&volume) && store.GetOptionMini(&mini) &&
-              store.GetSkin(&skin));
-  EXPECT_EQ(x, 123u);
-  EXPECT_EQ(y, 45u);
-  EXPECT_EQ(volume, 73u);
-  EXPECT_EQ(mini, 0);
-  EXPECT_EQ(skin, "Tobri2");
+  TStoredEnd end = TStoredEnd::Read();
+  ASSERT_TRUE(end.read);
+  EXPECT_EQ(end.place, QPoint(123, 45));
+  EXPECT_EQ(end.volume, 73u);
+  EXPECT_EQ(end.mini, 0);
+  EXPECT_EQ(end.skin, "Tobri2");
 }
 
 }  // namespace
