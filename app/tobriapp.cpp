@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <cstdlib>
 
+#include "displaycheck.h"
 #include "globals.h"
 #include "logindlg.h"
 #include "maindlg.h"
@@ -77,13 +77,23 @@ int CTobriApp::Run(int argc, char** argv) {
     commandLine += argv[i];
   }
   InitInstance(commandLine);
-  return 0;
+  return noDisplay_ ? 1 : 0;
 }
 
+// The socket is claimed here, long before the main window answers on it:
+// two starts at the same moment both get this far, and only one may go on.
 bool CTobriApp::IsRunningElsewhere() {
-  if (!CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN)) return false;
-  g_log.Write("Show the already operating distance.");
-  return true;
+  switch (CInstanceChannel::Claim(UM_SHOW_AGAIN)) {
+    case CInstanceChannel::kRunningElsewhere:
+      g_log.Write("Show the already operating distance.");
+      return true;
+    case CInstanceChannel::kNoChannel:
+      g_log.Write("FAIL to open the instance socket. (The result is ignored.)");
+      return false;
+    case CInstanceChannel::kClaimed:
+      break;
+  }
+  return false;
 }
 
 bool CTobriApp::ScheduledStartAllowed(const std::string& commandLine) {
@@ -123,9 +133,11 @@ bool CTobriApp::InitInstance(const std::string& commandLine) {
 // The windows need a desktop; without one the program ends with a line in
 // the log rather than an abort inside the toolkit.
 bool CTobriApp::OpenDisplay() {
-  bool named = std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (!named) {
+  // Kept until Qt has its own connection (see CDisplayCheck).
+  CDisplayCheck display;
+  if (!display.Choose()) {
     g_log.Write("FAIL to open the display.");
+    noDisplay_ = true;
     return false;
   }
   // The video window needs a native X window; its siblings (every control of

@@ -13,7 +13,8 @@ class QDialog;
 class CTobriApp {
  public:
   // Joins the arguments as the command line and runs InitInstance;
-  // returns the process exit code.
+  // returns the process exit code: 1 when no display could be opened, else
+  // 0 (the other ways a start ends are the player's own decisions).
   int Run(int argc, char** argv);
 
   // Always false: the program ends when this returns.
@@ -41,6 +42,7 @@ class CTobriApp {
   // The window whose loop runs: a termination request ends it.
   QDialog* running_ = nullptr;
   bool terminated_ = false;
+  bool noDisplay_ = false;
 };
 
 // Picks the skin folder under ./Skins: the stored name when its folder

@@ -1,76 +1,170 @@
 #include "instancechannel.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "messageevent.h"
 #include "messages.h"
+#include "unixsocket.h"
 
 namespace {
-constexpr int kMaxLine = 64;
-}
 
-std::string CInstanceChannel::SocketPath() {
+constexpr int kMaxLine = 64;
+// A running player whose queue is full is busy, not gone: a second start
+// waits this long for it and then ends anyway.
+constexpr int kConnectSeconds = 2;
+
+// The user's own runtime folder; empty when there is none.
+std::string RuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat st {};
-  if (runtime && *runtime == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
-    return std::string(runtime) + "/tobri-instance";
+  if (runtime && *runtime == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
+  return {};
+}
+
+// The socket this process listens on, from its claim until it is given up.
+// It is not a QLocalServer: closing one removes the socket file by name,
+// even when the file has since become another player's.
+struct TListening {
+  int fd = -1;
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  ~TListening() { Release(); }
+
+  bool Open(const std::string& where) {
+    int made = CUnixSocket::Listen(where);
+    if (made < 0) return false;
+    struct stat st {};
+    if (lstat(where.c_str(), &st) != 0) {
+      close(made);
+      return false;
+    }
+    fd = made;
+    path = where;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+  }
+
+  // The file goes before the socket closes: as long as it listens, a start
+  // that looks finds it alive and does not put its own file in its place.
+  void Release() {
+    if (fd < 0) return;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode) unlink(path.c_str());
+    close(fd);
+    fd = -1;
+  }
+};
+
+TListening s_listening;
+
+bool SendLine(int fd, int message) {
+  char line[kMaxLine];
+  int n = std::snprintf(line, sizeof line, "%d 0 0\n", message);
+  return send(fd, line, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+}
+
+// Two starts at the same moment must not both find no player and both
+// listen: the look and the claim happen under a lock on a file beside the
+// socket. The fallback in the shared /tmp gets no lock file of ours.
+int LockBesideSocket() {
+  std::string folder = RuntimeFolder();
+  if (folder.empty()) return -1;
+  int fd = open((folder + "/tobri-instance.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+  }
+  return fd;
+}
+
+CInstanceChannel::EClaim ClaimLocked(const std::string& path, int message) {
+  int fd = CUnixSocket::Connect(path, kConnectSeconds);
+  if (fd >= 0) {
+    if (message) SendLine(fd, message);
+    close(fd);
+    return CInstanceChannel::kRunningElsewhere;
+  }
+  if (errno == EAGAIN) return CInstanceChannel::kRunningElsewhere;
+  // Refused: the file of a player that did not end cleanly.
+  if (errno == ECONNREFUSED)
+    unlink(path.c_str());
+  else if (errno != ENOENT)
+    return CInstanceChannel::kNoChannel;
+  return s_listening.Open(path) ? CInstanceChannel::kClaimed : CInstanceChannel::kNoChannel;
+}
+
+}  // namespace
+
+std::string CInstanceChannel::SocketPath() {
+  std::string folder = RuntimeFolder();
+  if (!folder.empty()) return folder + "/tobri-instance";
   return "/tmp/tobri-instance-" + std::to_string(getuid());
 }
 
-bool CInstanceChannel::NotifyRunning(int message) {
-  std::string path = SocketPath();
-  sockaddr_un addr {};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+CInstanceChannel::EClaim CInstanceChannel::Claim(int message) {
+  if (s_listening.fd >= 0) return kClaimed;
+  int lock = LockBesideSocket();
+  EClaim claim = ClaimLocked(SocketPath(), message);
+  if (lock >= 0) close(lock);
+  return claim;
+}
 
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+bool CInstanceChannel::NotifyRunning(int message) {
+  int fd = CUnixSocket::Connect(SocketPath(), kConnectSeconds);
   if (fd < 0) return false;
-  bool sent = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    char line[kMaxLine];
-    int n = std::snprintf(line, sizeof line, "%d 0 0\n", message);
-    sent = send(fd, line, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
-  }
+  bool sent = SendLine(fd, message);
   close(fd);
   return sent;
 }
 
-CInstanceChannel::CInstanceChannel(QObject* target, QObject* parent)
-    : QObject(parent), target_(target), server_(new QLocalServer(this)) {
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, &CInstanceChannel::OnConnection);
+CInstanceChannel::CInstanceChannel(QObject* target, QObject* parent) : QObject(parent), target_(target) {}
+
+CInstanceChannel::~CInstanceChannel() {
+  if (!notifier_) return;
+  delete notifier_;
+  s_listening.Release();
 }
 
-CInstanceChannel::~CInstanceChannel() { server_->close(); }
-
 bool CInstanceChannel::Listen() {
-  QString path = QString::fromStdString(SocketPath());
-  if (server_->listen(path)) return true;
-  // Nobody answered there (this start already tried), so the socket file is
-  // a leftover of a player that did not end cleanly.
-  QLocalServer::removeServer(path);
-  return server_->listen(path);
+  if (notifier_) return true;
+  if (Claim(0) != kClaimed) return false;
+  // Starts that came while no window answered wait in the queue; they are
+  // answered now.
+  notifier_ = new QSocketNotifier(s_listening.fd, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &CInstanceChannel::OnConnection);
+  return true;
 }
 
 void CInstanceChannel::OnConnection() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+  int fd;
+  while ((fd = accept4(s_listening.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
+    auto* socket = new QLocalSocket(this);
+    socket->setSocketDescriptor(fd);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      while (socket->canReadLine()) {
-        QByteArray line = socket->readLine(kMaxLine).trimmed();
-        if (line.split(' ').value(0).toInt() == UM_SHOW_AGAIN) PostMessage(target_, UM_SHOW_AGAIN);
-      }
-      if (socket->bytesAvailable() > kMaxLine) socket->abort();
-    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnLine(socket); });
   }
+}
+
+void CInstanceChannel::OnLine(QLocalSocket* socket) {
+  while (socket->canReadLine()) {
+    QByteArray line = socket->readLine(kMaxLine).trimmed();
+    if (line.split(' ').value(0).toInt() == UM_SHOW_AGAIN) PostMessage(target_, UM_SHOW_AGAIN);
+  }
+  if (socket->bytesAvailable() > kMaxLine) socket->abort();
 }

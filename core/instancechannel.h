@@ -1,30 +1,48 @@
 #pragma once
-// How a second start finds the running player: the main window listens on a
-// per-user local socket ($XDG_RUNTIME_DIR/tobri-instance, or a uid-named one
-// in /tmp); a second start connects and sends it UM_SHOW_AGAIN as one line
-// "<message> <wParam> <lParam>\n".
+// How a second start finds the running player: a per-user local socket
+// ($XDG_RUNTIME_DIR/tobri-instance, or a uid-named one in /tmp). The player
+// claims it at start-up, before any window exists; connections wait in the
+// socket's queue until the main window answers them. A second start
+// connects and sends UM_SHOW_AGAIN as one line "<message> <wParam> <lParam>\n".
+// A socket that answers is never taken over.
 
 #include <QObject>
 #include <string>
 
-class QLocalServer;
+class QLocalSocket;
+class QSocketNotifier;
 
 class CInstanceChannel : public QObject {
   Q_OBJECT
  public:
+  enum EClaim {
+    kClaimed,           // this process listens on the socket now
+    kRunningElsewhere,  // a live player answered and was sent the message
+    kNoChannel,         // neither: the socket could not be made
+  };
+
   static std::string SocketPath();
 
+  // Start-up: makes this process the one a second start finds, or tells
+  // `message` to the player that already is. The process keeps the socket
+  // until a channel gives it up or the process ends. `message` 0: the
+  // running player is told nothing.
+  static EClaim Claim(int message);
   // Second start: true when a running player took the message.
   static bool NotifyRunning(int message);
 
-  // Running player: listens and posts each message that arrives to `target`
-  // as a CMessageEvent. Only UM_SHOW_AGAIN is accepted from outside.
+  // Running player: posts each message that arrives on the claimed socket
+  // to `target` as a CMessageEvent. Only UM_SHOW_AGAIN is accepted from
+  // outside. Giving the channel up gives up the socket with it.
   explicit CInstanceChannel(QObject* target, QObject* parent = nullptr);
   ~CInstanceChannel() override;
+  // Claims the socket first when this process has not done so yet.
   bool Listen();
 
  private:
   void OnConnection();
+  void OnLine(QLocalSocket* socket);
+
   QObject* target_;
-  QLocalServer* server_;
+  QSocketNotifier* notifier_ = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "displaycheck.h"
 #include "instancechannel.h"
-#include "messageevent.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "prefex.h"
 #include "runprogram.h"
 #include "files.h"
 #include "tempdir.h"
+#include "unixsocket.h"
+#include "xserver.h"
 
 namespace fs = std::filesystem;
 
@@ -52,13 +56,28 @@ class StartupTest : public ::testing::Test {
     if (withInfo) std::ofstream(install_ / "Skins" / name / "skininfo.ini") << "[MAIN_PLAY]12,34\r\n";
   }
 
+  // Without any display, unless `env` names one (an empty value removes a
+  // variable).
+  std::map<std::string, std::string> Env(const std::map<std::string, std::string>& env = {}) {
+    std::map<std::string, std::string> all{{"XDG_CONFIG_HOME", config_.string()},
+                                           {"XDG_RUNTIME_DIR", runtime_.string()},
+                                           {"QT_QPA_PLATFORM", ""},
+                                           {"DISPLAY", ""},
+                                           {"WAYLAND_DISPLAY", ""}};
+    for (const auto& [name, value] : env) all[name] = value;
+    return all;
+  }
+
   ProgramResult Start(std::vector<std::string> args = {}) {
-    return RunProgram(BuiltProgram("Tobri"), args, install_.string(),
-                      {{"XDG_CONFIG_HOME", config_.string()},
-                       {"XDG_RUNTIME_DIR", runtime_.string()},
-                       {"QT_QPA_PLATFORM", ""},
-                       {"DISPLAY", ""},
-                       {"WAYLAND_DISPLAY", ""}});
+    return RunProgram(BuiltProgram("Tobri"), args, install_.string(), Env());
+  }
+
+  // Ends a player that waits in its log-in dialog, as a session ending does.
+  ProgramResult TerminateAtLogIn(pid_t pid) {
+    // The update check's two lines come once the log-in dialog runs.
+    for (int i = 0; i < 500 && LogLineCount() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGTERM);
+    return WaitProgram(pid, std::chrono::seconds(10));
   }
 
   // The messages of the newest log file.
@@ -186,27 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"no_argument", {}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Plays the running main window: holds the instance socket and records
-// what arrives.
-class Holder : public QObject {
- public:
-  std::vector<int> received;
-  bool event(QEvent* e) override {
-    if (CMessageEvent* m = CMessageEvent::From(e)) {
-      received.push_back(m->Message());
-      return true;
-    }
-    return QObject::event(e);
-  }
-};
-
 TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
   int argc = 1;
   char arg0[] = "startup_test";
   char* argv[] = {arg0, nullptr};
   QCoreApplication app(argc, argv);
   AddSkin("Tobri2");
-  Holder holder;
+  MessageRecorder holder;
   CInstanceChannel channel(&holder);
   ASSERT_TRUE(channel.Listen());
 
@@ -224,15 +229,8 @@ TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
 TEST_F(StartupTest, TerminationEndsTheRunningPlayerWithItsLogLines) {
   AddSkin("Tobri2");
   // No station answers: the log-in dialog waits for the user.
-  pid_t pid = StartProgram(BuiltProgram("Tobri"), {}, install_.string(),
-                           {{"XDG_CONFIG_HOME", config_.string()},
-                            {"XDG_RUNTIME_DIR", runtime_.string()},
-                            {"QT_QPA_PLATFORM", "offscreen"}});
-  for (int i = 0; i < 200 && !fs::exists(runtime_ / "tobri-instance") && LogLineCount() < 3; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kill(pid, SIGTERM);
-  ProgramResult r = WaitProgram(pid, std::chrono::seconds(10));
+  pid_t pid = StartProgram(BuiltProgram("Tobri"), {}, install_.string(), Env({{"QT_QPA_PLATFORM", "offscreen"}}));
+  ProgramResult r = TerminateAtLogIn(pid);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.code, 0);
   Lines lines = LogLines();
@@ -255,6 +253,16 @@ TEST_F(StartupTest, LeftoverSocketOfAGonePlayerIsIgnored) {
   EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
 }
 
+TEST_F(StartupTest, WithoutAnInstanceSocketThePlayerRunsOn) {
+  AddSkin("Tobri2");
+  // Too long a path for a socket address.
+  fs::path deep = runtime_ / std::string(120, 'r');
+  fs::create_directories(deep);
+  ProgramResult r = RunProgram(BuiltProgram("Tobri"), {}, install_.string(), Env({{"XDG_RUNTIME_DIR", deep.string()}}));
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(LogLines(), (Lines{kStart, "FAIL to open the instance socket. (The result is ignored.)", kNoDisplay}));
+}
+
 void SendRaw(const std::string& bytes) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
@@ -270,7 +278,7 @@ TEST_F(StartupTest, GarbageOnTheSocketIsIgnored) {
   char arg0[] = "startup_test";
   char* argv[] = {arg0, nullptr};
   QCoreApplication app(argc, argv);
-  Holder holder;
+  MessageRecorder holder;
   CInstanceChannel channel(&holder);
   ASSERT_TRUE(channel.Listen());
   EXPECT_TRUE(CInstanceChannel::NotifyRunning(UM_APPLY_SKIN));
@@ -284,6 +292,124 @@ TEST_F(StartupTest, GarbageOnTheSocketIsIgnored) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
   EXPECT_EQ(holder.received, std::vector<int>{UM_SHOW_AGAIN});
+}
+
+// The display is tried before the toolkit starts.
+
+// A display number no X server of this machine serves.
+std::string UnservedDisplay() {
+  int n = 87;
+  while (DisplayInUse(n)) ++n;
+  return ":" + std::to_string(n);
+}
+
+struct NoDisplayCase {
+  friend void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  // NAME=value words for env(1), which can also set a variable to empty;
+  // "<unserved>" stands for a display nobody serves.
+  std::vector<std::string> env;
+};
+
+class NoDisplay : public StartupTest, public ::testing::WithParamInterface<NoDisplayCase> {};
+
+TEST_P(NoDisplay, EndsWithALogLineAndAnErrorCode) {
+  AddSkin("Tobri2");
+  std::vector<std::string> args;
+  for (std::string word : GetParam().env) {
+    size_t at = word.find("<unserved>");
+    if (at != std::string::npos) word.replace(at, 10, UnservedDisplay());
+    args.push_back(word);
+  }
+  args.push_back(BuiltProgram("Tobri"));
+  ProgramResult r = RunProgram("/usr/bin/env", args, install_.string(), Env());
+  ASSERT_TRUE(r.exited) << "ended by a signal";
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoDisplay,
+    ::testing::Values(NoDisplayCase{"display_unset", {}},
+                      NoDisplayCase{"display_empty", {"DISPLAY="}},
+                      NoDisplayCase{"nobody_serves_the_display", {"DISPLAY=<unserved>"}},
+                      NoDisplayCase{"no_wayland_socket", {"WAYLAND_DISPLAY=wayland-none"}},
+                      NoDisplayCase{"xcb_named_nobody_serves", {"QT_QPA_PLATFORM=xcb", "DISPLAY=<unserved>"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, RealDisplayLetsTheStartThroughToTheLogIn) {
+  XServer x;
+  ASSERT_TRUE(x.Running());
+  AddSkin("Tobri2");
+  pid_t pid = StartProgram(BuiltProgram("Tobri"), {}, install_.string(), Env({{"DISPLAY", x.Display()}}));
+  ProgramResult r = TerminateAtLogIn(pid);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 0);
+  Lines lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kNoDisplay), 0);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.back(), "FAIL to log-in.");
+}
+
+// Which platform the check lets Qt use, in this process.
+class DisplayChoice : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { x_ = new XServer; }
+  static void TearDownTestSuite() {
+    delete x_;
+    x_ = nullptr;
+  }
+  static XServer* x_;
+
+  TempDir runtime_;
+  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.str()};
+};
+XServer* DisplayChoice::x_ = nullptr;
+
+TEST_F(DisplayChoice, TriesTheDisplaysAndNamesTheOneThatWorks) {
+  ASSERT_TRUE(x_->Running());
+  // A compositor of our own: it only has to take the connection.
+  const std::string wayland = (runtime_ / "wayland-live").string();
+  int compositor = CUnixSocket::Listen(wayland);
+  ASSERT_GE(compositor, 0);
+  const std::string stale = (runtime_ / "wayland-stale").string();
+  int gone = CUnixSocket::Listen(stale);
+  ASSERT_GE(gone, 0);
+  close(gone);  // the file stays, nobody listens
+  const std::string live = x_->Display(), dead = UnservedDisplay();
+  // A client that stays, as a desktop's window manager does: an X server
+  // whose last client leaves starts over and refuses connections meanwhile.
+  CDisplayCheck stays;
+  {
+    ScopedEnv display("DISPLAY", live);
+    ASSERT_TRUE(stays.X11Opens());
+  }
+
+  struct {
+    const char* name;
+    std::string display, waylandDisplay, platform;
+    bool usable;
+    const char* platformAfter;
+  } cases[] = {
+      {"x11_only", live, "", "", true, "xcb"},
+      {"wayland_only", "", "wayland-live", "", true, "wayland"},
+      {"wayland_by_full_path", dead, wayland, "", true, "wayland"},
+      {"both_left_to_qt", live, "wayland-live", "", true, ""},
+      {"neither", dead, "wayland-stale", "", false, ""},
+      {"named_offscreen_needs_nothing", "", "", "offscreen", true, "offscreen"},
+      {"named_xcb_without_server", dead, "wayland-live", "xcb", false, "xcb"},
+      {"named_list_falls_back", live, "wayland-stale", "wayland;xcb", true, "wayland;xcb"},
+      {"named_wayland_without_compositor", live, "wayland-stale", "wayland", false, "wayland"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv display("DISPLAY", c.display);
+    ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
+    // An empty WAYLAND_DISPLAY means the default name, "wayland-0": none here.
+    ScopedEnv waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
+    EXPECT_EQ(CDisplayCheck().Choose(), c.usable) << c.name;
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), c.platformAfter) << c.name;
+  }
+  close(compositor);
 }
 
 }  // namespace

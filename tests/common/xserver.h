@@ -8,19 +8,24 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "runprogram.h"
+
+// An X server on display :n leaves its socket and its lock file in /tmp.
+inline bool DisplayInUse(int n) {
+  return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock");
+}
 
 class XServer {
  public:
   // `screen`: width x height x depth of the one screen.
   explicit XServer(const std::string& screen = "1024x768x24") {
     for (int n = 140 + getpid() % 300; n < 1000 && pid_ < 0; n += 7) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
+      if (DisplayInUse(n)) continue;
       display_ = ":" + std::to_string(n);
       pid_ = StartProgram("/usr/bin/Xvfb", {display_, "-screen", "0", screen, "-nolisten", "tcp"}, ".");
       if (WaitReady()) return;
@@ -33,10 +38,17 @@ class XServer {
   const std::string& Display() const { return display_; }
 
  private:
+  // Tests that run at once may pick the same number: only the server that
+  // took the lock file (it writes its pid there) keeps it, the other ends.
+  bool HoldsTheLock() const {
+    std::ifstream lock("/tmp/.X" + display_.substr(1) + "-lock");
+    pid_t holder = 0;
+    return (lock >> holder) && holder == pid_;
+  }
   bool WaitReady() {
     std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
     for (int i = 0; i < 200; ++i) {
-      if (std::filesystem::exists(socket)) return true;
+      if (std::filesystem::exists(socket) && HoldsTheLock()) return true;
       int status;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
