@@ -121,7 +121,8 @@ void CMainDlg::Initialise() {
   QToolTip::setPalette(tips);
   g_trayIcon.Create(this, UM_TRAY_NOTIFY, "Tobri", CResources::Icon(IDI_TOBRI_SMALL), CTrayIcon::kIconId);
   setWindowTitle("Tobri");
-  // Taking the caption makes this the running player a second start finds.
+  // The socket a second start finds was claimed at start-up; from now on
+  // this window answers it (UM_SHOW_AGAIN).
   instance_ = new CInstanceChannel(this, this);
   instance_->Listen();
   timers_->Set(kStartTimer, 10);
