@@ -28,13 +28,12 @@ void CLinkButtons::PlaceOne(CSkinButton* button, const std::string& skinInfo, co
 }
 
 void CLinkButtons::Place(const std::string& skinInfo) {
-  QString folder = GetDownloadFolder() + "/";
-  QString code = QString::fromStdString(g_strProgCode);
-  auto existing = [](const QString& path) { return QFile::exists(path) ? path : QString(); };
-  PlaceOne(buttons_[0], skinInfo, "[MAIN_LINK1]", existing(folder + code + "_1.bmp"));
-  PlaceOne(buttons_[1], skinInfo, "[MAIN_LINK2]", existing(folder + code + "_2.bmp"));
+  auto existing = [](const QString& path) { return !path.isEmpty() && QFile::exists(path) ? path : QString(); };
+  bool plain = IsPlainFileName(g_strProgCode);
+  PlaceOne(buttons_[0], skinInfo, "[MAIN_LINK1]", plain ? existing(DownloadPath(g_strProgCode + "_1.bmp")) : QString());
+  PlaceOne(buttons_[1], skinInfo, "[MAIN_LINK2]", plain ? existing(DownloadPath(g_strProgCode + "_2.bmp")) : QString());
 
-  QString banner = existing(folder + "event.bmp");
+  QString banner = existing(DownloadPath("event.bmp"));
   if (banner.isEmpty()) {
     banner = existing(SkinFilePath("/event_null.bmp"));
     // The skin's own banner leads to the home page, whatever the event said.

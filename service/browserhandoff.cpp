@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include "activitylog.h"
+#include "forwardpage.h"
 #include "serviceclient.h"
 #include "serviceconfig.h"
 #include "waitloop.h"
@@ -55,10 +56,16 @@ void CActivityLog::OpenSiteLoggedIn(QWidget*, const char* url, const char* id, c
     CBrowserHandOff::Open(QString::fromStdString(page));
     return;
   }
-  CBrowserHandOff::Open(QString::fromStdString(CServiceClient::SignOnUrl(config, id, password)));
-  QString returnPage = QString::fromStdString(config.ServiceUrl("/empty.asp"));
-  if (CBrowserHandOff::WaitForWindow(returnPage, CBrowserHandOff::kSignOnWaitMs))
-    CBrowserHandOff::Pause(CBrowserHandOff::kSettleMs);
+  {
+    CForwardPage signOn(QString::fromStdString(CServiceClient::SignOnUrl(config, id, password)));
+    if (!signOn.Url().isEmpty() && CBrowserHandOff::Open(signOn.Url())) {
+      // Browsers title a page without a title by its address, some with the
+      // scheme, some without: the host and path are in both.
+      QString returnPage = QString::fromStdString(config.serviceHost + "/empty.asp");
+      if (CBrowserHandOff::WaitForWindow(returnPage, CBrowserHandOff::kSignOnWaitMs))
+        CBrowserHandOff::Pause(CBrowserHandOff::kSettleMs);
+    }
+  }
   // The program may have been asked to end meanwhile: then no new page.
   if (!CWaitLoop::Ending()) CBrowserHandOff::Open(QString::fromStdString(page));
 }

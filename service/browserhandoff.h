@@ -3,8 +3,9 @@
 // list of commands, the first is used; "%s" stands for the address,
 // otherwise it is appended), else xdg-open. Pages of the broadcaster's own
 // domain are opened signed in: the browser first goes through the sign-on
-// page with the member's ID and password and, once a window showing the
-// empty return page is up (or 8 s have passed), the wanted page follows.
+// page with the member's ID and password (by way of a private page, see
+// CForwardPage) and, once a window showing the empty return page is up (or
+// 8 s have passed), the wanted page follows.
 
 #include <QString>
 #include <string>

@@ -100,8 +100,18 @@ void CProgramGuide::RunJob(int id) {
   running_ = false;
 }
 
-QString CProgramGuide::Folder(const std::string& name) const {
-  return GetDownloadFolder() + "/" + QString::fromStdString(name);
+QString CProgramGuide::Folder(const std::string& name) const { return DownloadPath(name); }
+
+// The code names files of the download folder: one that could leave it, or
+// put a line of its own into the log, is refused as a programme without
+// files.
+bool CProgramGuide::CodeIsPlain() const {
+  if (IsPlainFileName(g_strProgCode)) return true;
+  std::string shown;
+  for (char c : g_strProgCode.substr(0, kMaxOutsideNameBytes))
+    shown += c >= 0x20 && c < 0x7F ? c : '?';
+  g_log.Write("FAIL to take the program code as a file name: " + shown + ".");
+  return false;
 }
 
 std::string CProgramGuide::ServiceUrl(const std::string& path) const { return config_.ServiceUrl(path); }
@@ -143,6 +153,10 @@ bool CProgramGuide::ReadTimeTable(const QString& path) {
 }
 
 void CProgramGuide::DownloadFiles() {
+  if (!CodeIsPlain()) {
+    PostMessage(owner_, UM_NO_PROGRAM);
+    return;
+  }
   QString infoPath = Folder(g_strProgCode), eventPath = Folder("event");
   QFile::remove(infoPath);
   QFile::remove(eventPath);

@@ -61,6 +61,7 @@ class CProgramGuide : public QObject {
   void Refresh();
   bool Fetch(const std::string& url, const QString& path, qint64 maxBytes);
   QString Folder(const std::string& name) const;
+  bool CodeIsPlain() const;
   std::string ServiceUrl(const std::string& path) const;
 
   QObject* owner_;

@@ -23,21 +23,31 @@ int64_t StartMinute(const TimeTableRow& row) {
   return int64_t{hour} * 60 + minute;
 }
 
+// One entry runs from its "<BRODTIME>" to the next one; an entry without a
+// time of the form h:m or without a code is left out, and the table goes on.
+bool ParseEntry(std::string_view entry, TimeTableRow* row) {
+  size_t pos = 0;
+  std::string time;
+  if (!Section(entry, &pos, "<BRODTIME>", "</BRODTIME>", &time)) return false;
+  size_t colon = time.find(':');
+  if (colon == std::string::npos) return false;
+  row->hour = time.substr(0, colon);
+  row->minute = time.substr(colon + 1);
+  return Section(entry, &pos, "<PROGCD>", "</PROGCD>", &row->code);
+}
+
 }  // namespace
 
 void CTimeTable::Parse(std::string_view text) {
   rows_.clear();
-  size_t pos = 0;
-  while (rows_.size() < kMaxRows) {
-    std::string time;
+  constexpr std::string_view kEntry = "<BRODTIME>";
+  size_t start = text.find(kEntry);
+  while (start != std::string_view::npos && rows_.size() < kMaxRows) {
+    size_t next = text.find(kEntry, start + kEntry.size());
     TimeTableRow row;
-    if (!Section(text, &pos, "<BRODTIME>", "</BRODTIME>", &time)) break;
-    size_t colon = time.find(':');
-    if (colon == std::string::npos) break;  // the hour's ":" lies beyond this entry
-    row.hour = time.substr(0, colon);
-    row.minute = time.substr(colon + 1);
-    if (!Section(text, &pos, "<PROGCD>", "</PROGCD>", &row.code)) break;
-    rows_.push_back(std::move(row));
+    if (ParseEntry(text.substr(start, next == std::string_view::npos ? next : next - start), &row))
+      rows_.push_back(std::move(row));
+    start = next;
   }
 }
 

@@ -1,5 +1,6 @@
 // The update check of the log-in: a newer version on the service host is
 // downloaded and, when the user agrees, its installer is started.
+#include <QCryptographicHash>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -33,8 +34,18 @@ bool Download(const std::string& url, const QString& path, const CDownloader::Li
   return CDownloader::Download(QString::fromStdString(url), path, limits);
 }
 
-bool StartInstaller(const QString& path) {
-  QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+QByteArray Digest(const QString& path) {
+  QFile file(path);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return {};
+  return hash.result();
+}
+
+// What is started is what was downloaded: the file is compared with the
+// download's digest right before it runs, after the user's answer.
+bool StartInstaller(const QString& path, const QByteArray& downloaded) {
+  if (downloaded.isEmpty() || Digest(path) != downloaded) return false;
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return QProcess::startDetached(path, {}, ".");
 }
 
@@ -43,17 +54,17 @@ bool StartInstaller(const QString& path) {
 int CActivityLog::CheckForUpdate(QWidget* owner) { return CheckForUpdate(owner, CServiceConfig::Current()); }
 
 int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
-  QString folder = GetDownloadFolder();
+  QString infoPath = DownloadPath("setup_info");
   CDownloader::Limits infoLimits;
   infoLimits.maxBytes = kMaxInfoBytes;
   g_log.Write("TRY to download the version info file.");
-  if (!Download(config.ServiceUrl("/info/setup_info.txt"), folder + "/setup_info", infoLimits)) {
+  if (!Download(config.ServiceUrl("/info/setup_info.txt"), infoPath, infoLimits)) {
     g_log.Write("FAIL to download the version info file.");
     return 0;
   }
   g_log.Write("SUXES to download the version info file.");
 
-  QFile file(folder + "/setup_info");
+  QFile file(infoPath);
   if (!file.open(QIODevice::ReadOnly)) return 0;
   CSetupInfo info;
   info.Parse(file.read(kMaxInfoBytes).toStdString());
@@ -62,19 +73,20 @@ int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
   CDownloader::Limits installerLimits;
   installerLimits.maxBytes = kMaxInstallerBytes;
   installerLimits.totalMs = kInstallerTimeoutMs;
-  QString installer = folder + "/setup.exe";
+  QString installer = DownloadPath("setup.exe");
   g_log.Write("TRY to download the setup file.");
   if (!Download(info.installerUrl, installer, installerLimits)) {
     g_log.Write("FAIL to download the setup file.");
     return 0;
   }
   g_log.Write("SUXES to download the setup file.");
+  QByteArray downloaded = Digest(installer);
 
   QString question = CCodePage(config.codePage).ToUnicode(QByteArray::fromStdString(info.question));
   if (question.isEmpty()) question = LoadResString(127);
   if (QMessageBox::question(owner, "Tobri", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return 0;
-  if (StartInstaller(installer)) return 1;
+  if (StartInstaller(installer, downloaded)) return 1;
   g_strMessage = LoadResString(128);
   QMessageBox::critical(owner, "Tobri", g_strMessage);
   return 0;

@@ -1,6 +1,6 @@
 // The main of every test program. Each test program runs in a scratch folder
 // of its own; the settings store, the start-up entries and the instance
-// socket are pointed into it, so no test ever touches the user's.
+// socket and the downloads are pointed into it, so no test ever touches the user's.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   } env[] = {{"XDG_CONFIG_HOME", here + "/config"},
              {"XDG_CONFIG_DIRS", here + "/xdg"},
              {"XDG_RUNTIME_DIR", here + "/run"},
+             {"XDG_CACHE_HOME", here + "/cache"},
              {"TOBRI_BIN_DIR", TOBRI_BIN_DIR},
              {"TOBRI_SOURCE_DIR", TOBRI_SOURCE_DIR}};
   for (const auto& e : env) setenv(e.name, e.value.c_str(), 1);

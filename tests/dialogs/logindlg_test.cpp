@@ -131,7 +131,7 @@ class LoginDialog : public ::testing::Test {
   TempDir store_;
   ScopedEnv configHome_{"XDG_CONFIG_HOME", store_.str()};
   TempDir tmp_;
-  ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};  // the download folder
+  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};  // the download folder
   std::unique_ptr<CServiceClient> service_;
   size_t logStart_ = 0;
 };
@@ -554,7 +554,7 @@ TEST_F(LoginDialog, UpdateOfferedAtTheFirstTickAndDeclinedLetsTheLogInGoOn) {
   EXPECT_EQ(boxes.boxes[0].text, "The new version is released. Are you sure to upgrade this program?");
   EXPECT_EQ(boxes.boxes[0].owner, &dlg);
   EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Question);
-  EXPECT_EQ(ReadFile(tmp_ / "mavel_dx" / "setup.exe"), ReadFile(newer.DataDir() / "download" / "setup.exe"));
+  EXPECT_EQ(ReadFile(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"), ReadFile(newer.DataDir() / "download" / "setup.exe"));
   std::string id, password;
   EXPECT_EQ(dlg.GetResult(&id, &password), 1) << "declined, the log-in went on";
   EXPECT_EQ(NewLogLines(), (std::vector<std::string>{

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -188,15 +191,50 @@ TEST(ServiceConfig, ReadsKeysAndIgnoresTheRest) {
   EXPECT_EQ(c.codePage, "EUC-KR");
 }
 
-TEST(DownloadFolder, CreatedOnceUnderTheTemporaryFolder) {
+TEST(DownloadFolder, PrivateFolderInTheUsersCache) {
   TempDir dir;
-  ScopedEnv tmp("TMPDIR", dir.str());
+  ScopedEnv cache("XDG_CACHE_HOME", dir.str());
+  ScopedEnv tmp("TMPDIR", (dir / "shared").string());
   QString first = GetDownloadFolder();
-  EXPECT_EQ(first, QDir(QString::fromStdString(dir.str())).canonicalPath() + "/mavel_dx");
-  EXPECT_TRUE(QFileInfo(first).isDir());
-  std::ofstream((dir / "mavel_dx" / "kept").string()) << "x";
+  EXPECT_EQ(first.toStdString(), (dir / "Tobri" / "mavel_dx").string());
+  struct stat st {};
+  ASSERT_EQ(stat(first.toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::ofstream((dir / "Tobri" / "mavel_dx" / "kept").string()) << "x";
   EXPECT_EQ(GetDownloadFolder(), first);
-  EXPECT_TRUE(std::filesystem::exists(dir / "mavel_dx" / "kept"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Tobri" / "mavel_dx" / "kept"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "shared")) << "nothing in the temporary folder";
+}
+
+// A folder of that name that is not this user's alone is never used: the
+// download fails rather than land where someone else can swap the file.
+TEST(DownloadFolder, RefusesAFolderSomeoneElseCanChange) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+  } cases[] = {
+      {"writable by all", [](const auto& p) { std::filesystem::create_directories(p), chmod(p.c_str(), 0777); }},
+      {"writable by the group", [](const auto& p) { std::filesystem::create_directories(p), chmod(p.c_str(), 0770); }},
+      {"another user's", [](const auto& p) {
+         std::filesystem::create_directories(p);
+         chmod(p.c_str(), 0700);
+         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0) << "the tests run as root";
+       }},
+      {"a link to a folder", [](const auto& p) {
+         std::filesystem::create_directories(p.parent_path() / "elsewhere");
+         std::filesystem::create_directory_symlink(p.parent_path() / "elsewhere", p);
+       }},
+      {"a file", [](const auto& p) {
+         std::filesystem::create_directories(p.parent_path());
+         std::ofstream(p.string()) << "x";
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ScopedEnv cache("XDG_CACHE_HOME", dir.str());
+    c.plant(dir / "Tobri" / "mavel_dx");
+    EXPECT_EQ(GetDownloadFolder(), QString()) << c.name;
+  }
 }
 
 }  // namespace

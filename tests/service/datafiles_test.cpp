@@ -113,6 +113,29 @@ TEST(TimeTable, EmptyAndBrokenTables) {
   EXPECT_EQ(table.Rows().size(), CTimeTable::kMaxRows);
 }
 
+// An entry without an h:m time or without a code is left out; the entries
+// after it still count.
+TEST(TimeTable, MalformedEntryIsSkippedAndReadingGoesOn) {
+  struct {
+    const char* bad;
+  } cases[] = {
+      {"<BRODTIME>700</BRODTIME><PROGCD>BAD</PROGCD>"},
+      {"<BRODTIME>7:00</BRODTIME>no code here"},
+      {"<BRODTIME>7:00<PROGCD>BAD</PROGCD>"},
+      {"<BRODTIME><PROGCD>BAD</PROGCD>"},
+  };
+  for (const auto& c : cases) {
+    CTimeTable table;
+    table.Parse(std::string("<BRODTIME>6:00</BRODTIME><PROGCD>A</PROGCD>") + c.bad +
+                "<BRODTIME>8:00</BRODTIME><PROGCD>C</PROGCD>");
+    ASSERT_EQ(table.Rows().size(), 2u) << c.bad;
+    EXPECT_EQ(table.Rows()[0].code, "A");
+    EXPECT_EQ(table.Rows()[1].code, "C") << c.bad;
+    EXPECT_EQ(table.Rows()[1].hour, "8");
+    EXPECT_EQ(table.CodeAt(7 * 60 + 30), "A") << c.bad;
+  }
+}
+
 TEST(BroadcastClock, DayRunsFromFiveToTwentyEightFiftyNine) {
   EXPECT_EQ(CBroadcastClock::BroadcastMinute(4, 59), 1739);
   EXPECT_EQ(CBroadcastClock::BroadcastMinute(5, 1), 301);

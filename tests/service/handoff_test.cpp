@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,8 +37,12 @@ class HandOffTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureQtApp(); }
 
+  // The browser notes its arguments and, for a page on the disk, the
+  // page's mode and text, as a browser reads it.
   void SetUp() override {
-    std::ofstream(script_) << "#!/bin/sh\necho \"$@\" >> '" << opened_.string() << "'\n";
+    std::ofstream(script_) << "#!/bin/sh\necho \"$@\" >> '" << opened_.string() << "'\n"
+                           << "for a; do case $a in file://*) f=${a#file://}; stat -c %a \"$f\" >> '"
+                           << pages_.string() << "'; cat \"$f\" >> '" << pages_.string() << "';; esac; done\n";
     fs::permissions(script_, fs::perms::owner_all);
   }
 
@@ -53,6 +58,7 @@ class HandOffTest : public ::testing::Test {
   TempDir dir_;
   fs::path script_ = dir_ / "browser.sh";
   fs::path opened_ = dir_ / "opened.txt";
+  fs::path pages_ = dir_ / "pages.txt";
   ScopedEnv browser_{"BROWSER", script_.string()};
   ScopedEnv display_{"DISPLAY", ""};  // no windows to find: the hand-off waits its 8 s out
 };
@@ -76,6 +82,8 @@ TEST_F(HandOffTest, WithoutPasswordTheOwnSiteOpensDirectly) {
   EXPECT_EQ(Opened(1), std::vector<std::string>{"http://127.0.0.1:8081/x"});
 }
 
+// The sign-on address carries the password: the browser gets a private page
+// that sends it on, and the address itself is never an argument.
 TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
   const CServiceConfig& c = CServiceConfig::Current();
   int ticks = 0;
@@ -89,9 +97,28 @@ TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
   EXPECT_GE(ticks, 100) << "the program kept handling its events meanwhile";
   std::vector<std::string> opened = Opened(2);
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[0], "http://" + c.signonHost + "/subloginproc.asp?userid=%61%62&passwd=%63&returnurl=http://" +
-                           c.serviceHost + "/empty.asp&eradio=Y");
+  const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(opened[0].rfind("file://" + runtime + "/tobri-page-", 0), 0u) << opened[0];
+  EXPECT_FALSE(fs::exists(opened[0].substr(7))) << "the page is gone once the browser had its time";
   EXPECT_EQ(opened[1], "http://" + c.serviceHost);
+
+  std::vector<std::string> page = ReadLines(pages_);
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page[0], "600") << "the page is the user's alone";
+  std::string text;
+  for (const std::string& line : page) text += line;
+  EXPECT_NE(text.find("url=http://" + c.signonHost + "/subloginproc.asp?userid=%61%62&amp;passwd=%63&amp;returnurl="
+                      "http://" + c.serviceHost + "/empty.asp&amp;eradio=Y\""),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(HandOffTest, NoPasswordOnAnyCommandLine) {
+  CActivityLog::OpenSiteLoggedIn(nullptr, "http://127.0.0.1:8081/x", "demo", "Secret12");
+  std::string arguments;
+  for (const std::string& line : Opened(2)) arguments += line + "\n";
+  for (const char* form : {"Secret12", "%53%65%63%72%65%74%31%32", "5365637265743132", "%53%65", "5365"})
+    EXPECT_EQ(arguments.find(form), std::string::npos) << form << " in " << arguments;
 }
 
 }  // namespace

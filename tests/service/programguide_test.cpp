@@ -71,7 +71,7 @@ class ProgramGuideTest : public ::testing::Test {
   std::string Url(const std::string& path) const { return http_.Url(path); }
 
   TempDir tmp_;
-  ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};
+  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   LocalHttpServer http_;
   int port_ = 0;
   CServiceConfig config_;
@@ -100,7 +100,7 @@ TEST_F(ProgramGuideTest, WholeCycleFromTableToPictures) {
   EXPECT_EQ(g_anCharTime[1], 3000);
   EXPECT_EQ(owner.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
 
-  QString folder = QString::fromStdString(tmp_.str()) + "/mavel_dx/";
+  QString folder = QString::fromStdString(tmp_.str()) + "/Tobri/mavel_dx/";
   for (const char* file : {"progtable", "P10", "event", "P10_1.bmp", "event.bmp"})
     EXPECT_TRUE(QFile::exists(folder + file)) << file;
   EXPECT_FALSE(QFile::exists(folder + "P10_2.bmp"));

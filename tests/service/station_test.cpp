@@ -198,14 +198,14 @@ class StationGuide : public ::testing::Test {
     owner_.got.clear();
     guide_->OnTimer(CProgramGuide::kRefreshTimer);
   }
-  QString Folder() const { return QString::fromStdString(tmp_.str()) + "/mavel_dx/"; }
+  QString Folder() const { return QString::fromStdString(tmp_.str()) + "/Tobri/mavel_dx/"; }
   int TableDownloads(size_t from) const {
     std::vector<std::string> lines = LogTail(from);
     return static_cast<int>(std::count(lines.begin(), lines.end(), "SUXES to download the program table file."));
   }
 
   TempDir tmp_;
-  ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};
+  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   std::unique_ptr<CStationProcess> station_;
   CGuideOwner owner_;
   std::unique_ptr<CServiceClient> service_;
@@ -312,7 +312,7 @@ class StationUpdate : public ::testing::Test {
   }
 
   TempDir tmp_;
-  ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};
+  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   QStringList asked_;
 };
 
@@ -324,7 +324,7 @@ TEST_F(StationUpdate, NewerVersionIsOfferedAndDeclined) {
   DeclineTheQuestion();
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, ConfigOf(newer)), 0);
   EXPECT_EQ(asked_, QStringList{"The new version is released. Are you sure to upgrade this program?"});
-  EXPECT_EQ(ReadFile(tmp_ / "mavel_dx" / "setup.exe"), ReadFile(newer.DataDir() / "download" / "setup.exe"));
+  EXPECT_EQ(ReadFile(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"), ReadFile(newer.DataDir() / "download" / "setup.exe"));
   EXPECT_EQ(LogTail(before),
             (std::vector<std::string>{"TRY to download the version info file.", "SUXES to download the version info file.",
                                       "TRY to download the setup file.", "SUXES to download the setup file."}));
@@ -339,7 +339,17 @@ TEST_F(StationUpdate, OwnVersionIsNotOffered) {
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, ConfigOf(*g_station)), 0);
   EXPECT_EQ(LogTail(before), (std::vector<std::string>{"TRY to download the version info file.",
                                                          "SUXES to download the version info file."}));
-  EXPECT_FALSE(fs::exists(tmp_ / "mavel_dx" / "setup.exe"));
+  EXPECT_FALSE(fs::exists(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"));
+}
+
+// Where a page's immediate refresh leads: the value after "url=" up to the
+// quote, with "&amp;" read back as "&".
+std::string RefreshTarget(const std::string& html) {
+  size_t at = html.find("url=");
+  if (at == std::string::npos) return {};
+  std::string url = html.substr(at + 4, html.find('"', at) - at - 4);
+  for (size_t amp; (amp = url.find("&amp;")) != std::string::npos;) url.replace(amp, 5, "&");
+  return url;
 }
 
 // A top-level window on the test's own X server, as a browser shows a page.
@@ -375,16 +385,20 @@ TEST(StationHandOff, SignOnFirstThenTheWantedPageOnceTheReturnPageShows) {
   fs::permissions(script, fs::perms::owner_all);
   ScopedEnv browser("BROWSER", script.string());
 
-  // The "browser" signs on at the station and shows where it was sent.
+  // The "browser" reads the page it was given, follows its refresh to the
+  // sign-on at the station and shows where it was sent.
   const std::string signOn = "http://" + g_station->SignOnHost();
+  std::string forwardedTo;
   std::optional<httplib::Response> answer;
   std::unique_ptr<CXWindow> page;
   QTimer browserWork;
   QObject::connect(&browserWork, &QTimer::timeout, [&] {
     std::vector<std::string> lines = ReadLines(opened);
-    if (page || lines.empty() || lines[0].rfind(signOn, 0) != 0) return;
+    if (page || lines.empty() || lines[0].rfind("file://", 0) != 0) return;
+    forwardedTo = RefreshTarget(ReadFile(lines[0].substr(7)));
+    if (forwardedTo.rfind(signOn, 0) != 0) return;
     httplib::Client web("127.0.0.1", g_station->SignOnPort());
-    if (auto got = web.Get(lines[0].substr(signOn.size()))) answer = *got;
+    if (auto got = web.Get(forwardedTo.substr(signOn.size()))) answer = *got;
     if (answer) page = std::make_unique<CXWindow>(answer->get_header_value("Location"));
   });
   browserWork.start(20);
@@ -397,10 +411,9 @@ TEST(StationHandOff, SignOnFirstThenTheWantedPageOnceTheReturnPageShows) {
   ASSERT_TRUE(SpinUntil([&] { return ReadLines(opened).size() >= 2; }, 5000));
 
   const std::string service = "http://" + g_station->ServiceHost();
-  EXPECT_EQ(ReadLines(opened),
-            (std::vector<std::string>{signOn + "/subloginproc.asp?userid=%64%65%6D%6F&passwd=%64%65%6D%6F%31%32%33%34"
-                                               "&returnurl=" + service + "/empty.asp&eradio=Y",
-                                      service}));
+  EXPECT_EQ(forwardedTo, signOn + "/subloginproc.asp?userid=%64%65%6D%6F&passwd=%64%65%6D%6F%31%32%33%34"
+                                  "&returnurl=" + service + "/empty.asp&eradio=Y");
+  EXPECT_EQ(ReadLines(opened).at(1), service);
   EXPECT_EQ(answer->status, 302);
   EXPECT_EQ(answer->get_header_value("Location"), service + "/empty.asp");
   EXPECT_EQ(answer->get_header_value("Set-Cookie").rfind("RmUserid=", 0), 0u) << "the member is signed on";

@@ -57,7 +57,7 @@ class UpdateCheckTest : public ::testing::Test {
   }
 
   TempDir tmp_;
-  ScopedEnv tmpEnv_{"TMPDIR", tmp_.str()};
+  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   fs::path marker_ = tmp_ / "installer-ran";
   LocalHttpServer http_;
   CServiceConfig config_;
@@ -65,7 +65,7 @@ class UpdateCheckTest : public ::testing::Test {
   std::string question_ = "\xBB\xF5 version!\r\n";
   std::string installer_ = "#!/bin/sh\ntouch '" + marker_.string() + "'\n";
   std::vector<QString> asked_;
-  QString SetupPath() const { return QString::fromStdString((tmp_ / "mavel_dx" / "setup.exe").string()); }
+  QString SetupPath() const { return QString::fromStdString((tmp_ / "Tobri" / "mavel_dx" / "setup.exe").string()); }
 };
 
 TEST_F(UpdateCheckTest, NewerVersionDeclinedKeepsTheInstaller) {
