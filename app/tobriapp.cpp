@@ -17,6 +17,7 @@
 #include "instancechannel.h"
 #include "messages.h"
 #include "programend.h"
+#include "serviceconfig.h"
 #include "skinlayout.h"
 
 namespace {
@@ -124,10 +125,19 @@ bool CTobriApp::InitInstance(const std::string& commandLine) {
   if (IsRunningElsewhere() || !ScheduledStartAllowed(commandLine) || !ChooseSkin() || !ReadSkinInfo())
     return false;
   g_ptStartPos = TPoint{-1, -1};
+  NoteCodePage();
   if (!OpenDisplay() || !LogIn()) return false;
   RunMainWindow();
   g_log.Write("*** Close the TOBRI2 ***");
   return false;
+}
+
+void CTobriApp::NoteCodePage() {
+  const std::string& unknown = CServiceConfig::Current().unknownCodePage;
+  if (unknown.empty()) return;
+  std::string shown;
+  for (char c : unknown.substr(0, 32)) shown += c >= 0x20 && c < 0x7F ? c : '?';
+  g_log.Write("FAIL to use the code page " + shown + ". (" + CServiceConfig::kDefaultCodePage + " is used.)");
 }
 
 // The windows need a desktop; without one the program ends with a line in

@@ -25,6 +25,8 @@ class CTobriApp {
 
  private:
   bool OpenDisplay();
+  // service.ini named a code page the system cannot convert: one log line.
+  void NoteCodePage();
   // SIGTERM, SIGINT or the end of the desktop session: the running window
   // ends as by Close, and nothing new starts.
   void Terminate();

@@ -9,6 +9,7 @@
 
 #include "bitmaphelpers.h"
 #include "browserhandoff.h"
+#include "codepagevalidator.h"
 #include "globals.h"
 #include "messageevent.h"
 #include "messages.h"
@@ -78,6 +79,8 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     field->hide();
   }
   id_->installEventFilter(this);
+  CCodePage codePage(Config().codePage);
+  for (QLineEdit* field : {id_, password_}) field->setValidator(new CCodePageValidator(codePage, field));
   Place();
   LoadSavedId();
   timers_->Set(kFirstTickTimer, kFirstTickMs);

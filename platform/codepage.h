@@ -16,6 +16,10 @@ class CCodePage {
   QString ToUnicode(const QByteArray& bytes) const;
   // Characters the code page lacks become "?".
   QByteArray FromUnicode(const QString& text) const;
+  // Every character of `text` has a form in the code page.
+  bool CanEncode(const QString& text) const;
+  // The conversion library knows a code page of that name.
+  static bool Known(const std::string& name);
   // The length of `text` in bytes of the code page.
   int ByteLength(const QString& text) const { return static_cast<int>(FromUnicode(text).size()); }
 

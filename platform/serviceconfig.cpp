@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "codepage.h"
+
 namespace {
 
 std::string Trim(const std::string& s) {
@@ -34,6 +36,12 @@ bool CServiceConfig::Load(const std::string& path) {
     std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
     for (auto& k : keys)
       if (key == k.key && !value.empty()) *k.value = value;
+  }
+  // A code page nobody can convert would turn every service text into
+  // nothing: the broadcaster's own is used instead, and the start says so.
+  if (!CCodePage::Known(codePage)) {
+    unknownCodePage = codePage;
+    codePage = kDefaultCodePage;
   }
   return true;
 }

@@ -11,7 +11,11 @@ struct CServiceConfig {
   std::string signonHost = "127.0.0.1:8082";   // the main web site (member sign-on)
   std::string domain = "127.0.0.1";            // pages of this domain are opened signed in
   std::string streamingServer = "127.0.0.1";   // the live channels, port 8080
-  std::string codePage = "CP949";
+  static constexpr const char* kDefaultCodePage = "CP949";
+  std::string codePage = kDefaultCodePage;
+  // The code_page that was named but is unknown (then codePage is the
+  // default); empty when none was.
+  std::string unknownCodePage;
 
   // Addresses on the two web sites; an empty path is the site's home page.
   std::string ServiceUrl(const std::string& path = std::string()) const { return "http://" + serviceHost + path; }

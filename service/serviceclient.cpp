@@ -14,6 +14,12 @@ std::string Encoded(const std::string& text) {
   return out;
 }
 
+// The member's ID and password are typed as text; the broadcaster's sites
+// read them, like every other text, in its code page.
+std::string EncodedText(const CCodePage& codePage, const std::string& utf8) {
+  return Encoded(codePage.FromUnicode(QString::fromStdString(utf8)).toStdString());
+}
+
 }  // namespace
 
 CServiceClient::CServiceClient(const CServiceConfig& config, QObject* parent)
@@ -29,7 +35,9 @@ bool CServiceClient::Busy() { return CServiceCall::Pending() > 0; }
 std::string CServiceClient::SignOnUrl(const CServiceConfig& config, const std::string& id,
                                       const std::string& password) {
   // The return address goes unencoded: the sign-on server expects it so.
-  return config.SignOnUrl("/subloginproc.asp") + "?userid=" + Encoded(id) + "&passwd=" + Encoded(password) +
+  CCodePage codePage(config.codePage);
+  return config.SignOnUrl("/subloginproc.asp") + "?userid=" + EncodedText(codePage, id) +
+         "&passwd=" + EncodedText(codePage, password) +
          "&returnurl=" + config.ServiceUrl("/empty.asp") + "&eradio=Y";
 }
 
@@ -78,7 +86,7 @@ int CServiceClient::GetServerTime(int time[9], std::string* scrollText, unsigned
 }
 
 int CServiceClient::PostMessageText(const char* progCode, const char* text, unsigned timeoutMs) {
-  std::string body = "progcd=" + Encoded(progCode ? progCode : "") + "&userid=" + Encoded(g_strUserId) +
+  std::string body = "progcd=" + Encoded(progCode ? progCode : "") + "&userid=" + EncodedText(codePage_, g_strUserId) +
                      "&writer=" + Encoded(codePage_.FromUnicode(g_strUserName).toStdString()) +
                      "&contents=" + Encoded(text ? text : "");
   g_log.Write("TRY to send the message.");

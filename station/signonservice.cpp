@@ -87,9 +87,12 @@ void CSignOnService::Redirect(const httplib::Request& req, httplib::Response& re
 
 void CSignOnService::SignOn(const httplib::Request& req, httplib::Response& res)
 {
-    const std::string id = req.get_param_value("userid");
+    // The ID and password arrive in the broadcaster's code page; members
+    // are kept in UTF-8.
+    const std::string id = CCodePage::ToUtf8(req.get_param_value("userid")).value_or("");
+    const auto password = CCodePage::ToUtf8(req.get_param_value("passwd"));
     const auto member = data_.FindMember(id);
-    if (!id.empty() && member && member->password == req.get_param_value("passwd")) {
+    if (!id.empty() && member && password && member->password == *password) {
         res.set_header("Set-Cookie", MemberCookie(*member) + "; path=/");
         std::string returnUrl = req.get_param_value("returnurl");
         Redirect(req, res, returnUrl.empty() ? "/" : returnUrl);
@@ -102,6 +105,8 @@ void CSignOnService::SignOn(const httplib::Request& req, httplib::Response& res)
 void CSignOnService::MemberPage(const httplib::Request& req, httplib::Response& res, const std::string& title)
 {
     std::string state = "<p class=\"member\">not signed in</p>\n<p>로그인하지 않았습니다.</p>\n";
+    // The title says who is signed in too, so that a browser window shows it.
+    std::string heading = title;
     const std::string cookie = CookieValue(req.get_header_value("Cookie"), "RmUserid");
     // cpp-httplib hands request header values over percent-decoded, so the
     // key may arrive as "USER_ID=" as well as "USER%5FID=".
@@ -113,12 +118,14 @@ void CSignOnService::MemberPage(const httplib::Request& req, httplib::Response& 
     if (from != std::string::npos) {
         const std::string id =
             CCodePage::PercentDecode(cookie.substr(from, cookie.find('&', from) - from), false);
-        if (auto member = data_.FindMember(id))
+        if (auto member = data_.FindMember(id)) {
             state = "<p class=\"member\">signed in as " + CCodePage::HtmlEscape(member->id) + "</p>\n<p>"
                     + CCodePage::HtmlEscape(member->name) + "님, 환영합니다.</p>\n";
+            heading = title + " - signed in as " + member->id;
+        }
     }
     site_.Send(req, res,
-               CStationData::Served("<html><head><title>" + CCodePage::HtmlEscape(title) + "</title></head><body>\n<h1>"
+               CStationData::Served("<html><head><title>" + CCodePage::HtmlEscape(heading) + "</title></head><body>\n<h1>"
                                     + CCodePage::HtmlEscape(title) + "</h1>\n" + state + "</body></html>\n"),
                kHtml);
 }

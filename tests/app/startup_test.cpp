@@ -337,6 +337,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayCase{"xcb_named_nobody_serves", {"QT_QPA_PLATFORM=xcb", "DISPLAY=<unserved>"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A code page the system cannot convert would blank every service text: the
+// start says so once and goes on with the broadcaster's own.
+TEST_F(StartupTest, UnknownCodePageIsNamedInTheLogAndReplaced) {
+  AddSkin("Tobri2");
+  std::ofstream(install_ / "service.ini") << "code_page=NO-SUCH-PAGE\n";
+  ProgramResult r = Start();
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(LogLines(), (Lines{kStart, "FAIL to use the code page NO-SUCH-PAGE. (CP949 is used.)", kNoDisplay}));
+}
+
 TEST_F(StartupTest, RealDisplayLetsTheStartThroughToTheLogIn) {
   XServer x;
   ASSERT_TRUE(x.Running());

@@ -273,6 +273,34 @@ TEST_F(LoginDialog, AutoLogInWithIdAndPasswordEndsTheDialogLoggedIn) {
   EXPECT_EQ(Count("SUXES to log-in."), 1);
 }
 
+// A member whose password is Korean: typed as text, sent in the
+// broadcaster's code page, and the station signs the member on.
+TEST_F(LoginDialog, KoreanPasswordLogsIn) {
+  CLoginDlg dlg;
+  ASSERT_TRUE(SpinUntil([&] { return FirstTickDone(); }));
+  dlg.IdField()->setText("hangul");
+  dlg.PasswordField()->setText(QString::fromUtf8("비밀번호7"));
+  dlg.LogIn();
+  std::string id, password;
+  EXPECT_EQ(dlg.GetResult(&id, &password), 1);
+  EXPECT_EQ(g_strUserName, QString::fromUtf8("한글회원"));
+}
+
+// What the code page cannot hold is refused where it is typed or pasted;
+// the text already there stays.
+TEST_F(LoginDialog, FieldsTakeOnlyWhatTheCodePageHolds) {
+  CLoginDlg dlg;
+  for (QLineEdit* field : {dlg.IdField(), dlg.PasswordField()}) {
+    field->clear();
+    field->insert("ab");
+    field->insert(QString::fromUtf8("😀"));
+    field->insert(QString::fromUtf8("x\u0e01y"));
+    EXPECT_EQ(field->text(), "ab") << field->objectName().toStdString();
+    field->insert(QString::fromUtf8("한글"));
+    EXPECT_EQ(field->text(), QString::fromUtf8("ab한글"));
+  }
+}
+
 TEST_F(LoginDialog, TabGoesBetweenTheTwoFieldsOnly) {
   CLoginDlg dlg;
   ASSERT_TRUE(SpinUntil([&] { return FirstTickDone(); }));

@@ -191,6 +191,26 @@ TEST(ServiceConfig, ReadsKeysAndIgnoresTheRest) {
   EXPECT_EQ(c.codePage, "EUC-KR");
 }
 
+TEST(ServiceConfig, UnknownCodePageFallsBackAndIsKept) {
+  TempDir dir;
+  std::ofstream((dir / "service.ini").string()) << "code_page=KLINGON-1\n";
+  CServiceConfig c;
+  ASSERT_TRUE(c.Load((dir / "service.ini").string()));
+  EXPECT_EQ(c.codePage, "CP949");
+  EXPECT_EQ(c.unknownCodePage, "KLINGON-1");
+}
+
+TEST(CodePage, TellsWhatItCanHold) {
+  CCodePage cp949("CP949");
+  struct {
+    const char* text;
+    bool held;
+  } cases[] = {{"abc 123", true}, {"한글 비밀번호", true}, {"", true}, {"😀", false}, {"a\u0e01b", false}};
+  for (const auto& c : cases) EXPECT_EQ(cp949.CanEncode(QString::fromUtf8(c.text)), c.held) << c.text;
+  EXPECT_TRUE(CCodePage::Known("CP949"));
+  EXPECT_FALSE(CCodePage::Known("KLINGON-1"));
+}
+
 TEST(DownloadFolder, PrivateFolderInTheUsersCache) {
   TempDir dir;
   ScopedEnv cache("XDG_CACHE_HOME", dir.str());
