@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick trayer
   pulseaudio pulseaudio-utils
   fonts-nanum
+  chromium
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // The service client, the programme guide, the update check and the browser
 // hand-off against the running demo station: real HTTP, the station's own
 // members, board, files and clock.
+#include <signal.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +29,7 @@
 #include "serviceclient.h"
 #include "stationtesting.h"
 #include "tempdir.h"
+#include "x11windowlist.h"
 #include "xserver.h"
 
 // Last: Xlib's macros would clash with the names above.
@@ -417,6 +420,62 @@ TEST(StationHandOff, SignOnFirstThenTheWantedPageOnceTheReturnPageShows) {
   EXPECT_EQ(answer->status, 302);
   EXPECT_EQ(answer->get_header_value("Location"), service + "/empty.asp");
   EXPECT_EQ(answer->get_header_value("Set-Cookie").rfind("RmUserid=", 0), 0u) << "the member is signed on";
+}
+
+}  // namespace
+
+namespace {
+
+// The processes whose command line holds `mark` (a browser's own profile
+// folder): a browser started through the hand-off is not our child, and
+// starts helpers of its own.
+std::vector<pid_t> ProcessesWith(const std::string& mark) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.find(mark) != std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// Debian's Chromium on the test's own X server, as the user's browser.
+TEST(StationHandOff, RealBrowserArrivesSignedIn) {
+  if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+  EnsureQtApp();
+  XServer x;
+  ASSERT_TRUE(x.Running());
+  ScopedEnv display("DISPLAY", x.Display());
+  TempDir dir;
+  const std::string profile = (dir / "chromium-profile").string();
+  // As root Chromium runs only without its sandbox.
+  ScopedEnv browser("BROWSER", "/usr/bin/chromium --no-sandbox --user-data-dir=" + profile +
+                                   " --no-first-run --no-default-browser-check --disable-gpu"
+                                   " --password-store=basic --disable-features=Translate %s");
+  const std::string wanted = "http://" + g_station->SignOnHost() + "/Schedule/Schedule_List.asp?category=004";
+
+  QElapsedTimer elapsed;
+  elapsed.start();
+  CActivityLog::OpenSiteLoggedIn(nullptr, wanted.c_str(), "demo", "demo1234");
+  qint64 waited = elapsed.elapsed();
+  bool signedIn = SpinUntil([] { return CX11WindowList::AnyTitleContains("signed in as demo"); }, 30000);
+  std::vector<pid_t> browsers = ProcessesWith(profile);
+  for (pid_t pid : browsers) {
+    std::string cmdline = ReadFile(fs::path("/proc") / std::to_string(pid) / "cmdline");
+    for (const char* form : {"demo1234", "%64%65%6D%6F%31", "64656D6F31"})
+      EXPECT_EQ(cmdline.find(form), std::string::npos) << form;
+  }
+  for (pid_t pid : browsers) kill(pid, SIGTERM);
+
+  EXPECT_FALSE(browsers.empty());
+  EXPECT_LT(waited, CBrowserHandOff::kSignOnWaitMs) << "the browser's window with the return page was found";
+  EXPECT_TRUE(signedIn) << "the wanted page shows the member signed in";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(std::getenv("XDG_RUNTIME_DIR")))
+    if (entry.path().filename().string().rfind("tobri-page-", 0) == 0) left.push_back(entry.path());
+  EXPECT_TRUE(left.empty()) << "the private page is gone";
 }
 
 }  // namespace
