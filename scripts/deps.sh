@@ -13,6 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils
   fonts-nanum
   chromium
+  openssl libssl-dev
 )
 
 missing=()

@@ -22,7 +22,8 @@ QNetworkAccessManager* Manager() {
 bool CDownloader::Download(const QString& url, const QString& path, const Limits& limits) {
   if (!QCoreApplication::instance() || CWaitLoop::Ending()) return false;
   QNetworkRequest request{QUrl(url)};
-  if (!request.url().isValid() || request.url().scheme() != "http") return false;
+  QString scheme = request.url().scheme();
+  if (!request.url().isValid() || (scheme != "http" && scheme != "https")) return false;
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(5);
   request.setTransferTimeout(limits.stallMs);

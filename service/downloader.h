@@ -1,7 +1,8 @@
 #pragma once
 // Downloads a URL to a file, as the guide and the update check need it: the
 // file appears only when the whole body arrived with a success status, so
-// "the file exists" means "the download worked". Redirects are followed.
+// "the file exists" means "the download worked". Redirects are followed;
+// http and https addresses are taken.
 // The caller waits, but the thread's events go on being handled meanwhile.
 
 #include <QString>

@@ -22,7 +22,7 @@ void CWebNavigator::Stop() {
 void CWebNavigator::Visit(const QUrl& url, int hop, unsigned generation) {
   handler_(url.toString(QUrl::FullyEncoded).toStdString(), std::string());
   // The handler may have stopped or restarted navigation meanwhile.
-  if (generation != generation_ || url.scheme() != "http") return;
+  if (generation != generation_ || (url.scheme() != "http" && url.scheme() != "https")) return;
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setTransferTimeout(kPageTimeoutMs);

@@ -13,27 +13,37 @@ constexpr size_t kWorkers = 24;
 constexpr time_t kKeepAliveSeconds = 1;
 } // namespace
 
-CHttpSite::CHttpSite(const CStationClock& clock, const CFaultPolicy& faults) : clock_(clock), faults_(faults)
+namespace {
+std::unique_ptr<httplib::Server> MakeServer(const CHttpSite::Tls* tls)
 {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    if (!tls)
+        return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>(tls->certFile.c_str(), tls->keyFile.c_str());
+}
+} // namespace
+
+CHttpSite::CHttpSite(const CStationClock& clock, const CFaultPolicy& faults, const Tls* tls)
+    : clock_(clock), faults_(faults), server_(MakeServer(tls))
+{
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // An idle keep-alive connection holds its worker until this runs out, and
     // stopping the station waits for every worker: keep it short.
-    server_.set_keep_alive_timeout(kKeepAliveSeconds);
+    server_->set_keep_alive_timeout(kKeepAliveSeconds);
     // cpp-httplib's default also sets SO_REUSEPORT, which would let a second
     // station share a busy port silently instead of failing to start.
-    server_.set_socket_options([](socket_t sock) {
+    server_->set_socket_options([](socket_t sock) {
         int one = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     });
-    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         return BeforeRouting(req, res);
     });
-    server_.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+    server_->set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
         res.set_header("Date", CStationClock::HttpDate(clock_.Now()));
         if (!res.has_header("Server"))
             res.set_header("Server", "tobri-station");
     });
-    server_.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    server_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty())
             return;
         const std::string what = res.status == 404 ? "404 Not Found" : std::to_string(res.status) + " Error";
@@ -51,10 +61,10 @@ CHttpSite::~CHttpSite()
 bool CHttpSite::Listen(const std::string& host, int port, std::string& error)
 {
     if (port == 0) {
-        port_ = server_.bind_to_any_port(host);
+        port_ = server_->bind_to_any_port(host);
         if (port_ > 0)
             return true;
-    } else if (server_.bind_to_port(host, port)) {
+    } else if (server_->bind_to_port(host, port)) {
         port_ = port;
         return true;
     }
@@ -64,7 +74,7 @@ bool CHttpSite::Listen(const std::string& host, int port, std::string& error)
 
 void CHttpSite::Start()
 {
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
 }
 
 void CHttpSite::Stop()
@@ -75,7 +85,7 @@ void CHttpSite::Stop()
     }
     released_.notify_all();
     if (thread_.joinable()) {
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
 }

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,12 +17,19 @@ namespace station {
 
 class CHttpSite {
 public:
-    CHttpSite(const CStationClock& clock, const CFaultPolicy& faults);
+    // With a certificate and key (PEM files) the site speaks HTTPS.
+    struct Tls {
+        std::string certFile;
+        std::string keyFile;
+    };
+    CHttpSite(const CStationClock& clock, const CFaultPolicy& faults, const Tls* tls = nullptr);
     ~CHttpSite();
     CHttpSite(const CHttpSite&) = delete;
     CHttpSite& operator=(const CHttpSite&) = delete;
 
-    httplib::Server& Server() { return server_; }
+    httplib::Server& Server() { return *server_; }
+    // The certificate or key could not be read.
+    bool Valid() const { return server_->is_valid(); }
     // Binds; port 0 takes any free port.
     bool Listen(const std::string& host, int port, std::string& error);
     int Port() const { return port_; }
@@ -39,7 +47,7 @@ private:
 
     const CStationClock& clock_;
     const CFaultPolicy& faults_;
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
     std::thread thread_;
     std::mutex mutex_;

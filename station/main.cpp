@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <pthread.h>
 
 using namespace station;
@@ -117,15 +118,36 @@ int main(int argc, char** argv)
     CSignOnService signOn(data, signOnSite);
     signOn.Register();
 
+    // The radio web site once more over HTTPS, and the sign-on's HTTPS hop.
+    std::unique_ptr<CHttpSite> secureSite;
+    std::unique_ptr<CWebService> secureWeb;
+    std::string secureHost;
+    if (config.tlsPort) {
+        const CHttpSite::Tls tls{config.tlsCert, config.tlsKey};
+        secureSite = std::make_unique<CHttpSite>(clock, config.faults, &tls);
+        if (!secureSite->Valid())
+            return Fail("cannot read the certificate " + config.tlsCert + " or its key " + config.tlsKey);
+        if (!secureSite->Listen(config.host, *config.tlsPort, error))
+            return Fail(error);
+        secureHost = config.host + ":" + std::to_string(secureSite->Port());
+        data.SetVariable("tls_host", secureHost);
+        secureWeb = std::make_unique<CWebService>(data, board, clock, *secureSite);
+        secureWeb->Register();
+        signOn.UseSecureHop(*secureSite, secureHost);
+        secureSite->Start();
+    }
+
     serviceSite.Start();
     signOnSite.Start();
     relay.Start();
     std::cout << "tobri-station ready service=" << serviceHost << " signon=" << signOnHost
-              << " stream=" << streamHost << std::endl;
+              << " stream=" << streamHost << (secureSite ? " tls=" + secureHost : std::string()) << std::endl;
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     relay.Stop();
+    if (secureSite)
+        secureSite->Stop();
     serviceSite.Stop();
     signOnSite.Stop();
     std::cout << "tobri-station stopped" << std::endl;

@@ -2,6 +2,8 @@
 
 #include "codepage.h"
 
+#include <random>
+
 namespace station {
 
 namespace {
@@ -93,13 +95,53 @@ void CSignOnService::SignOn(const httplib::Request& req, httplib::Response& res)
     const auto password = CCodePage::ToUtf8(req.get_param_value("passwd"));
     const auto member = data_.FindMember(id);
     if (!id.empty() && member && password && member->password == *password) {
-        res.set_header("Set-Cookie", MemberCookie(*member) + "; path=/");
         std::string returnUrl = req.get_param_value("returnurl");
-        Redirect(req, res, returnUrl.empty() ? "/" : returnUrl);
+        if (returnUrl.empty())
+            returnUrl = "/";
+        if (secure_) {
+            Redirect(req, res, "https://" + secureHost_ + "/sso/secure.asp?ticket=" + NewTicket(member->id, returnUrl));
+            return;
+        }
+        res.set_header("Set-Cookie", MemberCookie(*member) + "; path=/");
+        Redirect(req, res, returnUrl);
         return;
     }
     res.set_header("Set-Cookie", "RmLoginTry=1; path=/");
     Redirect(req, res, kFailureChain[0]);
+}
+
+void CSignOnService::UseSecureHop(CHttpSite& secure, const std::string& secureHost)
+{
+    secure_ = &secure;
+    secureHost_ = secureHost;
+    secure.Server().Get("/sso/secure.asp", [this](const auto& req, auto& res) { SecureHop(req, res); });
+}
+
+std::string CSignOnService::NewTicket(const std::string& id, const std::string& returnUrl)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard lock(ticketsMutex_);
+    std::string ticket = std::to_string(random());
+    tickets_[ticket] = {id, returnUrl};
+    return ticket;
+}
+
+void CSignOnService::SecureHop(const httplib::Request& req, httplib::Response& res)
+{
+    std::pair<std::string, std::string> signOn;
+    {
+        std::lock_guard lock(ticketsMutex_);
+        auto it = tickets_.find(req.get_param_value("ticket"));
+        if (it == tickets_.end()) {
+            res.status = 403;
+            return;
+        }
+        signOn = it->second;
+        tickets_.erase(it);
+    }
+    if (auto member = data_.FindMember(signOn.first))
+        res.set_header("Set-Cookie", MemberCookie(*member) + "; path=/");
+    Redirect(req, res, signOn.second);
 }
 
 void CSignOnService::MemberPage(const httplib::Request& req, httplib::Response& res, const std::string& title)

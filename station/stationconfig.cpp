@@ -33,6 +33,11 @@ std::string CStationConfig::Usage()
            "  --clock-offset SECS  run the clock SECS seconds ahead (negative: behind)\n"
            "  --freeze-clock       keep the clock standing at its start\n"
            "  --setup-version V    version offered by /info/setup_info.txt\n"
+           "  --tls-port N         the radio web site over HTTPS as well (0 = any free port),\n"
+           "                       and sign-ons pass an HTTPS hop that sets the member cookie\n"
+           "  --tls-cert FILE      its certificate (default: station/tls/cert.pem beside the program,\n"
+           "                       made for 127.0.0.1 at build time)\n"
+           "  --tls-key FILE       its key (default: station/tls/key.pem)\n"
            "  --slow PATH          accept requests for PATH and never answer (repeatable)\n"
            "  --fail PATH          answer PATH with 500 Internal Server Error (repeatable)\n"
            "  --close-early PATH   cut PATH's body part-way (streams: after the first burst)\n"
@@ -65,6 +70,14 @@ bool CStationConfig::Parse(int argc, char** argv, std::string& error)
             ok = ReadPort(value, signOnPort);
         else if (arg == "--stream-port")
             ok = ReadPort(value, streamPort);
+        else if (arg == "--tls-port") {
+            int port = 0;
+            ok = ReadPort(value, port);
+            tlsPort = port;
+        } else if (arg == "--tls-cert")
+            tlsCert = value;
+        else if (arg == "--tls-key")
+            tlsKey = value;
         else if (arg == "--data")
             dataDir = value;
         else if (arg == "--media")
@@ -106,6 +119,10 @@ void CStationConfig::ApplyDefaults(const std::string& programPath)
         dataDir = beside.string();
     if (mediaDir.empty())
         mediaDir = (beside / "media").string();
+    if (tlsCert.empty())
+        tlsCert = (beside / "tls" / "cert.pem").string();
+    if (tlsKey.empty())
+        tlsKey = (beside / "tls" / "key.pem").string();
 }
 
 } // namespace station

@@ -14,6 +14,9 @@ public:
     int servicePort = 8081; // the radio web site (service_host of service.ini)
     int signOnPort = 8082;  // the main web site (signon_host)
     int streamPort = 8080;  // fixed by the player's "mms://<server>:8080/..." form
+    std::optional<int> tlsPort;  // the radio web site once more, over HTTPS
+    std::string tlsCert;    // default: "station/tls/cert.pem" beside the program
+    std::string tlsKey;     // default: "station/tls/key.pem"
     std::string dataDir;    // default: "station" beside the program
     std::string mediaDir;   // default: "station/media" beside the program
     std::optional<std::string> clockStart;

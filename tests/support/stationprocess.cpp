@@ -112,6 +112,7 @@ void CStationProcess::Start(Options options)
     servicePort_ = PortAfter(line, "service");
     signOnPort_ = PortAfter(line, "signon");
     streamPort_ = PortAfter(line, "stream");
+    tlsPort_ = PortAfter(line, "tls");
     if (servicePort_ == 0 || signOnPort_ == 0 || streamPort_ == 0)
         throw std::runtime_error("tobri-station did not report its ports: " + line);
 }

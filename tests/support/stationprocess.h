@@ -45,10 +45,15 @@ public:
     int ServicePort() const { return servicePort_; }
     int SignOnPort() const { return signOnPort_; }
     int StreamPort() const { return streamPort_; }
+    // The HTTPS site (option --tls-port); 0 without one.
+    int TlsPort() const { return tlsPort_; }
     // "127.0.0.1:<port>", as the player's service.ini names hosts.
     std::string ServiceHost() const { return "127.0.0.1:" + std::to_string(servicePort_); }
     std::string SignOnHost() const { return "127.0.0.1:" + std::to_string(signOnPort_); }
     std::string StreamHost() const { return "127.0.0.1:" + std::to_string(streamPort_); }
+    std::string TlsHost() const { return "127.0.0.1:" + std::to_string(tlsPort_); }
+    // The certificate of the HTTPS site, for SSL_CERT_FILE.
+    static std::filesystem::path TlsCertificate() { return BinDir() / "station" / "tls" / "cert.pem"; }
 
     const std::filesystem::path& DataDir() const { return dataDir_; }
     pid_t Pid() const { return pid_; }
@@ -72,6 +77,7 @@ private:
     int servicePort_ = 0;
     int signOnPort_ = 0;
     int streamPort_ = 0;
+    int tlsPort_ = 0;
     std::filesystem::path scratch_;
     std::filesystem::path dataDir_;
     std::chrono::milliseconds startUp_{0};

@@ -1,0 +1,18 @@
+#include "trustedcertificates.h"
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStringList>
+
+int CTrustedCertificates::AddFromEnvironment() {
+  QList<QSslCertificate> found;
+  QString file = qEnvironmentVariable("SSL_CERT_FILE");
+  if (!file.isEmpty()) found += QSslCertificate::fromPath(file, QSsl::Pem);
+  for (const QString& folder : qEnvironmentVariable("SSL_CERT_DIR").split(':', Qt::SkipEmptyParts))
+    found += QSslCertificate::fromPath(folder + "/*", QSsl::Pem, QSslCertificate::PatternSyntax::Wildcard);
+  if (found.isEmpty()) return 0;
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  config.addCaCertificates(found);
+  QSslConfiguration::setDefaultConfiguration(config);
+  return static_cast<int>(found.size());
+}
