@@ -176,7 +176,9 @@ TEST_F(AboutDlgTest, APressInTheLinkAreaOpensTheRadioSiteSignedInAndStillDrags) 
   const CServiceConfig& c = CServiceConfig::Current();
   std::vector<std::string> opened = browser.Opened(2);
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[0], CServiceClient::SignOnUrl(c, "demo", "demo1234"));
+  // The sign-on address carries the password: it goes through a private page.
+  EXPECT_EQ(opened[0].rfind("file://", 0), 0u) << opened[0];
+  EXPECT_EQ(opened[0].find("demo1234"), std::string::npos);
   EXPECT_EQ(opened[1], "http://" + c.serviceHost);
 }
 
