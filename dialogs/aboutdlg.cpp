@@ -30,7 +30,6 @@ CAboutDlg::CAboutDlg(QWidget* owner)
       skinOk_(new CSkinButton(kSkinOk, this)),
       fallbackOk_(new CSkinButton(kFallbackOk, this)) {
   setWindowTitle("Tobri");
-  setMouseTracking(true);
   int width = kFallbackWidth, height = kFallbackHeight;
   skinMode_ = GetBitmapFileSize(SkinFilePath(kBackground), &width, &height);
   Place(QSize(width, height));
@@ -103,14 +102,6 @@ void CAboutDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !link_.contains(event->position().toPoint())) return;
   std::string home = CServiceConfig::Current().ServiceUrl();
   CActivityLog::OpenSiteLoggedIn(this, home.c_str(), g_strUserId.c_str(), g_strPassword.c_str());
-}
-
-void CAboutDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (link_.contains(event->position().toPoint()))
-    setCursor(Qt::PointingHandCursor);
-  else
-    unsetCursor();
-  CSkinDialog::mouseMoveEvent(event);
 }
 
 bool CAboutDlg::event(QEvent* e) {

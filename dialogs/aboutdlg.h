@@ -33,7 +33,7 @@ class CAboutDlg : public CSkinDialog {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
+  bool OverLink(const QPoint& point) const override { return link_.contains(point); }
 
  private:
   void Place(const QSize& size);

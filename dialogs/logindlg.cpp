@@ -236,9 +236,7 @@ void CLoginDlg::LogIn() {
   // Ended while the log-in waited: the answer no longer counts.
   if (ended_) return;
   if (wait) {
-    // Enabling puts every button back up, the check box included.
     setEnabled(true);
-    if (CSkinButton* save = SaveIdButton()) save->SetState(saveId_ ? CSkinButton::kDown : CSkinButton::kUp);
     wait.reset();
     // Disabling took the focus away; the user goes on typing where he was.
     activateWindow();

@@ -69,7 +69,7 @@ class CLoginDlg : public CSkinDialog {
   const CServiceConfig& Config() const;
 
   bool skinMode_ = false;
-  // Kept apart from the check box, whose picture changes while the dialog is disabled.
+  // The user's choice, as the save-ID box last reported or was set to.
   bool saveId_ = false;
   int result_ = 0;
   bool ended_ = false;

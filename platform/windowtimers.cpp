@@ -26,3 +26,7 @@ bool CWindowTimers::IsActive(int id) const {
   auto it = timers_.find(id);
   return it != timers_.end() && it->second->isActive();
 }
+
+int CWindowTimers::Interval(int id) const {
+  return IsActive(id) ? timers_.at(id)->interval() : -1;
+}

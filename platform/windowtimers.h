@@ -19,6 +19,8 @@ class CWindowTimers : public QObject {
   void Kill(int id);
   void KillAll();
   bool IsActive(int id) const;
+  // The period of timer `id` while it runs; -1 otherwise.
+  int Interval(int id) const;
 
  private:
   Handler onTimer_;

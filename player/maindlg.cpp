@@ -235,11 +235,6 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
   CSkinDialog::mousePressEvent(event);
 }
 
-void CMainDlg::mouseMoveEvent(QMouseEvent* event) {
-  setCursor(homeArea_.contains(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  CSkinDialog::mouseMoveEvent(event);
-}
-
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
   QPoint at = event->reason() == QContextMenuEvent::Mouse
                   ? event->globalPos()
@@ -281,8 +276,10 @@ void CMainDlg::ShutDown() {
   guide_ = nullptr;
   delete g_pService;
   g_pService = nullptr;
-  g_prefex.SetPosX(static_cast<uint32_t>(x()));
-  g_prefex.SetPosY(static_cast<uint32_t>(y()));
+  if (placed_) {
+    g_prefex.SetPosX(static_cast<uint32_t>(x()));
+    g_prefex.SetPosY(static_cast<uint32_t>(y()));
+  }
   if (g_nWindowState >= 0 && g_nWindowState <= 3) g_prefex.SetOptionMini(g_nWindowState >= 2);
   if (g_pPlayer) g_prefex.SetVolume(static_cast<uint32_t>(g_pPlayer->GetVolume()));
   g_prefex.SetSkin(g_strSkinName);

@@ -55,7 +55,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
+  bool OverLink(const QPoint& point) const override { return homeArea_.contains(point); }
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
@@ -70,6 +70,8 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
 
   // Layout (maindlgskin.cpp).
   void PlaceWindow(const QSize& size, Placement placement);
+  QPoint StoredPlace(const QSize& size) const;
+  void SetTopMost(bool topMost);
   void PlaceControls();
   void PlaceButton(CSkinButton* button, const char* key, const char* name, int kind, bool show);
   void PlaceSlider();
@@ -111,6 +113,8 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   std::vector<CSkinButton*> buttons_;
   QRect homeArea_;
   bool topMost_ = false;
+  // Shown at its place once; a window that never was has no place to store.
+  bool placed_ = false;
   bool viewAvailable_ = false;
   std::string fmUrl_, visualFmUrl_;
   std::string layoutSkin_;

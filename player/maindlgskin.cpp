@@ -56,28 +56,41 @@ bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool relo
   return true;
 }
 
+// Every layout reads the top-most option again, so a changed setting takes
+// effect with the next skin. A skin change only resizes the window: it stays
+// where the user left it.
 void CMainDlg::PlaceWindow(const QSize& size, Placement placement) {
-  QPoint at = pos();
-  if (placement == kShowAtStoredPlace) {
-    uint32_t x = kDefaultPosition, y = kDefaultPosition;
-    if (g_ptStartPos.x != -1) {
-      x = static_cast<uint32_t>(g_ptStartPos.x), y = static_cast<uint32_t>(g_ptStartPos.y);
-    } else {
-      if (!g_prefex.GetPosX(&x)) x = kDefaultPosition;
-      if (!g_prefex.GetPosY(&y)) y = kDefaultPosition;
-    }
-    at = QPoint(static_cast<int>(x), static_cast<int>(y));
-    int topMost = 0;
-    topMost_ = g_prefex.GetOptionTopMost(&topMost) && topMost;
-    setWindowFlag(Qt::WindowStaysOnTopHint, topMost_);
-  }
-  // Pulled back to fit at the right and bottom; a negative place stays.
-  QRect screen = QGuiApplication::primaryScreen()->geometry();
-  at.setX(std::min(at.x(), screen.width() - size.width()));
-  at.setY(std::min(at.y(), screen.height() - size.height()));
+  int topMost = 0;
+  SetTopMost(g_prefex.GetOptionTopMost(&topMost) && topMost);
   setFixedSize(size);
-  move(at);
-  if (placement == kShowAtStoredPlace) show();
+  if (placement == kKeepPlace) return;
+  move(StoredPlace(size));
+  placed_ = true;
+  show();
+}
+
+// Where the log-in dialog left off, else where the window was last time;
+// pulled back to fit at the right and bottom, while a negative place stays.
+QPoint CMainDlg::StoredPlace(const QSize& size) const {
+  uint32_t x = kDefaultPosition, y = kDefaultPosition;
+  if (g_ptStartPos.x != -1) {
+    x = static_cast<uint32_t>(g_ptStartPos.x), y = static_cast<uint32_t>(g_ptStartPos.y);
+  } else {
+    if (!g_prefex.GetPosX(&x)) x = kDefaultPosition;
+    if (!g_prefex.GetPosY(&y)) y = kDefaultPosition;
+  }
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  return {std::min(static_cast<int>(x), screen.width() - size.width()),
+          std::min(static_cast<int>(y), screen.height() - size.height())};
+}
+
+void CMainDlg::SetTopMost(bool topMost) {
+  topMost_ = topMost;
+  if (topMost == windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+  // A new flag makes a new native window, which starts hidden.
+  bool shown = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+  if (shown) show();
 }
 
 void CMainDlg::PlaceButton(CSkinButton* button, const char* key, const char* name, int kind, bool show) {

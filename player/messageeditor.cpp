@@ -1,9 +1,14 @@
 #include "messageeditor.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QtMath>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "serviceconfig.h"
 #include "stringtable.h"
@@ -34,6 +39,7 @@ CMessageEditor::CMessageEditor(int editId, int counterId, QWidget* parent)
   edit_->hide();
   counter_->hide();
   edit_->installEventFilter(this);
+  connect(edit_->document(), &QTextDocument::contentsChange, this, &CMessageEditor::OnContentsChange);
   connect(edit_, &QPlainTextEdit::textChanged, this, &CMessageEditor::OnTextChanged);
 }
 
@@ -43,7 +49,27 @@ void CMessageEditor::PlaceEdit(const QRect& rect) {
   edit_->setVisible(!rect.isNull());
   if (rect.isNull()) return;
   edit_->setGeometry(rect);
+  FitFontToPrompt();
   edit_->setPlainText(Prompt());
+}
+
+// A skin draws the box for one line of text: the prompt, the longest text
+// the box shows by itself, would wrap and lose its second line at the
+// window's font. The box takes the largest size, not above the window's
+// font, at which the whole prompt shows.
+void CMessageEditor::FitFontToPrompt() {
+  QFont font = edit_->parentWidget()->font();
+  int margin = qCeil(edit_->document()->documentMargin());
+  // The cursor takes a pixel at the end of a line.
+  QRect room = edit_->contentsRect().adjusted(margin, margin, -margin - edit_->cursorWidth(), -margin);
+  auto fits = [&] {
+    return QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, Prompt()).height() <= room.height();
+  };
+  for (qreal size = font.pointSizeF(); !fits() && size > kSmallestPointSize;) {
+    size = std::max(kSmallestPointSize, size - kPointSizeStep);
+    font.setPointSizeF(size);
+  }
+  edit_->setFont(font);
 }
 
 void CMessageEditor::PlaceCounter(const QRect& rect) {
@@ -71,23 +97,52 @@ void CMessageEditor::Clear() {
 void CMessageEditor::SetCount(int bytes) { counter_->setText(QString("%1/%2").arg(bytes).arg(kMaxBytes)); }
 
 bool CMessageEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_ && event->type() == QEvent::FocusIn && Text() == Prompt()) Clear();
+  if (watched != edit_) return QObject::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn && Text() == Prompt()) Clear();
+  // The main window takes Enter and Escape before any of its controls: a
+  // message is one piece of text, sent with the send button.
+  if (event->type() == QEvent::KeyPress) {
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return true;
+  }
   return QObject::eventFilter(watched, event);
 }
 
-// Typing past the limit is taken back at once, as an edit box with a text
-// limit would refuse it; the limit counts bytes, not characters.
+// The document reports where a change went in before the box reports that
+// its text changed; the document must not be edited from inside the report.
+void CMessageEditor::OnContentsChange(int position, int, int added) {
+  if (trimming_) return;
+  insertedAt_ = position;
+  inserted_ = added;
+}
+
 void CMessageEditor::OnTextChanged() {
   if (trimming_) return;
+  KeepWhatFits();
+  inserted_ = 0;
   QString text = Text();
-  int bytes = codePage_.ByteLength(text);
-  if (bytes > kMaxBytes) {
-    trimming_ = true;
-    while (!text.isEmpty() && codePage_.ByteLength(text) > kMaxBytes) text.chop(1);
-    edit_->setPlainText(text);
-    edit_->moveCursor(QTextCursor::End);
-    trimming_ = false;
-    bytes = codePage_.ByteLength(text);
-  }
-  if (text != Prompt()) SetCount(bytes);
+  if (text != Prompt()) SetCount(codePage_.ByteLength(text));
+}
+
+// Of the text that just went in, the start that fits beside the rest stays;
+// the cursor stays right after it. The cut joins the user's own edit, so one
+// undo takes back both.
+void CMessageEditor::KeepWhatFits() {
+  QTextDocument* document = edit_->document();
+  // A whole new text is reported with the document's closing paragraph mark.
+  int end = std::min(insertedAt_ + inserted_, document->characterCount() - 1);
+  int start = std::min(insertedAt_, end);
+  QString text = Text();
+  QString rest = text.left(start) + text.mid(end);
+  int room = std::max(0, kMaxBytes - codePage_.ByteLength(rest));
+  int keep = codePage_.FittingLength(text.mid(start, end - start), room);
+  if (start + keep == end) return;
+  trimming_ = true;
+  QTextCursor cut(document);
+  cut.joinPreviousEditBlock();
+  cut.setPosition(start + keep);
+  cut.setPosition(end, QTextCursor::KeepAnchor);
+  cut.removeSelectedText();
+  cut.endEditBlock();
+  trimming_ = false;
 }

@@ -76,16 +76,6 @@ void DrawMasked(QPainter& target, int x, int y, int width, int height, const QIm
   target.setCompositionMode(mode);
 }
 
-void SaveBitmapPiece(const QImage& picture, int x, int y, int width, int height, QImage* piece) {
-  *piece = picture.copy(x, y, width, height);
-}
-
-void RestoreBitmapPiece(QImage* picture, int x, int y, int width, int height, const QImage& piece) {
-  QPainter painter(picture);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QPoint(x, y), piece, QRect(0, 0, width, height));
-}
-
 void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height) {
   QScreen* screen = QGuiApplication::primaryScreen();
   QSize size = screen ? screen->size() : QSize(width, height);

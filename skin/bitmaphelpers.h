@@ -49,10 +49,6 @@ bool CreateMaskBitmap(QImage* image, QImage* mask, COLORREF key, int x, int y);
 void DrawMasked(QPainter& target, int x, int y, int width, int height, const QImage& source, int sx,
                 int sy, const QImage& mask, bool transparent);
 
-// Copies a piece of `picture` aside, and back again.
-void SaveBitmapPiece(const QImage& picture, int x, int y, int width, int height, QImage* piece);
-void RestoreBitmapPiece(QImage* picture, int x, int y, int width, int height, const QImage& piece);
-
 // Keeps a width x height window at (x, y) on the primary screen: a negative
 // coordinate becomes 0, otherwise it is pulled back so the window fits.
 void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height);

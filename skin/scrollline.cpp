@@ -66,7 +66,6 @@ void CScrollLine::Clear() {
 
 bool CScrollLine::Start(bool reset) {
   if (m_items.empty()) return false;
-  m_pTimers->Kill(kTimerId);
   if (reset) {
     QFontMetrics metrics(m_normalFont);
     for (auto& item : m_items) {
@@ -79,8 +78,30 @@ bool CScrollLine::Start(bool reset) {
     m_items[0]->positions.push_back(InnerRect().x() + InnerRect().width());
     update();
   }
-  m_pTimers->Set(kTimerId, m_nInterval);
+  m_bStarted = true;
+  UpdateTimer();
   return true;
+}
+
+void CScrollLine::UpdateTimer() {
+  if (m_bStarted && m_bOnScreen && !m_bHovering)
+    m_pTimers->Set(kTimerId, m_nInterval);
+  else
+    m_pTimers->Kill(kTimerId);
+}
+
+// A hidden line, or one whose window is hidden or minimised, keeps its place
+// and goes on from there when it is seen again.
+void CScrollLine::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  m_bOnScreen = true;
+  UpdateTimer();
+}
+
+void CScrollLine::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  m_bOnScreen = false;
+  UpdateTimer();
 }
 
 void CScrollLine::GetLastItem(QString* text, QString* link) const {
@@ -89,6 +110,8 @@ void CScrollLine::GetLastItem(QString* text, QString* link) const {
 }
 
 bool CScrollLine::IsScrolling() const { return m_pTimers->IsActive(kTimerId); }
+
+int CScrollLine::TickInterval() const { return m_pTimers->Interval(kTimerId); }
 
 // The k-th copy of the line that shows item i uses the j-th position of item
 // i, j counting the earlier copies of the same item.
@@ -182,8 +205,8 @@ int CScrollLine::HitTest(const QPoint& point) const {
 }
 
 void CScrollLine::BeginHover(int item) {
-  m_pTimers->Kill(kTimerId);
   m_bHovering = true;
+  UpdateTimer();
   if (m_items[item]->link.isEmpty()) return;
   setCursor(Qt::PointingHandCursor);
   update(InnerRect());
@@ -193,7 +216,7 @@ void CScrollLine::EndHover() {
   m_bHovering = false;
   unsetCursor();
   update(InnerRect());
-  m_pTimers->Set(kTimerId, m_nInterval);
+  UpdateTimer();
 }
 
 void CScrollLine::mouseMoveEvent(QMouseEvent* event) {

@@ -3,7 +3,8 @@
 // its copies following each other with a 50-pixel gap. Text with a link is
 // blue; under the mouse it is underlined and shows the hand cursor, and a
 // click hands the link to the ILinkHandler. The mouse over any text pauses
-// the line. Each tick shifts the drawn line and paints only the uncovered column.
+// the line, and so does hiding it or its window. Each tick shifts the drawn
+// line and paints only the uncovered column.
 //
 // A window lays it out from "[MAIN_SCR]" (setGeometry, show), then, when the
 // colour key exists, SetBkColor(colour) and SetInterval(30); to show a text:
@@ -12,6 +13,7 @@
 #include <QFont>
 #include <QRect>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,9 @@ class CScrollLine : public QWidget {
   static constexpr int kTimerId = 2025;
   static constexpr int kGap = 50;
   static constexpr int kMargin = 2;
+  // The usual granularity of the platform's timers: a line without a colour
+  // key was meant to run "as fast as the timer allows", which is this.
+  static constexpr int kMinInterval = 15;
   static constexpr COLORREF kLinkColor = 0xFF0101;
   static constexpr COLORREF kTextColor = 0x010101;
 
@@ -36,7 +41,8 @@ class CScrollLine : public QWidget {
 
   int GetDlgCtrlID() const { return m_nId; }
   void SetBkColor(COLORREF color);
-  void SetInterval(int ms) { m_nInterval = ms; }
+  // Takes effect at the next start or resume; never below kMinInterval.
+  void SetInterval(int ms) { m_nInterval = std::max(ms, kMinInterval); }
   int GetInterval() const { return m_nInterval; }
   void SetLinkHandler(ILinkHandler* handler) { m_pLinkHandler = handler; }
   bool AddItem(const QString& text, const QString& link);
@@ -48,6 +54,8 @@ class CScrollLine : public QWidget {
   // One tick of the timer: every copy moves a pixel to the left.
   void OnTick();
   bool IsScrolling() const;
+  // The period of the running timer in milliseconds; -1 while it stands.
+  int TickInterval() const;
   bool IsHovering() const { return m_bHovering; }
   // Left x of every copy now on the line, left to right.
   std::vector<int> CopyPositions() const;
@@ -58,6 +66,8 @@ class CScrollLine : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
@@ -75,15 +85,19 @@ class CScrollLine : public QWidget {
   void DrawText(QPainter& painter, const CScrollItem& item, const QRect& box, bool hovered) const;
   void BeginHover(int item);
   void EndHover();
+  // The timer runs while the line is started, on the screen and not hovered.
+  void UpdateTimer();
 
   int m_nId;
   std::vector<std::unique_ptr<CScrollItem>> m_items;
   COLORREF m_hoverColor = kLinkColor;
   COLORREF m_bkColor;
-  int m_nInterval = 1;
+  int m_nInterval = kMinInterval;
   QFont m_normalFont, m_linkFont;
   int m_nHovered = -1;
   bool m_bHovering = false;
+  bool m_bStarted = false;
+  bool m_bOnScreen = false;
   std::vector<int> m_visible;  // item index of each copy on the line, left to right
   QString m_strLastText, m_strLastLink;
   ILinkHandler* m_pLinkHandler = nullptr;

@@ -25,8 +25,9 @@ bool CSkinButton::SetBitmaps(const QImage& up, const QImage& down, const QImage&
   m_down = down;
   m_disabled = disabled;
   for (QImage* image : {&m_up, &m_down, &m_disabled}) ApplyKey(image);
-  ShowEnabledState();
   m_nKind = kind;
+  m_bChecked = false;
+  ShowEnabledState();
   m_bHandCursor = handCursor;
   if (handCursor)
     setCursor(Qt::PointingHandCursor);
@@ -58,8 +59,11 @@ void CSkinButton::SetState(int state) {
       m_pCurrent = nullptr;
       m_up = m_down = m_disabled = QImage();
       break;
-    case kUp: ShowImage(&m_up); break;
-    case kDown: ShowImage(&m_down); break;
+    case kUp:
+    case kDown:
+      m_bChecked = state == kDown;
+      ShowImage(m_bChecked ? &m_down : &m_up);
+      break;
     case kDisabled: setEnabled(false); break;
   }
 }
@@ -100,7 +104,7 @@ void CSkinButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   ShowImage(&m_down);
   if (m_nKind == kCheckBox) {
-    SetState(m_nState == kDown ? kUp : kDown);
+    SetState(m_bChecked ? kUp : kDown);
     Notify(m_nState);
   } else {
     m_nState = kDown;
@@ -134,10 +138,19 @@ void CSkinButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) ShowEnabledState();
 }
 
-// Up when enabled, the disabled picture otherwise.
+// A window disables its buttons (and a parent window its children) while it
+// waits; a check box comes back from that with the value it had, and without
+// a disabled picture of its own it shows that value meanwhile. A push button
+// comes back up.
 void CSkinButton::ShowEnabledState() {
-  m_nState = isEnabled() ? kUp : kDisabled;
-  ShowImage(isEnabled() ? &m_up : DisabledImage());
+  const QImage* value = m_nKind == kCheckBox && m_bChecked ? &m_down : &m_up;
+  if (isEnabled()) {
+    m_nState = value == &m_down ? kDown : kUp;
+    ShowImage(value);
+  } else {
+    m_nState = kDisabled;
+    ShowImage(m_disabled.isNull() ? value : &m_disabled);
+  }
 }
 
 void CSkinButton::focusInEvent(QFocusEvent* event) {

@@ -49,7 +49,6 @@ class CSkinButton : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  const QImage* DisabledImage() const { return m_disabled.isNull() ? &m_up : &m_disabled; }
   void ShowImage(const QImage* image);
   void ResizeToImage();
   void ApplyKey(QImage* image) const;
@@ -64,6 +63,8 @@ class CSkinButton : public QWidget {
   bool m_bHandCursor = false;
   int m_nKind = kPushButton;
   int m_nState = kHidden;
+  // A check box's value, kept while the box is disabled.
+  bool m_bChecked = false;
   // A push button holds the mouse from its press until the release or until
   // the mouse leaves it; a release it no longer holds counts only over it.
   bool m_bCaptured = false;

@@ -5,8 +5,15 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "tooltipstyle.h"
+
 CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags | Qt::FramelessWindowHint) {}
+    : QDialog(parent, flags | Qt::FramelessWindowHint) {
+  CToolTipStyle::Install(kToolTipDelayMs);
+  // The link areas are parts of the window's own picture: the window hears
+  // of every move to show the hand over them.
+  setMouseTracking(true);
+}
 
 bool CSkinDialog::SetTransparentColor(COLORREF key, bool enable) {
   m_bTransparent = enable;
@@ -21,14 +28,16 @@ bool CSkinDialog::SetTransparentColor(COLORREF key, bool enable) {
 }
 
 // The shape is taken from what the window itself paints (not its children),
-// so it always matches the background bitmap in force.
+// so it always matches the background bitmap in force. The whole window is
+// painted, the parts the previous shape cut away included: after a skin
+// change those may be the new background's face, or its holes.
 void CSkinDialog::UpdateShape() {
   // Rendering delivers pending resize events, which would come back here.
   if (size().isEmpty() || m_bShaping) return;
   m_bShaping = true;
   QImage painting(size(), QImage::Format_RGB32);
   painting.fill(palette().window().color());
-  render(&painting, QPoint(), QRegion(), RenderFlags());
+  render(&painting, QPoint(), QRegion(), RenderFlags(IgnoreMask));
   QRgb key = CSkinLayout::ToQColor(m_key).rgb();
   setMask(QBitmap::fromImage(painting.createMaskFromColor(key, Qt::MaskInColor)));
   m_bShaping = false;
@@ -65,7 +74,20 @@ void CSkinDialog::StartMove(QMouseEvent* press) {
 void CSkinDialog::mouseMoveEvent(QMouseEvent* event) {
   if (m_bMoving && (event->buttons() & Qt::LeftButton))
     move(event->globalPosition().toPoint() - m_moveOffset);
+  else
+    ShowLinkCursor(OverLink(event->position().toPoint()));
   QDialog::mouseMoveEvent(event);
+}
+
+bool CSkinDialog::OverLink(const QPoint&) const { return false; }
+
+void CSkinDialog::ShowLinkCursor(bool overLink) {
+  if (overLink == m_bOverLink) return;
+  m_bOverLink = overLink;
+  if (overLink)
+    setCursor(Qt::PointingHandCursor);
+  else
+    unsetCursor();
 }
 
 void CSkinDialog::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,7 +5,9 @@
 // body. A derived window paints its skin background in paintEvent (usually
 // with PaintBitmapFile), sizes and places itself, then calls
 // SetTransparentColor(kKeyColor, true); it calls it again after every skin
-// change, since the shape follows the new background.
+// change, since the shape follows the new background. A window with areas
+// that open a page names them in OverLink: the mouse shows the hand there.
+// The tool tips of every skinned window show after kToolTipDelayMs.
 
 #include <QDialog>
 #include <QPoint>
@@ -15,6 +17,8 @@
 class CSkinDialog : public QDialog {
   Q_OBJECT
  public:
+  static constexpr int kToolTipDelayMs = 80;
+
   explicit CSkinDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Dialog);
 
   // Enable: every pixel of exactly `key` in the window's painting stops being
@@ -37,13 +41,18 @@ class CSkinDialog : public QDialog {
   // caption would; for windows that check their own click areas first.
   void StartMove(QMouseEvent* press);
 
+  // Whether `point` (in the window) lies on an area that opens a page.
+  virtual bool OverLink(const QPoint& point) const;
+
  private:
   void UpdateShape();
+  void ShowLinkCursor(bool overLink);
 
   bool m_bDragByBody = true;
   bool m_bTransparent = false;
   COLORREF m_key = 0;
   bool m_bShaping = false;
   bool m_bMoving = false;
+  bool m_bOverLink = false;
   QPoint m_moveOffset;
 };

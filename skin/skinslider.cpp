@@ -64,8 +64,6 @@ bool CSkinSlider::SetBitmapThumb(const QString& thumb, const QString& activeThum
   if (thumb.isEmpty()) {
     m_bHasThumb = m_bHasActiveThumb = false;
     m_thumb = m_activeThumb = TLayer();
-    m_thumbBackground = QImage();
-    m_nSavedThumbX = -1;
     return true;
   }
   if (!LoadLayer(thumb, transparent, key, keyX, keyY, &m_thumb)) return false;
@@ -130,6 +128,10 @@ QImage CSkinSlider::ParentPicture() const {
   return picture;
 }
 
+// Every paint composes the whole picture afresh from the parent's picture,
+// the channel and the thumb, so nothing of an earlier thumb place needs to
+// be covered up: a piece kept from an earlier paint would only bring back
+// the channel as it was before the move.
 void CSkinSlider::paintEvent(QPaintEvent*) {
   QImage picture(size(), QImage::Format_RGB32);
   QImage parentPicture;
@@ -143,14 +145,7 @@ void CSkinSlider::paintEvent(QPaintEvent*) {
   {
     QPainter painter(&picture);
     if (m_bHasChannel) DrawChannel(painter, parentPicture, centre);
-  }
-  if (m_nSavedThumbX != -1) {
-    RestoreBitmapPiece(&picture, m_nSavedThumbX, m_nSavedThumbY, m_nThumbWidth, m_nThumbHeight, m_thumbBackground);
-    m_nSavedThumbX = -1;
-  }
-  if (m_bHasThumb && isEnabled()) {
-    QPainter painter(&picture);
-    DrawThumb(painter, &picture, centre);
+    if (m_bHasThumb && isEnabled()) DrawThumb(painter, centre);
   }
   QPainter(this).drawImage(0, 0, picture);
 }
@@ -168,14 +163,9 @@ void CSkinSlider::DrawChannel(QPainter& painter, const QImage& parentPicture, in
   DrawMasked(painter, 0, 0, centre, m_nHeight, m_activeChannel.image, 0, 0, m_channel.mask, transparent);
 }
 
-void CSkinSlider::DrawThumb(QPainter& painter, QImage* picture, int centre) {
+void CSkinSlider::DrawThumb(QPainter& painter, int centre) {
   const QImage& image = m_bHasActiveThumb && m_bDragging ? m_activeThumb.image : m_thumb.image;
   int left = centre - m_nThumbWidth / 2;
-  if (m_bChannelTransparent || !m_bHasChannel) {
-    SaveBitmapPiece(*picture, left, 0, m_nThumbWidth, m_nThumbHeight, &m_thumbBackground);
-    m_nSavedThumbX = left;
-    m_nSavedThumbY = 0;
-  }
   DrawMasked(painter, left, 0, m_nThumbWidth, m_nThumbHeight, image, 0, 0, m_thumb.mask, m_bThumbTransparent);
 }
 

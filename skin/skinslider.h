@@ -59,7 +59,7 @@ class CSkinSlider : public QWidget {
   static bool LoadLayer(const QString& file, bool transparent, COLORREF key, int keyX, int keyY, TLayer* layer);
   QImage ParentPicture() const;
   void DrawChannel(QPainter& painter, const QImage& parentPicture, int centre);
-  void DrawThumb(QPainter& painter, QImage* picture, int centre);
+  void DrawThumb(QPainter& painter, int centre);
   void DragTo(int x);
   void Notify(int message);
 
@@ -67,12 +67,10 @@ class CSkinSlider : public QWidget {
   int m_nMax = 100, m_nMin = 0, m_nPos = 0, m_nPage = 20;
   int m_nWidth = 0, m_nHeight = 0;
   int m_nThumbWidth = 0, m_nThumbHeight = 0;
-  int m_nSavedThumbX = -1, m_nSavedThumbY = -1;
   int m_nGrabOffset = 0;
   bool m_bHasActiveChannel = false, m_bHasActiveThumb = false;
   bool m_bChannelTransparent = false, m_bThumbTransparent = false;
   bool m_bHasThumb = false, m_bHasChannel = false;
   bool m_bDragging = false;
   TLayer m_channel, m_activeChannel, m_thumb, m_activeThumb;
-  QImage m_thumbBackground;
 };

@@ -1,7 +1,10 @@
-// scrollline-bench [SECONDS]: shows a window with a news line scrolling at
-// the 30 ms interval the main window uses, for SECONDS (default 20), and
-// prints the CPU time the process used as a share of one core. Run it on the
-// display to measure (DISPLAY under Xvfb, or QT_QPA_PLATFORM=offscreen).
+// scrollline-bench [SECONDS] [INTERVAL] [hidden]: shows a window with a news
+// line scrolling at INTERVAL ms (default 30, the main window's; 1 is what a
+// skin without the line's colour key asks for), for SECONDS (default 20),
+// and prints the ticks per second and the CPU time the process used as a
+// share of one core. With "hidden" the window is hidden for the run, as in
+// the tray. Run it on the display to measure (DISPLAY under Xvfb, or
+// QT_QPA_PLATFORM=offscreen).
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -9,12 +12,12 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "scrollline.h"
 
 namespace {
 
-constexpr int kInterval = 30;
 constexpr int kLineWidth = 448, kLineHeight = 20;
 constexpr int kMargin = 16;
 
@@ -30,24 +33,34 @@ double CpuSeconds() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+  int interval = argc > 2 ? std::atoi(argv[2]) : 30;
+  bool hidden = argc > 3 && std::string(argv[3]) == "hidden";
   QWidget window;
   window.resize(kLineWidth + 2 * kMargin, kLineHeight + 2 * kMargin);
   CScrollLine line(1053, &window);
   line.setGeometry(kMargin, kMargin, kLineWidth, kLineHeight);
   line.SetBkColor(0xF8ECE2);
-  line.SetInterval(kInterval);
-  line.AddItem("Now on air: Morning Melody with DJ Hana - send us your requests!", "http://127.0.0.1/");
+  line.SetInterval(interval);
+  // Long enough that its first copy never leaves the line during the run:
+  // how far it moved is the number of ticks.
+  line.AddItem(QString("Now on air: Morning Melody with DJ Hana - send us your requests! ").repeated(60),
+               "http://127.0.0.1/");
   window.show();
   line.Start(true);
   // Settle first: the start-up of the window system is not the line's cost.
   double cpuStart = 0;
+  int startPosition = 0;
   QElapsedTimer wall;
   QTimer::singleShot(1000, &app, [&] {
+    if (hidden) window.hide();
     cpuStart = CpuSeconds();
+    startPosition = line.CopyPositions().front();
     wall.start();
     QTimer::singleShot(seconds * 1000, &app, [&] {
       double cpu = CpuSeconds() - cpuStart, elapsed = wall.elapsed() / 1000.0;
-      std::printf("scroll line, %d ms interval, %.1f s: CPU %.3f s = %.2f %% of one core\n", kInterval, elapsed, cpu,
+      int ticks = startPosition - line.CopyPositions().front();
+      std::printf("scroll line, %d ms asked (timer %d ms)%s, %.1f s: %.1f ticks/s, CPU %.3f s = %.2f %% of one core\n",
+                  interval, line.GetInterval(), hidden ? ", window hidden" : "", elapsed, ticks / elapsed, cpu,
                   100.0 * cpu / elapsed);
       app.quit();
     });

@@ -30,6 +30,7 @@
 #include "qtapp.h"
 #include "qtwait.h"
 #include "resources.h"
+#include "shapecheck.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
 #include "stationprocess.h"
@@ -191,6 +192,8 @@ QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RG
 void ExpectLaidOutByCurrentSkin(CSkinDlg& chooser) {
   EXPECT_EQ(chooser.size(), ImageSize(CurrentSkinFile("skin_bg.bmp")));
   EXPECT_TRUE(chooser.IsTransparent());
+  QImage background(QString::fromStdString(CurrentSkinFile("skin_bg.bmp").string()));
+  EXPECT_EQ(PixelsShapedWrongly(chooser.mask(), background), 0) << "the shape is cut from this skin's background";
   std::vector<int> list = Key("[SKIN_LIST]", 4);
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(chooser.List()->geometry(), QRect(list[0], list[1], list[2], list[3]));

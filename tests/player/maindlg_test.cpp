@@ -13,7 +13,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -332,6 +335,83 @@ TEST_F(MainDlgTest, HideDoesNothingWithoutATray) {
   dialog_->OnCommand(cmd::kMenuHide, 0);
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_EQ(g_nWindowState, 0);
+}
+
+// The skin's home-page area is part of the window's picture: the window
+// follows the mouse to show the hand there.
+TEST_F(MainDlgTest, TheHomePageAreaShowsTheHand) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  int home[4];
+  ASSERT_TRUE(CSkinLayout::GetKeyValues(g_strSkinInfo, "[MAIN_LINK0]", home, 4));
+  QRect area(home[0], home[1], home[2], home[3]);
+  struct {
+    QPoint at;
+    bool hand;
+  } const moves[] = {{area.center(), true}, {area.topRight() + QPoint(20, 0), false}, {area.topLeft(), true},
+                     {area.bottomLeft() + QPoint(0, 2), false}};
+  for (const auto& m : moves) {
+    QTest::mouseMove(dialog_.get(), m.at);
+    EXPECT_EQ(dialog_->cursor().shape() == Qt::PointingHandCursor, m.hand) << m.at.x() << "," << m.at.y();
+  }
+}
+
+TEST_F(MainDlgTest, ToolTipsWakeUpAfterEightyMilliseconds) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  for (QWidget* control : std::vector<QWidget*>{Button(cmd::kPlay), Button(cmd::kMute), dialog_->VolumeSlider()}) {
+    EXPECT_FALSE(control->toolTip().isEmpty());
+    EXPECT_EQ(control->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, control), 80);
+  }
+  // And the tip does show over its button.
+  QWidget* play = Button(cmd::kPlay);
+  QTest::mouseMove(dialog_.get(), play->geometry().center() - QPoint(3, 0));
+  QTest::mouseMove(dialog_.get(), play->geometry().center());
+  EXPECT_TRUE(ProcessEventsUntil([] { return QToolTip::isVisible(); }, 5000));
+  EXPECT_EQ(QToolTip::text(), LoadResString(104));
+}
+
+// Another skin only resizes the window: it stays where the user put it, even
+// partly off the screen, and it takes the top-most option as it is now.
+TEST_F(MainDlgTest, ASkinChangeKeepsThePlaceAndReadsTopMostAgain) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QPoint place(screen.width() - 200, screen.height() - 150);
+  dialog_->move(place);
+  struct {
+    const char* skin;
+    int topMost;
+  } const cases[] = {{"Radiola", 1}, {"Tobri2", 0}, {"Radiola", 0}, {"Tobri2", 1}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(g_prefex.SetOptionTopMost(c.topMost));
+    CMessageEvent apply(UM_APPLY_SKIN);
+    apply.wText = c.skin;
+    SendMessage(dialog_.get(), apply);
+    EXPECT_EQ(g_strSkinName, c.skin);
+    EXPECT_EQ(dialog_->pos(), place) << c.skin;
+    EXPECT_EQ(dialog_->windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.topMost == 1) << c.skin;
+    EXPECT_TRUE(dialog_->isVisible()) << c.skin;
+  }
+  g_prefex.SetOptionTopMost(0);
+}
+
+// A skin that cannot be shown ends the program before the window was ever
+// placed: the place the user had stays stored.
+TEST_F(MainDlgTest, AWindowThatWasNeverPlacedKeepsTheStoredPlace) {
+  ASSERT_TRUE(g_prefex.SetPosX(123));
+  ASSERT_TRUE(g_prefex.SetPosY(45));
+  g_strSkinName = "NoSuchSkin";
+  {
+    BoxAnswerer boxes;
+    g_pService = new CServiceClient();
+    dialog_ = std::make_unique<CMainDlg>();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], LoadResString(106));
+  }
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog_->isVisible() && dialog_->result() == QDialog::Rejected; }, 3000));
+  dialog_.reset();
+  g_strSkinName = "Tobri2";
+  uint32_t x = 0, y = 0;
+  EXPECT_TRUE(g_prefex.GetPosX(&x) && g_prefex.GetPosY(&y));
+  EXPECT_EQ(QPoint(static_cast<int>(x), static_cast<int>(y)), QPoint(123, 45));
 }
 
 TEST_F(MainDlgTest, PlaceVolumeMiniAndSkinAreStoredAtTheEnd) {

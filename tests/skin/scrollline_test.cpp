@@ -1,10 +1,12 @@
 #include "scrollline.h"
 
-#include <QElapsedTimer>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <gtest/gtest.h>
 
 #include "linkhandler.h"
 #include "mouse.h"
+#include "qtwait.h"
 #include "widgettest.h"
 
 namespace {
@@ -121,17 +123,53 @@ TEST_F(ScrollLineTest, TheLinkIsDrawnBlueAndPlainTextNearlyBlack) {
   EXPECT_EQ(ink, QColor(1, 1, 255));
 }
 
-TEST_F(ScrollLineTest, TheTimerMovesTheTextAtItsInterval) {
-  EXPECT_EQ(line->GetInterval(), 1) << "without a colour key the line runs as fast as it can";
-  line->SetInterval(30);
+struct TIntervalCase {
+  friend void PrintTo(const TIntervalCase& c, std::ostream* os) { *os << c.asked << " ms asked"; }
+  int asked;  // 0: never set, as for a line whose skin has no colour key
+  int expected;
+};
+
+class ScrollLineIntervals : public ScrollLineTest, public ::testing::WithParamInterface<TIntervalCase> {};
+
+// The timer's own period, not a count of ticks against a clock.
+TEST_P(ScrollLineIntervals, TheTimerNeverRunsFasterThanThePlatformsGranularity) {
+  if (GetParam().asked) line->SetInterval(GetParam().asked);
   line->AddItem("Ticking", {});
-  line->Start(true);
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  int moved = Right() - line->CopyPositions().front();
-  EXPECT_GE(moved, 5);
-  EXPECT_LE(moved, 400 / 30 + 1);
+  ASSERT_TRUE(line->Start(true));
+  EXPECT_EQ(line->TickInterval(), GetParam().expected);
+  // And it is that timer that moves the text.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return line->CopyPositions().front() < Right(); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, ScrollLineIntervals,
+                         ::testing::Values(TIntervalCase{0, CScrollLine::kMinInterval}, TIntervalCase{1, 15},
+                                           TIntervalCase{14, 15}, TIntervalCase{15, 15}, TIntervalCase{30, 30}));
+
+// Nobody sees a hidden line move: hidden by itself, with its window, or
+// started while hidden, it stands and goes on from its place when shown.
+TEST_F(ScrollLineTest, AHiddenLineOrOneInAHiddenWindowDoesNotTick) {
+  line->AddItem("News", {});
+  ASSERT_TRUE(line->Start(true));
+  ASSERT_TRUE(line->IsScrolling());
+  for (QWidget* hidden : {static_cast<QWidget*>(line), static_cast<QWidget*>(&parent)}) {
+    Ticks(7);
+    std::vector<int> before = line->CopyPositions();
+    hidden->hide();
+    EXPECT_FALSE(line->IsScrolling());
+    EXPECT_EQ(line->TickInterval(), -1);
+    line->Start(false);  // a new start while hidden waits for the show
+    EXPECT_FALSE(line->IsScrolling());
+    hidden->show();
+    EXPECT_TRUE(line->IsScrolling());
+    EXPECT_EQ(line->CopyPositions(), before);
+  }
+  // A window minimised to the task bar is not seen either.
+  QHideEvent minimised;
+  QApplication::sendEvent(line, &minimised);
+  EXPECT_FALSE(line->IsScrolling());
+  QShowEvent restored;
+  QApplication::sendEvent(line, &restored);
+  EXPECT_TRUE(line->IsScrolling());
 }
 
 TEST_F(ScrollLineTest, ClearEmptiesTheLineAndRemembersTheLastItem) {

@@ -1,16 +1,14 @@
 // A skinned window on a real X server: its pure-blue pixels are holes that
 // the eye and the mouse go through to the window beneath.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
 #include "skindialog.h"
-#include "xserver.h"
+#include "x11test.h"
 
 namespace {
 
@@ -45,37 +43,10 @@ class BorderedWindow : public CSkinDialog {
   void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-class ShapeOnX11 : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    server_ = new XServer;
-    if (!server_->Running()) return;
-    setenv("DISPLAY", server_->Display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    static int argc = 1;
-    static char arg0[] = "skin_x11_tests";
-    static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete qApp;
-    delete server_;
-  }
-  static void Settle() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  static void ClickAt(int x, int y) {
-    QProcess::execute("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
-    Settle();
-  }
-  static XServer* server_;
-};
-XServer* ShapeOnX11::server_ = nullptr;
+using ShapeOnX11 = CX11Test;
 
 TEST_F(ShapeOnX11, BluePixelsAreHolesToTheEyeAndTheMouse) {
-  ASSERT_TRUE(server_->Running());
+  ASSERT_TRUE(ServerRunning());
   Recorder beneath(QColor(0, 160, 0));
   beneath.setWindowFlag(Qt::FramelessWindowHint);
   beneath.setGeometry(0, 0, 400, 400);
@@ -91,16 +62,16 @@ TEST_F(ShapeOnX11, BluePixelsAreHolesToTheEyeAndTheMouse) {
   EXPECT_EQ(screen.pixelColor(60, 60), QColor(0, 160, 0)) << "the border shows the window beneath";
   EXPECT_EQ(screen.pixelColor(150, 150), QColor(200, 0, 0)) << "the face is drawn";
 
-  ClickAt(60, 60);
+  ClickAt({60, 60});
   EXPECT_EQ(beneath.presses, 1);
   EXPECT_EQ(skinned.presses, 0);
-  ClickAt(150, 150);
+  ClickAt({150, 150});
   EXPECT_EQ(skinned.presses, 1);
   EXPECT_EQ(beneath.presses, 1);
 
   skinned.SetTransparentColor(kKeyColor, false);
   Settle();
-  ClickAt(60, 60);
+  ClickAt({60, 60});
   EXPECT_EQ(skinned.presses, 2) << "without the key the whole rectangle is the window";
 }
 

@@ -30,7 +30,7 @@ class SkinButtonTest : public ::testing::Test {
   }
   // The colour the user sees at a point of the button.
   QColor Shown(CSkinButton* button, QPoint at = {kSize / 2, kSize / 2}) {
-    return parent.grab().toImage().pixelColor(button->pos() + at);
+    return RenderOnce(&parent).pixelColor(button->mapTo(&parent, at));
   }
   TempDir dir;
   QString up, down;
@@ -119,6 +119,58 @@ TEST_F(SkinButtonTest, DisabledShowsTheUpImageWithoutADisabledFileAndIgnoresTheM
   EXPECT_EQ(button->GetState(), CSkinButton::kUp);
   EXPECT_EQ(Shown(button), kUp);
 }
+
+struct TDisableCase {
+  friend void PrintTo(const TDisableCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  int disabled;  // what gets disabled: 0 the box, 1 the panel it sits on, 2 its window
+  bool on;
+  bool disabledFile;
+};
+
+class CheckBoxThroughDisabling : public SkinButtonTest, public ::testing::WithParamInterface<TDisableCase> {};
+
+// A window disables itself (or a panel, or one control) while it waits; the
+// box must come out of that as it went in.
+TEST_P(CheckBoxThroughDisabling, KeepsItsValue) {
+  const TDisableCase& c = GetParam();
+  // The box reports to the panel it sits on.
+  auto* panel = new CRecordingWindow(kParent);
+  panel->setParent(&parent);
+  panel->setGeometry(5, 5, 100, 100);
+  panel->show();
+  auto* box = new CSkinButton(kId, panel);
+  QString disabled = c.disabledFile ? SaveBitmap(dir.str(), "ds.bmp", SolidImage(kSize, kSize, kDisabled)) : QString();
+  box->LoadBitmaps(up, down, disabled, CSkinButton::kCheckBox, false);
+  box->SetTransparentColor(kKeyColor);
+  box->PlaceAt(10, 10);
+  box->SetState(c.on ? CSkinButton::kDown : CSkinButton::kUp);
+  QWidget* target = std::vector<QWidget*>{box, panel, &parent}[c.disabled];
+  QColor value = c.on ? kDown : kUp;
+
+  target->setEnabled(false);
+  EXPECT_EQ(box->GetState(), CSkinButton::kDisabled);
+  EXPECT_EQ(Shown(box), c.disabledFile ? kDisabled : value);
+  Press(box, {5, 5});
+  panel->Pump();
+  EXPECT_TRUE(panel->messages.empty()) << "a disabled box ignores the mouse";
+
+  target->setEnabled(true);
+  EXPECT_EQ(box->GetState(), c.on ? CSkinButton::kDown : CSkinButton::kUp);
+  EXPECT_EQ(Shown(box), value);
+  Press(box, {5, 5});
+  panel->Pump();
+  ASSERT_EQ(panel->messages.size(), 1u);
+  EXPECT_EQ(panel->messages[0].lParam, c.on ? CSkinButton::kUp : CSkinButton::kDown) << "it toggles from its value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CheckBoxThroughDisabling,
+                         ::testing::Values(TDisableCase{"OnItself", 0, true, false},
+                                           TDisableCase{"OnItsPanel", 1, true, false},
+                                           TDisableCase{"OnItsWindow", 2, true, false},
+                                           TDisableCase{"OnItsWindowWithADisabledPicture", 2, true, true},
+                                           TDisableCase{"OffItsWindow", 2, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkinButtonTest, KeyPixelsShowTheParentOnlyWhenAKeyIsSet) {
   CSkinButton* keyed = Make(CSkinButton::kPushButton);

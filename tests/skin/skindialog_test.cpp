@@ -3,11 +3,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
 #include "mouse.h"
 #include "resources.h"
+#include "shapecheck.h"
 #include "tempdir.h"
 #include "widgettest.h"
 
@@ -19,7 +21,10 @@ constexpr int kBorder = 6;
 // A skinned window painting a bitmap file with a blue border.
 class CBorderedWindow : public CSkinDialog {
  public:
-  explicit CBorderedWindow(const QString& background) : m_background(background) {
+  explicit CBorderedWindow(const QString& background) { ChangeBackground(background); }
+  // As a skin change does it: the new background's size, then the shape again.
+  void ChangeBackground(const QString& background) {
+    m_background = background;
     int width = 0, height = 0;
     GetBitmapFileSize(background, &width, &height);
     resize(width, height);
@@ -52,14 +57,39 @@ TEST_F(SkinDialogTest, BluePixelsOfTheBackgroundAreOutsideTheWindow) {
   EXPECT_TRUE(window.mask().isEmpty());
 }
 
-TEST_F(SkinDialogTest, TheShapeFollowsANewBackgroundOfTheSameSize) {
-  QString path = SaveBitmap(dir.str(), "bg.bmp", SolidImage(60, 60, kFace, 0));
-  CBorderedWindow window(path);
-  EXPECT_TRUE(window.mask().contains(QPoint(1, 1)));
-  SaveBitmap(dir.str(), "bg.bmp", SolidImage(60, 60, kFace, 10));
-  window.SetTransparentColor(kKeyColor, true);
-  EXPECT_FALSE(window.mask().contains(QPoint(1, 1)));
+struct TBackgroundChange {
+  friend void PrintTo(const TBackgroundChange& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  QSize before;
+  int borderBefore;
+  QSize after;
+  int borderAfter;
+};
+
+class ShapeAfterABackgroundChange : public SkinDialogTest,
+                                    public ::testing::WithParamInterface<TBackgroundChange> {};
+
+// Every pixel of the new background decides anew, also those that the old
+// shape had cut away.
+TEST_P(ShapeAfterABackgroundChange, IsCutFromTheNewBackgroundAlone) {
+  const TBackgroundChange& c = GetParam();
+  CBorderedWindow window(SaveBitmap(dir.str(), "old.bmp", SolidImage(c.before.width(), c.before.height(), kFace,
+                                                                     c.borderBefore)));
+  window.show();
+  QImage after = SolidImage(c.after.width(), c.after.height(), kFace, c.borderAfter);
+  after.setPixel(c.after.width() / 2, c.after.height() / 2, qRgb(0, 0, 255));  // a hole in the middle
+  window.ChangeBackground(SaveBitmap(dir.str(), "new.bmp", after));
+  ASSERT_EQ(window.size(), c.after);
+  EXPECT_EQ(PixelsShapedWrongly(window.mask(), after), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ShapeAfterABackgroundChange,
+    ::testing::Values(TBackgroundChange{"HolesAppear", {60, 60}, 0, {60, 60}, 10},
+                      TBackgroundChange{"HolesFillIn", {60, 60}, 10, {60, 60}, 0},
+                      TBackgroundChange{"TallerWithItsOwnBorder", {80, 40}, 8, {70, 90}, 4},
+                      TBackgroundChange{"Smaller", {90, 90}, 0, {40, 30}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkinDialogTest, APressOnTheBodyDragsTheWindow) {
   CBorderedWindow window(SaveBitmap(dir.str(), "bg.bmp", SolidImage(80, 50, kFace)));
@@ -74,6 +104,19 @@ TEST_F(SkinDialogTest, APressOnTheBodyDragsTheWindow) {
   Press(&window, {20, 20});
   SendMouse(&window, QEvent::MouseMove, {60, 20}, Qt::LeftButton);
   EXPECT_EQ(window.pos(), start + QPoint(30, 15));
+}
+
+// Every skinned window, and whatever it holds: the application's style is
+// made to wake tool tips up early once the first such window exists.
+TEST_F(SkinDialogTest, ToolTipsWakeUpAfterEightyMilliseconds) {
+  CBorderedWindow window(SaveBitmap(dir.str(), "bg.bmp", SolidImage(80, 50, kFace)));
+  QWidget control(&window);
+  control.setToolTip("Play");
+  EXPECT_EQ(control.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, &control),
+            CSkinDialog::kToolTipDelayMs);
+  EXPECT_EQ(CSkinDialog::kToolTipDelayMs, 80);
+  CBorderedWindow another(SaveBitmap(dir.str(), "bg2.bmp", SolidImage(60, 40, kFace)));
+  EXPECT_EQ(another.style(), window.style()) << "one style for the program";
 }
 
 struct TClampCase {
@@ -133,15 +176,6 @@ TEST_F(SkinDialogTest, DrawMaskedKeepsTheTargetUnderKeyPixels) {
     DrawMasked(painter, 0, 0, 10, 10, source, 0, 0, mask, false);
   }
   EXPECT_EQ(target.pixel(0, 0), qRgb(0, 0, 0)) << "copied plainly";
-}
-
-TEST_F(SkinDialogTest, SavedPiecesComeBack) {
-  QImage picture = SolidImage(20, 20, kFace, 0), piece;
-  SaveBitmapPiece(picture, 5, 5, 4, 4, &piece);
-  picture.fill(Qt::white);
-  RestoreBitmapPiece(&picture, 5, 5, 4, 4, piece);
-  EXPECT_EQ(picture.pixelColor(6, 6), kFace);
-  EXPECT_EQ(picture.pixelColor(10, 10), QColor(Qt::white));
 }
 
 // The program's fallback log-in window, painted from its resource.

@@ -1,6 +1,7 @@
 #include "skinslider.h"
 
 #include <QKeyEvent>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
@@ -38,7 +39,7 @@ class SkinSliderTest : public ::testing::Test {
     slider->SetPos(0);
     slider->PlaceAt(20, 20);
   }
-  QColor Shown(int x, int y = kHeight / 2) { return parent.grab().toImage().pixelColor(slider->pos() + QPoint(x, y)); }
+  QColor Shown(int x, int y = kHeight / 2) { return RenderOnce(&parent).pixelColor(slider->pos() + QPoint(x, y)); }
   std::vector<CRecordingWindow::TMessage> Posted() {
     parent.Pump();
     auto posted = parent.messages;
@@ -125,6 +126,64 @@ INSTANTIATE_TEST_SUITE_P(Keys, SliderKeys,
                          ::testing::Values(TKeyCase{Qt::Key_Home, 40, 0}, TKeyCase{Qt::Key_End, 40, 100},
                                            TKeyCase{Qt::Key_PageDown, 90, 100}, TKeyCase{Qt::Key_PageUp, 30, 10},
                                            TKeyCase{Qt::Key_Left, 0, 0}, TKeyCase{Qt::Key_Down, 41, 42}));
+
+// What the slider must show at `pos`, worked out from the test's images: the
+// key row shows the parent, the channel left of the thumb centre is the
+// active one, and the thumb covers its own width.
+QColor Expected(int pos, int x, int y) {
+  int centre = kThumbWidth / 2 + static_cast<int>(std::trunc(pos / 100.0 * (kWidth - kThumbWidth)));
+  if (x >= centre - kThumbWidth / 2 && x < centre + kThumbWidth / 2) return kThumb;
+  if (y == 0) return kParent;
+  return x < centre ? kActiveChannel : kChannel;
+}
+
+// Where the painted slider differs from Expected(pos): the first such point
+// and how many there are.
+std::string Differences(const QImage& shown, QPoint at, int pos) {
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (shown.pixelColor(at + QPoint(x, y)) == Expected(pos, x, y)) continue;
+      if (count++ == 0) first = " first at " + std::to_string(x) + "," + std::to_string(y);
+    }
+  return std::to_string(count) + " pixels" + first;
+}
+
+struct TMoveCase {
+  friend void PrintTo(const TMoveCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  int from;
+  int key;  // 0: the window sets the position, as it does from the player's volume
+  int to;
+};
+
+class SliderMoves : public SkinSliderTest, public ::testing::WithParamInterface<TMoveCase> {};
+
+// The screen shows the slider at its old place; after the move one paint
+// must show the channel and the thumb at the new place and nothing of the old.
+TEST_P(SliderMoves, OnePaintShowsExactlyTheChannelWithTheThumbAtItsPlace) {
+  const TMoveCase& c = GetParam();
+  Load(true);
+  slider->SetPos(c.from);
+  ASSERT_EQ(Differences(RenderOnce(&parent), slider->pos(), c.from), "0 pixels");
+  if (c.key)
+    Key(c.key);
+  else
+    slider->SetPos(c.to);
+  ASSERT_EQ(slider->GetPos(), c.to);
+  EXPECT_EQ(Differences(RenderOnce(&parent), slider->pos(), c.to), "0 pixels");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, SliderMoves,
+                         ::testing::Values(TMoveCase{"PageUp", 60, Qt::Key_PageUp, 40},
+                                           TMoveCase{"PageDown", 30, Qt::Key_PageDown, 50},
+                                           TMoveCase{"Home", 70, Qt::Key_Home, 0},
+                                           TMoveCase{"End", 20, Qt::Key_End, 100},
+                                           TMoveCase{"Right", 50, Qt::Key_Right, 51},
+                                           TMoveCase{"VolumeDown", 80, 0, 35},
+                                           TMoveCase{"VolumeUp", 10, 0, 90}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkinSliderTest, WithoutActiveFilesTheWholeChannelAndThumbStayNormal) {
   Load(false);

@@ -20,6 +20,13 @@ bool CRecordingWindow::event(QEvent* event) {
 
 void CRecordingWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), m_fill); }
 
+QImage RenderOnce(QWidget* window) {
+  QImage image(window->size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  window->render(&image);
+  return image;
+}
+
 QImage SolidImage(int width, int height, const QColor& fill, int border) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(qRgb(0, 0, 255));

@@ -40,6 +40,11 @@ class CRecordingWindow : private CAppGuard, public QWidget {
   QColor m_fill;
 };
 
+// What `window` shows after one paint of it and of its children, each through
+// its own paint event, as the screen would show it. Look at the state of one
+// moment with it once: every paint may depend on the paints before it.
+QImage RenderOnce(QWidget* window);
+
 // A solid image with an optional pure-blue border of `border` pixels.
 QImage SolidImage(int width, int height, const QColor& fill, int border = 0);
 // Saves `image` as a BMP under `folder` and returns its path.
