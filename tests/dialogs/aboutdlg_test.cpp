@@ -176,7 +176,12 @@ TEST_F(AboutDlgTest, APressInTheLinkAreaOpensTheRadioSiteSignedInAndStillDrags) 
   const CServiceConfig& c = CServiceConfig::Current();
   std::vector<std::string> opened = browser.Opened(2);
   ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[0], CServiceClient::SignOnUrl(c, "demo", "demo1234"));
+  // Signed in through the private page that sends the browser on to the
+  // sign-on; the password is never an argument (the hand-off's tests read
+  // the page itself).
+  const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(opened[0].rfind("file://" + runtime + "/tobri-page-", 0), 0u) << opened[0];
+  EXPECT_EQ(opened[0].find("demo1234"), std::string::npos) << opened[0];
   EXPECT_EQ(opened[1], "http://" + c.serviceHost);
 }
 
