@@ -10,10 +10,10 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "messageevent.h"
 #include "messages.h"
+#include "privatefolder.h"
 #include "unixsocket.h"
 
 namespace {
@@ -23,12 +23,18 @@ constexpr int kMaxLine = 64;
 // waits this long for it and then ends anyway.
 constexpr int kConnectSeconds = 2;
 
-// The user's own runtime folder; empty when there is none.
-std::string RuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+constexpr char kSocketName[] = "/tobri-instance";
+constexpr char kLockName[] = "/tobri-instance.lock";
+
+// What is at the socket's path. Only a socket of this user's is ever
+// connected to or removed: whoever else put something there (a file, a
+// link, a listener of their own) is neither told anything nor replaced.
+enum class EFound { kNothing, kOwnSocket, kOther };
+
+EFound Look(const std::string& path) {
   struct stat st {};
-  if (runtime && *runtime == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
-  return {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? EFound::kNothing : EFound::kOther;
+  return S_ISSOCK(st.st_mode) && st.st_uid == getuid() ? EFound::kOwnSocket : EFound::kOther;
 }
 
 // The socket this process listens on, from its claim until it is given up.
@@ -78,55 +84,60 @@ bool SendLine(int fd, int message) {
 
 // Two starts at the same moment must not both find no player and both
 // listen: the look and the claim happen under a lock on a file beside the
-// socket. The fallback in the shared /tmp gets no lock file of ours.
-int LockBesideSocket() {
-  std::string folder = RuntimeFolder();
-  if (folder.empty()) return -1;
-  int fd = open((folder + "/tobri-instance.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+// socket. A lock file that is a link or not this user's own is not used.
+int LockBesideSocket(const std::string& folder) {
+  int fd = open((folder + kLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      close(fd);
-      return -1;
-    }
-  }
-  return fd;
+  struct stat st {};
+  bool own = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+  while (own && flock(fd, LOCK_EX) != 0) own = errno == EINTR;
+  if (own) return fd;
+  close(fd);
+  return -1;
 }
 
 CInstanceChannel::EClaim ClaimLocked(const std::string& path, int message) {
-  int fd = CUnixSocket::Connect(path, kConnectSeconds);
-  if (fd >= 0) {
-    if (message) SendLine(fd, message);
-    close(fd);
-    return CInstanceChannel::kRunningElsewhere;
+  EFound found = Look(path);
+  if (found == EFound::kOther) return CInstanceChannel::kNoChannel;
+  if (found == EFound::kOwnSocket) {
+    int fd = CUnixSocket::Connect(path, kConnectSeconds);
+    if (fd >= 0) {
+      if (message) SendLine(fd, message);
+      close(fd);
+      return CInstanceChannel::kRunningElsewhere;
+    }
+    if (errno == EAGAIN) return CInstanceChannel::kRunningElsewhere;
+    // Refused: the file of a player of ours that did not end cleanly.
+    if (errno == ECONNREFUSED)
+      unlink(path.c_str());
+    else if (errno != ENOENT)
+      return CInstanceChannel::kNoChannel;
   }
-  if (errno == EAGAIN) return CInstanceChannel::kRunningElsewhere;
-  // Refused: the file of a player that did not end cleanly.
-  if (errno == ECONNREFUSED)
-    unlink(path.c_str());
-  else if (errno != ENOENT)
-    return CInstanceChannel::kNoChannel;
   return s_listening.Open(path) ? CInstanceChannel::kClaimed : CInstanceChannel::kNoChannel;
 }
 
 }  // namespace
 
 std::string CInstanceChannel::SocketPath() {
-  std::string folder = RuntimeFolder();
-  if (!folder.empty()) return folder + "/tobri-instance";
-  return "/tmp/tobri-instance-" + std::to_string(getuid());
+  std::string folder = CPrivateFolder::Runtime();
+  return folder.empty() ? std::string() : folder + kSocketName;
 }
 
 CInstanceChannel::EClaim CInstanceChannel::Claim(int message) {
   if (s_listening.fd >= 0) return kClaimed;
-  int lock = LockBesideSocket();
-  EClaim claim = ClaimLocked(SocketPath(), message);
-  if (lock >= 0) close(lock);
+  std::string folder = CPrivateFolder::Runtime();
+  if (folder.empty()) return kNoChannel;
+  int lock = LockBesideSocket(folder);
+  if (lock < 0) return kNoChannel;
+  EClaim claim = ClaimLocked(folder + kSocketName, message);
+  close(lock);
   return claim;
 }
 
 bool CInstanceChannel::NotifyRunning(int message) {
-  int fd = CUnixSocket::Connect(SocketPath(), kConnectSeconds);
+  std::string path = SocketPath();
+  if (path.empty() || Look(path) != EFound::kOwnSocket) return false;
+  int fd = CUnixSocket::Connect(path, kConnectSeconds);
   if (fd < 0) return false;
   bool sent = SendLine(fd, message);
   close(fd);

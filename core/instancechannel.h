@@ -1,10 +1,12 @@
 #pragma once
-// How a second start finds the running player: a per-user local socket
-// ($XDG_RUNTIME_DIR/tobri-instance, or a uid-named one in /tmp). The player
-// claims it at start-up, before any window exists; connections wait in the
-// socket's queue until the main window answers them. A second start
-// connects and sends UM_SHOW_AGAIN as one line "<message> <wParam> <lParam>\n".
-// A socket that answers is never taken over.
+// How a second start finds the running player: a per-user local socket,
+// tobri-instance in the user's private runtime folder ($XDG_RUNTIME_DIR
+// when it is the user's own, else a 0700 folder in the user's cache; never
+// the shared /tmp). The player claims it at start-up, before any window
+// exists; connections wait in the socket's queue until the main window
+// answers them. A second start connects and sends UM_SHOW_AGAIN as one line
+// "<message> <wParam> <lParam>\n". A socket that answers is never taken
+// over, and a file there that is not this user's socket is never used.
 
 #include <QObject>
 #include <string>
@@ -18,9 +20,11 @@ class CInstanceChannel : public QObject {
   enum EClaim {
     kClaimed,           // this process listens on the socket now
     kRunningElsewhere,  // a live player answered and was sent the message
-    kNoChannel,         // neither: the socket could not be made
+    kNoChannel,         // neither: no private folder, something not ours
+                        // at the socket's place, or the socket could not be made
   };
 
+  // Empty when the user has no private folder for it.
   static std::string SocketPath();
 
   // Start-up: makes this process the one a second start finds, or tells

@@ -31,27 +31,48 @@ int HexNibble(char c) {
   return -1;
 }
 
+// Bytes that no settings text holds: control characters other than tab and
+// line ends. A file with any of them is binary, not a hand-edited text.
+bool HoldsBinary(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\t' && c != '\r' && c != '\n') || b == 0x7f;
+  });
+}
+
+struct TRawLine {
+  std::string text;     // the bytes as read, line ends within it included
+  std::string logical;  // trimmed, continuations joined
+  bool complete = true;
+};
+
 // Splits into logical lines: a hex list may continue over several physical
-// lines, each but the last ending in a backslash.
-std::vector<std::string> LogicalLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string current;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    current.append(Trim(text.substr(pos, end - pos)));
-    bool continued = !current.empty() && current.back() == '\\' &&
-                     current.find("=hex") != std::string::npos;
+// lines, each but the last ending in a backslash. A text that ends while a
+// list still continues was cut short there.
+std::vector<TRawLine> SplitLines(std::string_view text) {
+  std::vector<TRawLine> lines;
+  TRawLine current;
+  bool continued = false;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view physical = text.substr(pos, end - pos);
+    if (continued) current.text.push_back('\n');
+    current.text.append(physical);
+    current.logical.append(Trim(physical));
+    continued = !current.logical.empty() && current.logical.back() == '\\' &&
+                current.logical.find("=hex") != std::string::npos;
     if (continued) {
-      current.pop_back();
+      current.logical.pop_back();
     } else {
       lines.push_back(std::move(current));
-      current.clear();
+      current = {};
     }
     pos = end + 1;
   }
-  if (!current.empty()) lines.push_back(std::move(current));
+  if (continued) {
+    current.complete = false;
+    lines.push_back(std::move(current));
+  }
   return lines;
 }
 
@@ -179,61 +200,113 @@ std::string FormatData(const RegValue& v) {
   return buf + HexList(v.data);
 }
 
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+// The key of a section header line, without the root; none when the line
+// is not a header.
+std::optional<std::string> SectionKey(std::string_view line) {
+  if (line.size() <= 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+  std::string_view key = line.substr(1, line.size() - 2);
+  if (StartsWithNoCase(key, kRoot)) key.remove_prefix(kRoot.size());
+  return std::string(key);
+}
+
+// A line "name"=data.
+bool ReadValue(std::string_view line, std::string* name, RegValue* value) {
+  size_t used = 0;
+  return ReadQuoted(line, &used, name) && used < line.size() && line[used] == '=' &&
+         ParseData(line.substr(used + 1), value);
+}
+
 }  // namespace
 
-bool CRegDocument::NoCase::operator()(const std::string& a, const std::string& b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Lower(x) < Lower(y); });
+CRegDocument::TLine CRegDocument::ReadLine(std::string raw, std::string_view logical, bool complete,
+                                           std::optional<std::string>* section) {
+  TLine line{EKind::kUnknown, std::move(raw)};
+  std::string_view s = Trim(logical);
+  if (!complete || HoldsBinary(s)) return line;
+  if (s.empty() || s.front() == ';' || s == kHeader) {
+    line.kind = EKind::kOther;
+  } else if (s.front() == '[') {
+    *section = SectionKey(s);
+    line.kind = *section ? EKind::kSection : EKind::kNoSection;
+    if (*section) line.key = **section;
+  } else if (*section && ReadValue(s, &line.name, &line.value)) {
+    line.kind = EKind::kValue;
+    line.key = **section;
+  }
+  return line;
+}
+
+bool CRegDocument::Understood(const TLine& line) {
+  return line.kind != EKind::kUnknown && line.kind != EKind::kNoSection;
 }
 
 bool CRegDocument::Parse(std::string_view text) {
-  keys_.clear();
-  bool clean = true;
-  Values* section = nullptr;
-  for (const std::string& raw : LogicalLines(text)) {
-    std::string_view line = Trim(raw);
-    if (line.empty() || line.front() == ';' || line == kHeader) continue;
-    if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
-      std::string_view key = line.substr(1, line.size() - 2);
-      if (StartsWithNoCase(key, kRoot)) key.remove_prefix(kRoot.size());
-      section = &keys_[std::string(key)];
-      continue;
-    }
-    std::string name;
-    size_t used = 0;
-    RegValue value;
-    bool ok = section && ReadQuoted(line, &used, &name) && used < line.size() && line[used] == '=' &&
-              ParseData(line.substr(used + 1), &value);
-    if (ok)
-      (*section)[name] = std::move(value);
-    else
-      clean = false;
-  }
-  return clean;
+  lines_.clear();
+  std::optional<std::string> section;
+  std::vector<TRawLine> raw = SplitLines(text);
+  for (TRawLine& line : raw) lines_.push_back(ReadLine(std::move(line.text), line.logical, line.complete, &section));
+  // What we write always ends in a line end; a last line that is not
+  // understood and has none, or a hex list that never ends, is where a copy
+  // or a write of the file stopped.
+  bool cutShort = !raw.empty() && (!raw.back().complete || (text.back() != '\n' && !Understood(lines_.back())));
+  return !cutShort && !HoldsBinary(text);
+}
+
+void CRegDocument::DropUnknownLines() {
+  std::erase_if(lines_, [](const TLine& line) { return !Understood(line); });
 }
 
 std::string CRegDocument::Serialize() const {
-  std::string out(kHeader);
-  out.append("\n");
-  for (const auto& [key, values] : keys_) {
-    out.append("\n[").append(kRoot).append(key).append("]\n");
-    for (const auto& [name, value] : values)
-      out.append("\"").append(Escape(name)).append("\"=").append(FormatData(value)).append("\n");
-  }
+  std::string out;
+  for (const TLine& line : lines_) out.append(line.text).append("\n");
   return out;
 }
 
-bool CRegDocument::HasKey(const std::string& key) const { return keys_.count(key) != 0; }
+long CRegDocument::Last(EKind kind, const std::string& key, const std::string& name) const {
+  for (size_t i = lines_.size(); i-- > 0;) {
+    const TLine& line = lines_[i];
+    if (line.kind == kind && EqualNoCase(line.key, key) && EqualNoCase(line.name, name)) return static_cast<long>(i);
+  }
+  return -1;
+}
 
-void CRegDocument::CreateKey(const std::string& key) { keys_[key]; }
+size_t CRegDocument::EndOfSection(size_t section) const {
+  size_t end = section;
+  for (size_t i = section + 1; i < lines_.size(); ++i) {
+    EKind kind = lines_[i].kind;
+    if (kind == EKind::kSection || kind == EKind::kNoSection) break;
+    if (kind != EKind::kOther) end = i;
+  }
+  return end + 1;
+}
+
+bool CRegDocument::HasKey(const std::string& key) const { return Last(EKind::kSection, key) >= 0; }
+
+void CRegDocument::CreateKey(const std::string& key) {
+  if (HasKey(key)) return;
+  if (lines_.empty()) lines_.push_back({EKind::kOther, std::string(kHeader)});
+  if (!Trim(lines_.back().text).empty()) lines_.push_back({EKind::kOther, ""});
+  lines_.push_back({EKind::kSection, "[" + std::string(kRoot) + key + "]", key});
+}
 
 const RegValue* CRegDocument::Find(const std::string& key, const std::string& name) const {
-  auto k = keys_.find(key);
-  if (k == keys_.end()) return nullptr;
-  auto v = k->second.find(name);
-  return v == k->second.end() ? nullptr : &v->second;
+  long at = Last(EKind::kValue, key, name);
+  return at < 0 ? nullptr : &lines_[static_cast<size_t>(at)].value;
 }
 
 void CRegDocument::Set(const std::string& key, const std::string& name, RegValue value) {
-  keys_[key][name] = std::move(value);
+  long at = Last(EKind::kValue, key, name);
+  if (at < 0) {
+    CreateKey(key);
+    size_t where = EndOfSection(static_cast<size_t>(Last(EKind::kSection, key)));
+    lines_.insert(lines_.begin() + static_cast<long>(where), TLine{EKind::kValue, "", key, name});
+    at = static_cast<long>(where);
+  }
+  TLine& line = lines_[static_cast<size_t>(at)];
+  line.text = "\"" + Escape(name) + "\"=" + FormatData(value);
+  line.value = std::move(value);
 }

@@ -8,10 +8,13 @@
 //   "Path"="/opt/tobri"
 //
 // Key paths and value names compare without regard to ASCII case, as the
-// registry does.
+// registry does. The document keeps the file's lines: a rewrite changes only
+// the lines of the values that were set and adds new ones, so comments and
+// hand-written lines it does not understand stay as they were, in their
+// place.
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +30,14 @@ class CRegDocument {
   static constexpr uint32_t kRegBinary = 3;
   static constexpr uint32_t kRegDword = 4;
 
-  // Keeps every entry it understands; returns false when any line was not
-  // understood (those lines are dropped, so the next Serialize is clean).
+  // Reads every entry it understands and keeps every other line as it is.
+  // False when `text` is no settings text at all: it holds bytes a text
+  // never has (a binary file), or it ends inside a line that cannot be read
+  // (a file cut short).
   bool Parse(std::string_view text);
+  // Forgets the lines that were not understood, for a text Parse refused:
+  // they are the damage, not the user's edits.
+  void DropUnknownLines();
   std::string Serialize() const;
 
   bool HasKey(const std::string& key) const;
@@ -38,9 +46,32 @@ class CRegDocument {
   void Set(const std::string& key, const std::string& name, RegValue value);
 
  private:
-  struct NoCase {
-    bool operator()(const std::string& a, const std::string& b) const;
+  // kOther: blank, comment or the header line. kNoSection: a line that
+  // opens like a section header and is not one; the values after it belong
+  // to no key.
+  enum class EKind { kOther, kUnknown, kNoSection, kSection, kValue };
+  struct TLine {
+    TLine(EKind k, std::string t, std::string section = {}, std::string valueName = {})
+        : kind(k), text(std::move(t)), key(std::move(section)), name(std::move(valueName)) {}
+    EKind kind;
+    std::string text;  // as read, over several lines for a continued hex list
+    std::string key;   // the section's key, for a section or value line
+    std::string name;  // for a value line
+    RegValue value;
   };
-  using Values = std::map<std::string, RegValue, NoCase>;
-  std::map<std::string, Values, NoCase> keys_;
+
+  // One line as read; `section` is the key that value lines belong to at
+  // this point, none before the first section or after a line that looked
+  // like a section header and was not one.
+  static TLine ReadLine(std::string raw, std::string_view logical, bool complete,
+                        std::optional<std::string>* section);
+  static bool Understood(const TLine& line);
+  // Index of the last line of `kind` for `key` (and `name`), or -1.
+  long Last(EKind kind, const std::string& key, const std::string& name = {}) const;
+  // Where a new value goes in the section whose header is line `section`:
+  // after its last value or not understood line, before comments that
+  // lead into whatever follows.
+  size_t EndOfSection(size_t section) const;
+
+  std::vector<TLine> lines_;
 };

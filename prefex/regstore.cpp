@@ -7,26 +7,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
+// Empty without a home folder: the store is then kept nowhere rather than
+// in a folder other users share.
 std::string ConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg == '/') return xdg;
   const char* home = std::getenv("HOME");
-  if (!home || !*home) {
+  if (!home || *home != '/') {
     const passwd* pw = getpwuid(getuid());
-    home = pw ? pw->pw_dir : "/tmp";
+    home = pw ? pw->pw_dir : nullptr;
   }
-  return std::string(home) + "/.config";
+  return home && *home == '/' ? std::string(home) + "/.config" : std::string();
 }
 
-std::string Folder() { return ConfigHome() + "/Tobri"; }
+std::string Folder() {
+  std::string config = ConfigHome();
+  return config.empty() ? config : config + "/Tobri";
+}
 
 bool EnsureFolder() {
   std::string config = ConfigHome();
+  if (config.empty()) return false;
   mkdir(config.c_str(), 0700);
   std::string folder = Folder();
   if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
@@ -59,27 +67,28 @@ class FileLock {
   int fd_ = -1;
 };
 
-bool ReadAll(const std::string& path, std::string* text, bool* missing) {
-  *missing = false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *missing = errno == ENOENT;
-    return *missing;
-  }
+// Reads the whole file into `text`: 0, or the errno of what failed (EFBIG
+// for a file larger than any settings file, EISDIR for anything that is not
+// a plain file). Opening does not wait for a writer, should a pipe be there.
+int ReadAll(const std::string& path, std::string* text) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
   struct stat st {};
-  bool ok = fstat(fd, &st) == 0;
-  if (ok && st.st_size <= CRegStore::kMaxFileSize) {
-    char buf[8192];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) {
+  int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
+  char buf[8192];
+  while (error == 0) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n <= 0) continue;
+    if (text->size() + static_cast<size_t>(n) > static_cast<size_t>(CRegStore::kMaxFileSize))
+      error = EFBIG;
+    else
       text->append(buf, static_cast<size_t>(n));
-      if (text->size() > static_cast<size_t>(CRegStore::kMaxFileSize)) break;
-    }
-    ok = n >= 0;
   }
-  if (text->size() > static_cast<size_t>(CRegStore::kMaxFileSize)) text->clear();
   close(fd);
-  return ok;
+  if (error) text->clear();
+  return error;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -112,25 +121,78 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
   return true;
 }
 
-bool ReadLocked(CRegDocument* doc) {
+// What reading the store found besides its document.
+struct TFound {
+  std::string damage;  // why the file is not a settings file; empty when it is
+  bool unread = false;  // its bytes could not be read at all
+};
+
+TFound ReadDocument(CRegDocument* doc) {
+  TFound found;
   std::string text;
-  bool missing = false;
-  if (!ReadAll(CRegStore::FilePath(), &text, &missing)) return false;
-  doc->Parse(text);
-  return true;
+  int error = ReadAll(CRegStore::FilePath(), &text);
+  found.unread = error != 0 && error != ENOENT;
+  if (error == EFBIG)
+    found.damage = "larger than a settings file";
+  else if (found.unread)
+    found.damage = std::strerror(error);
+  else if (!doc->Parse(text))
+    found.damage = "not a settings text";
+  return found;
+}
+
+// Puts the file at `path` aside as `kept`, replacing an older one. A hard
+// link first: the copy is then the very bytes, whatever their size, and the
+// store stays in place for readers until the new file replaces it. What
+// cannot be linked (a folder in the store's place) is moved aside itself.
+bool PutAside(const std::string& path, const std::string& kept) {
+  const std::string temp = kept + ".tmp." + std::to_string(getpid());
+  unlink(temp.c_str());
+  if (link(path.c_str(), temp.c_str()) == 0) {
+    if (rename(temp.c_str(), kept.c_str()) == 0) return true;
+    int error = errno;
+    unlink(temp.c_str());
+    errno = error;
+    return false;
+  }
+  if (errno != EPERM) return false;
+  unlink(kept.c_str());
+  return rename(path.c_str(), kept.c_str()) == 0;
+}
+
+// A file that cannot be read is never replaced before it is kept beside it,
+// and never without a word: settings lost silently are the worst outcome.
+bool KeepDamaged(const std::string& why) {
+  const std::string path = CRegStore::FilePath(), kept = path + ".damaged";
+  if (PutAside(path, kept)) {
+    std::fprintf(stderr, "Prefex: settings file %s cannot be read (%s); it is kept as %s and replaced\n",
+                 path.c_str(), why.c_str(), kept.c_str());
+    return true;
+  }
+  std::fprintf(stderr, "Prefex: settings file %s cannot be read (%s) nor kept as %s (%s); nothing is written\n",
+               path.c_str(), why.c_str(), kept.c_str(), std::strerror(errno));
+  return false;
 }
 
 }  // namespace
 
-std::string CRegStore::FilePath() { return Folder() + "/HKCU.reg"; }
+std::string CRegStore::FilePath() {
+  std::string folder = Folder();
+  return folder.empty() ? folder : folder + "/HKCU.reg";
+}
 
 // Readers take no lock: the file is only ever replaced whole by rename.
-bool CRegStore::Read(CRegDocument* doc) { return ReadLocked(doc); }
+bool CRegStore::Read(CRegDocument* doc) { return !ReadDocument(doc).unread; }
 
 bool CRegStore::Update(const std::function<bool(CRegDocument&)>& change) {
   FileLock lock;
   if (!lock.Held()) return false;
   CRegDocument doc;
-  if (!ReadLocked(&doc) || !change(doc)) return false;
+  TFound found = ReadDocument(&doc);
+  if (!change(doc)) return false;
+  if (!found.damage.empty()) {
+    if (!KeepDamaged(found.damage)) return false;
+    doc.DropUnknownLines();
+  }
   return ReplaceFile(FilePath(), doc.Serialize());
 }

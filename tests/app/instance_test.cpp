@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -121,6 +124,188 @@ TEST_F(InstanceClaim, FileThatBecameAnothersStaysWhenTheChannelEnds) {
   EXPECT_EQ(ReadOneConnection(other), "1035 0 0\n");
   close(other);
 }
+
+// Another local user, for files that are not ours.
+constexpr uid_t kNobody = 65534;
+
+// Each entry of `folder` by name with its inode and owner: what a claim
+// that keeps its hands off leaves exactly as it was.
+std::map<std::string, std::pair<ino_t, uid_t>> Entries(const fs::path& folder) {
+  std::map<std::string, std::pair<ino_t, uid_t>> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat st {};
+    if (lstat(entry.path().c_str(), &st) == 0) entries[entry.path().filename()] = {st.st_ino, st.st_uid};
+  }
+  return entries;
+}
+
+// Takes the claimed socket over into a channel, shows that a second start
+// reaches it, and gives it up again.
+void AnswerOnce() {
+  MessageRecorder window;
+  CInstanceChannel channel(&window);
+  ASSERT_TRUE(channel.Listen());
+  ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return window.received.size() == 1; }, 5000));
+}
+
+struct FolderCase {
+  friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  // Makes what $XDG_RUNTIME_DIR names under `scratch`; returns its value.
+  std::function<std::string(const fs::path& scratch)> make;
+};
+
+class InstanceFolder : public InstanceClaim, public ::testing::WithParamInterface<FolderCase> {
+ protected:
+  TempDir scratch_, cache_;
+  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", cache_.str()};
+  void SetUp() override {}
+};
+
+// Without a runtime folder of the user's own the socket goes into a 0700
+// folder in the user's cache, never into one someone else owns or can
+// write into, and never into the shared /tmp.
+TEST_P(InstanceFolder, SocketGoesToAPrivateFolderOfTheUsersOwn) {
+  std::string runtime = GetParam().make(scratch_.path());
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+  const fs::path own = cache_ / "Tobri" / "run";
+  ASSERT_EQ(CInstanceChannel::SocketPath(), (own / "tobri-instance").string());
+
+  ASSERT_EQ(CInstanceChannel::Claim(UM_SHOW_AGAIN), CInstanceChannel::kClaimed);
+  struct stat folder {}, socket {};
+  ASSERT_EQ(lstat(own.c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 07777, 0700u);
+  EXPECT_EQ(folder.st_uid, getuid());
+  ASSERT_EQ(lstat((own / "tobri-instance").c_str(), &socket), 0);
+  EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+  EXPECT_EQ(socket.st_uid, getuid());
+  for (const auto& entry : fs::recursive_directory_iterator(scratch_.path()))
+    EXPECT_TRUE(entry.is_directory() || entry.is_symlink()) << "left in the refused folder: " << entry.path();
+  AnswerOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, InstanceFolder,
+    ::testing::Values(
+        FolderCase{"unset", [](const fs::path&) { return std::string(); }},
+        FolderCase{"missing", [](const fs::path& s) { return (s / "gone").string(); }},
+        FolderCase{"owned_by_another_user",
+                   [](const fs::path& s) {
+                     fs::create_directory(s / "run");
+                     fs::permissions(s / "run", fs::perms::owner_all, fs::perm_options::replace);
+                     EXPECT_EQ(chown((s / "run").c_str(), kNobody, kNobody), 0);
+                     return (s / "run").string();
+                   }},
+        FolderCase{"writable_by_all",
+                   [](const fs::path& s) {
+                     fs::create_directory(s / "run");
+                     fs::permissions(s / "run", fs::perms::all, fs::perm_options::replace);
+                     return (s / "run").string();
+                   }},
+        FolderCase{"a_link_to_a_folder_of_ours",
+                   [](const fs::path& s) {
+                     fs::create_directory(s / "real");
+                     fs::permissions(s / "real", fs::perms::owner_all, fs::perm_options::replace);
+                     fs::create_directory_symlink(s / "real", s / "run");
+                     return (s / "run").string();
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlantCase {
+  friend void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  // Puts something at the socket's or the lock's place in `folder`;
+  // returns a listener it made, or -1.
+  std::function<int(const fs::path& folder)> plant;
+  CInstanceChannel::EClaim claim;
+};
+
+class InstancePlanted : public InstanceClaim, public ::testing::WithParamInterface<PlantCase> {};
+
+// A socket file, lock file or link that is not this user's is neither
+// connected to, told anything, removed nor replaced; the player goes on
+// without the channel. A leftover socket of the user's own is replaced.
+TEST_P(InstancePlanted, OnlyTheUsersOwnSocketIsUsed) {
+  const PlantCase& c = GetParam();
+  int listener = c.plant(runtime_.path());
+  auto before = Entries(runtime_.path());
+
+  EXPECT_EQ(CInstanceChannel::Claim(UM_SHOW_AGAIN), c.claim);
+  if (listener >= 0) {
+    pollfd pending{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&pending, 1, 0), 0) << "the listener was connected to";
+  }
+  if (c.claim == CInstanceChannel::kNoChannel) {
+    auto after = Entries(runtime_.path());
+    // The one thing a claim may add: its own lock file.
+    if (!before.count("tobri-instance.lock") && after.count("tobri-instance.lock")) {
+      EXPECT_EQ(after["tobri-instance.lock"].second, getuid());
+      after.erase("tobri-instance.lock");
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
+    if (listener >= 0) {
+      pollfd pending{listener, POLLIN, 0};
+      EXPECT_EQ(poll(&pending, 1, 0), 0) << "a second start told the listener";
+    }
+  } else {
+    AnswerOnce();
+  }
+  if (listener >= 0) close(listener);
+}
+
+int OthersSocket(const fs::path& path, bool live) {
+  int fd = CUnixSocket::Listen(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+  if (live) return fd;
+  close(fd);
+  return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, InstancePlanted,
+    ::testing::Values(
+        PlantCase{"another_users_live_socket",
+                  [](const fs::path& f) { return OthersSocket(f / "tobri-instance", true); },
+                  CInstanceChannel::kNoChannel},
+        PlantCase{"another_users_stale_socket",
+                  [](const fs::path& f) { return OthersSocket(f / "tobri-instance", false); },
+                  CInstanceChannel::kNoChannel},
+        PlantCase{"a_link_to_a_live_socket",
+                  [](const fs::path& f) {
+                    int fd = CUnixSocket::Listen(f / "elsewhere");
+                    fs::create_symlink(f / "elsewhere", f / "tobri-instance");
+                    return fd;
+                  },
+                  CInstanceChannel::kNoChannel},
+        PlantCase{"a_plain_file",
+                  [](const fs::path& f) {
+                    std::ofstream(f / "tobri-instance") << "not a socket";
+                    return -1;
+                  },
+                  CInstanceChannel::kNoChannel},
+        PlantCase{"another_users_lock_file",
+                  [](const fs::path& f) {
+                    std::ofstream(f / "tobri-instance.lock") << "";
+                    EXPECT_EQ(chown((f / "tobri-instance.lock").c_str(), kNobody, kNobody), 0);
+                    return -1;
+                  },
+                  CInstanceChannel::kNoChannel},
+        PlantCase{"a_link_as_lock_file",
+                  [](const fs::path& f) {
+                    fs::create_symlink(f / "made-through-the-link", f / "tobri-instance.lock");
+                    return -1;
+                  },
+                  CInstanceChannel::kNoChannel},
+        PlantCase{"our_own_stale_socket",
+                  [](const fs::path& f) {
+                    close(CUnixSocket::Listen(f / "tobri-instance"));
+                    return -1;
+                  },
+                  CInstanceChannel::kClaimed}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Real players in one installation folder on a private X server; no
 // station answers, so a player that runs waits in its log-in dialog.

@@ -1,7 +1,9 @@
 // Runs the built player in prepared installation folders and reads the log
 // and the settings it leaves behind.
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -253,14 +255,29 @@ TEST_F(StartupTest, LeftoverSocketOfAGonePlayerIsIgnored) {
   EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
 }
 
+// A start that cannot have the channel runs on without it, with one line
+// in its log; a listener that is not this user's is never told anything.
 TEST_F(StartupTest, WithoutAnInstanceSocketThePlayerRunsOn) {
   AddSkin("Tobri2");
   // Too long a path for a socket address.
   fs::path deep = runtime_ / std::string(120, 'r');
   fs::create_directories(deep);
-  ProgramResult r = RunProgram(BuiltProgram("Tobri"), {}, install_.string(), Env({{"XDG_RUNTIME_DIR", deep.string()}}));
-  ASSERT_TRUE(r.exited);
-  EXPECT_EQ(LogLines(), (Lines{kStart, "FAIL to open the instance socket. (The result is ignored.)", kNoDisplay}));
+  fs::path theirs = root_ / "theirs";
+  fs::create_directories(theirs);
+  int listener = CUnixSocket::Listen(theirs / "tobri-instance");
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(chown((theirs / "tobri-instance").c_str(), 65534, 65534), 0);
+  for (const fs::path& runtime : {deep, theirs}) {
+    ProgramResult r =
+        RunProgram(BuiltProgram("Tobri"), {}, install_.string(), Env({{"XDG_RUNTIME_DIR", runtime.string()}}));
+    ASSERT_TRUE(r.exited) << runtime;
+    EXPECT_EQ(LogLines(), (Lines{kStart, "FAIL to open the instance socket. (The result is ignored.)", kNoDisplay}))
+        << runtime;
+    for (const fs::path& log : fs::directory_iterator(install_ / "Log")) fs::remove(log);
+  }
+  pollfd pending{listener, POLLIN, 0};
+  EXPECT_EQ(poll(&pending, 1, 0), 0) << "the other user's listener was connected to";
+  close(listener);
 }
 
 void SendRaw(const std::string& bytes) {

@@ -1,9 +1,15 @@
 #include "prefex.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -268,30 +274,163 @@ TEST_F(PrefexTest, ExportsAnswerWhateverTheState) {
   EXPECT_EQ(nPrefex, 0);
 }
 
-TEST_F(PrefexTest, DamagedStoreReadsAsMissingAndNextWriteRepairsIt) {
-  const std::string damaged[] = {
-      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n\"Value03\"=dword:0000",
-      std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x93\xff\xfe[\n\n\"", 18),
-      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n\"Value03\"=\"twenty\"\n\"Value00\"=hex:q1\n",
-      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n\"Value03\"=hex:14,00\n",
-      ""};
-  CPrefex p;
-  for (const std::string& text : damaged) {
-    WriteStore(text);
-    uint32_t volume = 99;
-    EXPECT_EQ(p.GetVolume(&volume), 0);
-    EXPECT_EQ(volume, 99u);
-    std::string skin = "kept";
-    p.GetSkin(&skin);
-    EXPECT_EQ(skin, "kept");
+// Runs `body` in a child process, as another program using the store
+// would: whether it returned true, and what it wrote on standard error.
+struct ChildResult {
+  bool ok = false;
+  std::string err;
+};
 
-    CPrefex nextStart;
-    ASSERT_EQ(p.SetVolume(30), 1);
-    CRegDocument doc;
-    EXPECT_TRUE(doc.Parse(StoreText())) << StoreText();
-    ASSERT_EQ(p.GetVolume(&volume), 1);
-    EXPECT_EQ(volume, 30u);
+ChildResult InChild(const std::function<bool()>& body, const std::filesystem::path& errFile) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(2);
+    _exit(body() ? 0 : 1);
   }
+  int status = 0;
+  bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return {ok, ReadFile(errFile)};
+}
+
+// A file's bytes, or a folder's entries with theirs.
+std::string Snapshot(const std::filesystem::path& path) {
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(path))) return ReadFile(path);
+  std::string all = "folder:";
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    all += entry.path().filename().string() + "=" + ReadFile(entry.path()) + ";";
+  return all;
+}
+
+struct DamageCase {
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::function<void(const std::filesystem::path& store)> make;
+  int keptMini;  // Value04 as read after the write: what could be read of the file, or -1
+};
+
+class PrefexDamaged : public PrefexTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// A store that cannot be read is kept beside it, with one line on standard
+// error, before a write replaces it; the write then works, and the copy is
+// not touched again by later writes.
+TEST_P(PrefexDamaged, KeepsTheFileAsDamagedAndWritesANewOne) {
+  const DamageCase& c = GetParam();
+  const std::filesystem::path store = StorePath(), kept = StorePath() + ".damaged";
+  std::filesystem::create_directories(store.parent_path());
+  std::ofstream(kept) << "an older damaged file";
+  c.make(store);
+  const std::string before = Snapshot(store);
+
+  ChildResult first = InChild([] { return CPrefex().SetVolume(30) == 1; }, home_ / "stderr");
+  ASSERT_TRUE(first.ok) << first.err;
+  EXPECT_EQ(Snapshot(kept), before) << "the damaged file is kept byte for byte";
+  EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 1) << first.err;
+  EXPECT_NE(first.err.find(kept.string()), std::string::npos) << first.err;
+
+  CRegDocument doc = Document();
+  CPrefex p;
+  uint32_t volume = 0;
+  ASSERT_EQ(p.GetVolume(&volume), 1);
+  EXPECT_EQ(volume, 30u);
+  int mini = -1;
+  EXPECT_EQ(p.GetOptionMini(&mini), 1) << "the constructor's defaults are written too";
+  EXPECT_EQ(mini, c.keptMini < 0 ? 0 : c.keptMini);
+  struct stat st {};
+  ASSERT_EQ(stat(StorePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  ChildResult second = InChild([] { return CPrefex().SetVolume(31) == 1; }, home_ / "stderr");
+  ASSERT_TRUE(second.ok);
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(Snapshot(kept), before);
+}
+
+std::string DaltrexWithMiniOn() {
+  return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n"
+         "\"Value04\"=dword:00000001\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, PrefexDamaged,
+    ::testing::Values(
+        DamageCase{"binary_garbage",
+                   [](const std::filesystem::path& f) {
+                     std::ofstream(f, std::ios::binary)
+                         << std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x93\xff\xfe[\n\n\"", 18);
+                   },
+                   -1},
+        DamageCase{"regedit_utf16_export",
+                   [](const std::filesystem::path& f) {
+                     std::string wide = "\xff\xfe";
+                     for (char ch : DaltrexWithMiniOn()) wide += std::string{ch, '\0'};
+                     std::ofstream(f, std::ios::binary) << wide;
+                   },
+                   -1},
+        DamageCase{"over_1_MiB",
+                   [](const std::filesystem::path& f) {
+                     std::ofstream out(f, std::ios::binary);
+                     out << DaltrexWithMiniOn();
+                     for (int i = 0; i < 25000; ++i) out << "; a comment line that makes the file too large\n";
+                   },
+                   -1},
+        DamageCase{"cut_mid_value",
+                   [](const std::filesystem::path& f) {
+                     std::ofstream(f, std::ios::binary) << DaltrexWithMiniOn() << "\"Value03\"=dword:000";
+                   },
+                   1},
+        DamageCase{"a_folder_in_its_place",
+                   [](const std::filesystem::path& f) {
+                     std::filesystem::create_directory(f);
+                     std::ofstream(f / "notes") << "someone's notes";
+                   },
+                   -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Comments, keys of others and lines the reader does not understand stay
+// as they were, in their place, through the writes of a whole run.
+TEST_F(PrefexTest, HandEditsSurviveWrites) {
+  const std::vector<std::string> hand = {
+      "Windows Registry Editor Version 5.00",
+      "; kept by hand",
+      "",
+      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]",
+      "\"Value03\"=dword:00000014",
+      "\"Value04\"=dword:1",
+      "; the schedule option as I like it",
+      "\"Value09\"=twenty",
+      "",
+      "[HKEY_CURRENT_USER\\Software\\Another Program]",
+      "\"Colour\"=\"blue\"",
+      "@=\"its default\""};
+  std::string text;
+  for (const std::string& line : hand) text += line + "\n";
+  WriteStore(text);
+
+  ChildResult run = InChild([] {
+    CPrefex p;
+    unsigned char schedule[18] = {1, 2, 3};
+    return p.SetVolume(70) == 1 && p.SetSkin("Tobri2") == 1 && p.SetPosX(12) == 1 &&
+           p.SetSchedule(schedule, 18) == 1 && p.SetVolume(71) == 1;
+  }, home_ / "stderr");
+  ASSERT_TRUE(run.ok) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(std::filesystem::exists(StorePath() + ".damaged"));
+
+  std::istringstream written(StoreText());
+  std::string line;
+  size_t next = 0;
+  while (std::getline(written, line) && next < hand.size())
+    if (line == hand[next] || (next == 4 && line == "\"Value03\"=dword:00000047")) ++next;
+  EXPECT_EQ(next, hand.size()) << "lost or moved: " << (next < hand.size() ? hand[next] : "") << "\n" << StoreText();
+
+  CPrefex p;
+  std::string skin;
+  ASSERT_EQ(p.GetSkin(&skin), 1);
+  EXPECT_EQ(skin, "Tobri2");
+  uint32_t x = 0;
+  ASSERT_EQ(p.GetPosX(&x), 1);
+  EXPECT_EQ(x, 12u);
 }
 
 TEST_F(PrefexTest, UnwritableStoreFailsEveryCallWithoutCrashing) {

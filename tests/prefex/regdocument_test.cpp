@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace std::string_literals;
@@ -36,8 +38,8 @@ TEST(RegDocument, RoundTripsEveryValueType) {
 
 TEST(RegDocument, WritesTheRegistryExportForm) {
   CRegDocument doc;
-  doc.Set("Control Panel\\Daltrex", "Value03", {CRegDocument::kRegDword, Bytes({0x14, 0, 0, 0})});
   doc.Set("Control Panel\\Daltrex", "Value00", {CRegDocument::kRegBinary, Bytes({0xab, 0x00})});
+  doc.Set("Control Panel\\Daltrex", "Value03", {CRegDocument::kRegDword, Bytes({0x14, 0, 0, 0})});
   EXPECT_EQ(doc.Serialize(),
             "Windows Registry Editor Version 5.00\n\n"
             "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n"
@@ -60,39 +62,107 @@ TEST(RegDocument, ReadsContinuedHexLinesAndCarriageReturns) {
   EXPECT_EQ(v->data, Bytes({1, 2, 3, 4}));
 }
 
+TEST(RegDocument, HandEditsStayInTheirPlaceAcrossChanges) {
+  const std::string hand =
+      "Windows Registry Editor Version 5.00\r\n"
+      "; my settings, edited by hand\r\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\r\n"
+      "\"Value03\"=dword:00000014\r\n"
+      "\"Value04\"=dword:1\r\n"
+      "  ; the skin I like\r\n"
+      "\"Value00\"=hex:d5,\\\r\n"
+      "  00\r\n"
+      "junk words\r\n"
+      "; about the next key\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Someone Else]\r\n"
+      "\"Theirs\"=hex(b):01,02\r\n"
+      "@=\"default value\"\r\n"
+      "[HKEY_CURRENT_USER\\Broken\r\n"
+      "\"Orphan\"=dword:00000001\r\n";
+  CRegDocument doc;
+  ASSERT_TRUE(doc.Parse(hand));
+  EXPECT_EQ(doc.Serialize(), hand) << "read and written unchanged";
+
+  doc.Set("Control Panel\\Daltrex", "Value03", {CRegDocument::kRegDword, Bytes({0x1e, 0, 0, 0})});
+  doc.Set("control panel\\daltrex", "Value07", {CRegDocument::kRegDword, Bytes({1, 0, 0, 0})});
+  doc.Set("Software\\Morvane Tobri", "Path", {CRegDocument::kRegSz, Bytes({'/', 'x', 0})});
+  EXPECT_EQ(doc.Serialize(),
+            "Windows Registry Editor Version 5.00\r\n"
+            "; my settings, edited by hand\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\r\n"
+            "\"Value03\"=dword:0000001e\n"
+            "\"Value04\"=dword:1\r\n"
+            "  ; the skin I like\r\n"
+            "\"Value00\"=hex:d5,\\\r\n"
+            "  00\r\n"
+            "junk words\r\n"
+            "\"Value07\"=dword:00000001\n"
+            "; about the next key\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Someone Else]\r\n"
+            "\"Theirs\"=hex(b):01,02\r\n"
+            "@=\"default value\"\r\n"
+            "[HKEY_CURRENT_USER\\Broken\r\n"
+            "\"Orphan\"=dword:00000001\r\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Morvane Tobri]\n"
+            "\"Path\"=\"/x\"\n");
+  // The value after a header that is none belongs to no key.
+  EXPECT_EQ(doc.Find("Software\\Someone Else", "Orphan"), nullptr);
+}
+
 struct BadCase {
   friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::string text;
-  const char* survivor;  // a value that must still be read, or nullptr
+  bool settingsText;  // a text with odd lines, or damage: binary, cut short
 };
 
 class RegDocumentBadInput : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(RegDocumentBadInput, KeepsWhatItUnderstandsAndWritesCleanText) {
+// Every case holds the good value "B" in key K. A settings text keeps its
+// odd lines as they are; a damaged one is written back with what could be
+// read of it.
+TEST_P(RegDocumentBadInput, KeepsOddLinesAndReadsPastDamage) {
   const BadCase& c = GetParam();
   CRegDocument doc;
-  EXPECT_FALSE(doc.Parse(c.text));
-  if (c.survivor) {
-    EXPECT_NE(doc.Find("K", c.survivor), nullptr);
+  EXPECT_EQ(doc.Parse(c.text), c.settingsText);
+  EXPECT_NE(doc.Find("K", "B"), nullptr);
+  if (c.settingsText) {
+    doc.Set("K", "New", {CRegDocument::kRegDword, Bytes({1, 0, 0, 0})});
+    std::string written = doc.Serialize();
+    size_t at = 0;
+    for (std::string_view rest = c.text; !rest.empty();) {
+      std::string_view line = rest.substr(0, rest.find('\n'));
+      at = written.find(line, at);
+      ASSERT_NE(at, std::string::npos) << "lost or moved: " << line << "\n" << written;
+      at += line.size();
+      rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    }
+  } else {
+    doc.DropUnknownLines();
   }
   CRegDocument again;
   EXPECT_TRUE(again.Parse(doc.Serialize())) << doc.Serialize();
+  EXPECT_NE(again.Find("K", "B"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegDocumentBadInput,
     ::testing::Values(
-        BadCase{"truncated_dword", "[K]\n\"A\"=dword:0001\n\"B\"=dword:00000002\n", "B"},
-        BadCase{"truncated_mid_line", "[K]\n\"B\"=dword:00000002\n\"A\"=hex:01,0", "B"},
-        BadCase{"bad_hex", "[K]\n\"A\"=hex:zz\n\"B\"=hex:01\n", "B"},
-        BadCase{"value_before_key", "\"A\"=dword:00000001\n[K]\n\"B\"=hex:\n", "B"},
-        BadCase{"unterminated_quote", "[K]\n\"A=\"x\n\"B\"=\"ok\"\n", "B"},
-        BadCase{"bad_escape", "[K]\n\"A\"=\"x\\q\"\n\"B\"=\"ok\"\n", "B"},
-        BadCase{"binary_garbage", "\x00\xff\x13[K\n\xfe\"\x01=\n[K]\n\"B\"=hex:02\n"s, "B"},
-        BadCase{"nul_in_text", "[K]\n\"B\"=hex:02\n\"A\"=\"a\0b\"\n"s, "B"},
-        BadCase{"huge_hex_type", "[K]\n\"A\"=hex(123456789abc):00\n\"B\"=hex:00\n", "B"},
-        BadCase{"hand_typed_decimal", "[K]\n\"A\"=dword:20\n\"B\"=dword:00000020\n", "B"}),
+        BadCase{"short_dword", "[K]\n\"A\"=dword:0001\n\"B\"=dword:00000002\n", true},
+        BadCase{"bad_hex", "[K]\n\"A\"=hex:zz\n\"B\"=hex:01\n", true},
+        BadCase{"value_before_key", "\"A\"=dword:00000001\n[K]\n\"B\"=hex:\n", true},
+        BadCase{"unterminated_quote", "[K]\n\"A=\"x\n\"B\"=\"ok\"\n", true},
+        BadCase{"bad_escape", "[K]\n\"A\"=\"x\\q\"\n\"B\"=\"ok\"\n", true},
+        BadCase{"huge_hex_type", "[K]\n\"A\"=hex(123456789abc):00\n\"B\"=hex:00\n", true},
+        BadCase{"hand_typed_decimal", "[K]\n\"A\"=dword:20\n\"B\"=dword:00000020\n", true},
+        BadCase{"cut_mid_line", "[K]\n\"B\"=dword:00000002\n\"A\"=hex:01,0", false},
+        BadCase{"cut_in_a_header", "[K]\n\"B\"=dword:00000002\n[HKEY_CURRENT_USER\\Con", false},
+        BadCase{"cut_in_a_continued_list", "[K]\n\"B\"=hex:02\n\"A\"=hex:01,02,\\\n", false},
+        BadCase{"binary_garbage", "\x00\xff\x13[K\n\xfe\"\x01=\n[K]\n\"B\"=hex:02\n"s, false},
+        BadCase{"nul_in_text", "[K]\n\"B\"=hex:02\n\"A\"=\"a\0b\"\n"s, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
