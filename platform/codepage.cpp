@@ -76,8 +76,9 @@ int CCodePage::FittingLength(const QString& text, int maxBytes) const {
   while (length < text.size()) {
     // One character: a surrogate pair stays whole.
     int units = text.at(length).isHighSurrogate() && length + 1 < text.size() ? 2 : 1;
-    bytes += static_cast<int>(converter.Convert(text.mid(length, units).toUtf8(), "?", true).size());
-    if (bytes > maxBytes) break;
+    bool held = true;
+    bytes += static_cast<int>(converter.Convert(text.mid(length, units).toUtf8(), "?", true, &held).size());
+    if (!held || bytes > maxBytes) break;
     length += units;
   }
   return length;

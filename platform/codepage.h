@@ -23,8 +23,9 @@ class CCodePage {
   // The length of `text` in bytes of the code page.
   int ByteLength(const QString& text) const { return static_cast<int>(FromUnicode(text).size()); }
   // How much of the start of `text` (in UTF-16 units, whole characters only)
-  // takes at most `maxBytes` in the code page. Only that start is converted,
-  // so a long text costs no more than a short one.
+  // takes at most `maxBytes` in the code page and holds only characters it
+  // has. Only that start is converted, so a long text costs no more than a
+  // short one.
   int FittingLength(const QString& text, int maxBytes) const;
 
  private:

@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         TEditCase{"PastingAHundredKilobytesTakesTheFirstTwoHundredBytes", "", 0, -1, Act::kPaste,
                   QString("line of news\n").repeated(8000), {}, QString("line of news\n").repeated(16).left(200),
                   200},
+        TEditCase{"WhatTheCodePageLacksIsRefusedWhereItIsTyped", "hello", 2, -1, Act::kType,
+                  QString::fromUtf8("a\u0e01b"), {}, "heabllo", 4},
+        TEditCase{"APasteStopsBeforeWhatTheCodePageLacks", "hello", 5, -1, Act::kPaste,
+                  QString::fromUtf8(" 한글😀 more"), {}, QString::fromUtf8("hello 한글"), 8},
         TEditCase{"EnterAndEscapeNeverReachTheText", "hello", 2, -1, Act::kKeys, "",
                   {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}, "hello", 2}),
     [](const auto& info) { return std::string(info.param.name); });
