@@ -109,6 +109,16 @@ std::vector<std::vector<std::string>> CStationData::Rows(const std::string& rela
     return rows;
 }
 
+bool CStationData::IsServableCode(const std::string& code)
+{
+    if (code.empty())
+        return false;
+    for (char c : code)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
 std::vector<CStationData::Programme> CStationData::Programmes() const
 {
     std::vector<Programme> list;
@@ -160,8 +170,12 @@ bool CStationData::Check(std::string& error) const
         return false;
     }
     std::vector<std::string> files = {"info/event.txt", "info/scroll.txt", "info/setup_info.txt", "info/0000517.txt"};
+    // A code the site could never serve a file for (one that is not a plain
+    // name) needs none: a table may list such codes on purpose, as a broken
+    // or hostile broadcaster would.
     for (const auto& p : programmes)
-        files.push_back("info/" + p.code + ".txt");
+        if (IsServableCode(p.code))
+            files.push_back("info/" + p.code + ".txt");
     for (const auto& f : files) {
         auto text = Raw(f);
         if (!text) {

@@ -30,6 +30,8 @@ public:
     // A {name} in text files is replaced by `value` when served.
     void SetVariable(const std::string& name, const std::string& value);
 
+    // Codes the site serves information files for: letters, digits, "_", "-".
+    static bool IsServableCode(const std::string& code);
     std::vector<Programme> Programmes() const;
     std::optional<Member> FindMember(const std::string& id) const;
 

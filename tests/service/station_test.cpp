@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -477,5 +478,76 @@ TEST(StationHandOff, RealBrowserArrivesSignedIn) {
     if (entry.path().filename().string().rfind("tobri-page-", 0) == 0) left.push_back(entry.path());
   EXPECT_TRUE(left.empty()) << "the private page is gone";
 }
+
+}  // namespace
+
+namespace {
+
+// Every file below `root`, as paths relative to it.
+std::set<std::string> FilesBelow(const fs::path& root) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
+  return files;
+}
+
+struct HostileCode {
+  const char* name;
+  std::string code;
+  std::string logged;  // how the refusal names it
+  friend void PrintTo(const HostileCode& c, std::ostream* os) { *os << c.name; }
+};
+
+class HostileTimeTable : public ::testing::TestWithParam<HostileCode> {};
+
+// The time table comes over plain HTTP: a programme code that could leave
+// the download folder, or carry a line of its own into the log, is refused
+// as a programme without files, and nothing outside the folder is touched.
+TEST_P(HostileTimeTable, CodeIsRefusedAndNothingOutsideTheFolderIsTouched) {
+  EnsureQtApp();
+  TempDir cache;
+  ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.str());
+  fs::create_directories(cache / "Tobri" / "mavel_dx");
+  std::ofstream((cache / "Tobri" / "victim").string()) << "keep";
+  std::ofstream((cache / "Tobri" / "mavel_dx" / "victim").string()) << "keep";
+  const std::string code = GetParam().code;
+  CStationProcess::Options o;
+  o.args = {"--clock", "2026-12-08 06:30:00 KST", "--freeze-clock"};
+  o.prepareData = [&](const fs::path& data) {
+    std::ofstream(data / "programmes.txt", std::ios::binary) << "06:00  " << code << "\n08:00  0001202\n";
+  };
+  CStationProcess station(o);
+  std::set<std::string> before = FilesBelow(cache.path());
+
+  size_t logFrom = LogLength();
+  CGuideOwner owner;
+  CServiceClient service(ConfigOf(station));
+  CProgramGuide guide(&owner, &service, ConfigOf(station));
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_NO_PROGRAM); }));
+  EXPECT_FALSE(owner.Has(UM_PROGRAM_INFO));
+  EXPECT_EQ(g_strProgCode, code);
+  std::vector<std::string> log = LogTail(logFrom);
+  EXPECT_NE(std::find(log.begin(), log.end(), "FAIL to take the program code as a file name: " + GetParam().logged + "."),
+            log.end());
+
+  std::set<std::string> after = FilesBelow(cache.path());
+  before.insert("Tobri/mavel_dx/progtable");
+  EXPECT_EQ(after, before) << "only the time table came in";
+  EXPECT_EQ(ReadFile(cache / "Tobri" / "victim"), "keep");
+  EXPECT_EQ(ReadFile(cache / "Tobri" / "mavel_dx" / "victim"), "keep");
+  station.Stop(kQuickStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, HostileTimeTable,
+    ::testing::Values(HostileCode{"parent", "../victim", "../victim"},
+                      HostileCode{"absolute", "/etc/x", "/etc/x"},
+                      HostileCode{"backslash", "a\\b", "a\\b"},
+                      HostileCode{"nul", std::string("a\0b", 3), "a?b"},
+                      HostileCode{"control", "a\x1b[2Jb", "a?[2Jb"},
+                      HostileCode{"dot_dot", "..", ".."},
+                      // (the dot only keeps the station from asking for its file)
+                      HostileCode{"three_hundred_bytes", std::string(299, 'x') + ".", std::string(64, 'x')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
