@@ -1,5 +1,7 @@
 // The update check against a loopback service host, answering its
 // question box as a user would.
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -38,12 +41,14 @@ class UpdateCheckTest : public ::testing::Test {
     config_.serviceHost = "127.0.0.1:" + std::to_string(http_.Start());
   }
 
-  // Answers the next message box with `button` and remembers its text.
-  void AnswerBox(QMessageBox::StandardButton button) {
-    QTimer::singleShot(50, [this, button] {
+  // Answers the next message box with `button` and remembers its text;
+  // `meanwhile` runs while the box is up, before the answer.
+  void AnswerBox(QMessageBox::StandardButton button, std::function<void()> meanwhile = {}) {
+    QTimer::singleShot(50, [this, button, meanwhile] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return AnswerBox(button);
+      if (!box) return AnswerBox(button, meanwhile);
       asked_.push_back(box->text());
+      if (meanwhile) meanwhile();
       box->button(button)->click();
     });
   }
@@ -99,6 +104,37 @@ TEST_F(UpdateCheckTest, InstallerThatCannotStartIsReported) {
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0);
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[1], "Sorry, failed to upgrade this program.\r\nPlease visit the Morvane home page.");
+}
+
+// The installer that runs is the file that was downloaded: one swapped while
+// the question waits for the user is refused as an installer that cannot
+// start, and never runs.
+TEST_F(UpdateCheckTest, InstallerSwappedBeforeTheAnswerIsNotStarted) {
+  fs::path swappedMarker = tmp_ / "swapped-ran";
+  AnswerBox(QMessageBox::Yes, [&] {
+    std::ofstream(SetupPath().toStdString(), std::ios::trunc) << "#!/bin/sh\ntouch '" << swappedMarker.string() << "'\n";
+  });
+  AnswerBox(QMessageBox::Ok);
+  EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0);
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_[1], "Sorry, failed to upgrade this program.\r\nPlease visit the Morvane home page.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(swappedMarker));
+  EXPECT_FALSE(fs::exists(marker_));
+}
+
+// A download folder someone else can change gets nothing, so the update
+// check downloads nothing.
+TEST_F(UpdateCheckTest, FolderOfSomeoneElseGetsNoInstaller) {
+  fs::path folder = tmp_ / "Tobri" / "mavel_dx";
+  fs::create_directories(folder);
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0) << "the tests run as root";
+  size_t before = LogSince(0).size();
+  EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0);
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(LogSince(before),
+            (std::vector<std::string>{"TRY to download the version info file.", "FAIL to download the version info file."}));
 }
 
 TEST_F(UpdateCheckTest, SameOrDifferentlyWrittenVersionIsNotOffered) {
