@@ -68,6 +68,15 @@ class PlayerEndToEnd : public ::testing::Test, protected CPlayerTestBase {
     desktop_->Key("Return");
     ASSERT_TRUE(desktop_->WaitForWindow(pid_, main.width(), main.height(), 15s, &main_)) << "no main window";
   }
+  // Logged in with FM heard and the View button up: it shows once the
+  // programme's information (with video) is in.
+  void StartToTheViewButton() {
+    ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+    ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+    ASSERT_TRUE(install_->WaitForLog("SUXES to download the program info file.", 10s));
+    std::this_thread::sleep_for(500ms);
+  }
+
 
 };
 
@@ -152,11 +161,7 @@ TEST_F(PlayerEndToEnd, StopPlayMuteAndTheVolumeSliderChangeWhatIsHeard) {
 }
 
 TEST_F(PlayerEndToEnd, ViewPlaysVisualFmWithMovingVideoBelowTheWindow) {
-  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
-  // The View button shows once the programme's information (with video) is in.
-  ASSERT_TRUE(install_->WaitForLog("SUXES to download the program info file.", 10s));
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NO_FATAL_FAILURE(StartToTheViewButton());
   ClickMainButton("[MAIN_VIEW]", "main_btn_view_up.bmp");
 
   TSound visual = desktop_->WaitForTone(kVisualFm, 10s);
@@ -189,10 +194,7 @@ TEST_F(PlayerEndToEnd, ViewPlaysVisualFmWithMovingVideoBelowTheWindow) {
 // A View still waiting for its stream belongs to that View: Stop and Play
 // go back to FM, and no view window comes up over the sound later.
 TEST_F(PlayerEndToEnd, StopAndPlayCancelAViewStillWaitingForItsStream) {
-  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
-  ASSERT_TRUE(install_->WaitForLog("SUXES to download the program info file.", 10s));
-  std::this_thread::sleep_for(500ms);
+  ASSERT_NO_FATAL_FAILURE(StartToTheViewButton());
   ClickMainButton("[MAIN_VIEW]", "main_btn_view_up.bmp");
   ClickMainButton("[MAIN_STOP]", "main_btn_stop_up.bmp");
   ClickMainButton("[MAIN_PLAY]", "main_btn_play_up.bmp");
