@@ -131,14 +131,17 @@ TEST_F(PlayerEndToEnd, TypedLogInShowsTheSkinPlaysFmAndClosesCleanly) {
 
 TEST_F(PlayerEndToEnd, StopPlayMuteAndTheVolumeSliderChangeWhatIsHeard) {
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-  TSound first = desktop_->WaitForTone(kFm, 8s);
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  // Levels are compared on whole pieces, not on the piece in which the
+  // tone starts.
+  TSound first = desktop_->Record(700ms, kFm);
   ASSERT_TRUE(first.HasTone());
 
   ClickMainButton("[MAIN_STOP]", "main_btn_stop_up.bmp");
   EXPECT_TRUE(desktop_->WaitForSilence(3s).Silent()) << "Stop";
   ClickMainButton("[MAIN_PLAY]", "main_btn_play_up.bmp");
-  TSound again = desktop_->WaitForTone(kFm, 8s);
-  EXPECT_TRUE(again.HasTone()) << "Play";
+  EXPECT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone()) << "Play";
+  TSound again = desktop_->Record(700ms, kFm);
   // The same level as before the stop: the volume is the slider's, not the
   // sound system's default for a new stream.
   EXPECT_NEAR(again.tone / first.tone, 1.0, 0.5) << first.tone << " then " << again.tone;
