@@ -165,6 +165,10 @@ bool PutAside(const std::string& path, const std::string& kept) {
 bool KeepDamaged(const std::string& why) {
   const std::string path = CRegStore::FilePath(), kept = path + ".damaged";
   if (PutAside(path, kept)) {
+    // The copy holds the member's ID and password as the store does: it is
+    // the user's alone, whatever mode the damaged file had.
+    struct stat st {};
+    if (lstat(kept.c_str(), &st) == 0) chmod(kept.c_str(), S_ISDIR(st.st_mode) ? 0700 : 0600);
     std::fprintf(stderr, "Prefex: settings file %s cannot be read (%s); it is kept as %s and replaced\n",
                  path.c_str(), why.c_str(), kept.c_str());
     return true;

@@ -325,6 +325,9 @@ TEST_P(PrefexDamaged, KeepsTheFileAsDamagedAndWritesANewOne) {
   ChildResult first = InChild([] { return CPrefex().SetVolume(30) == 1; }, home_ / "stderr");
   ASSERT_TRUE(first.ok) << first.err;
   EXPECT_EQ(Snapshot(kept), before) << "the damaged file is kept byte for byte";
+  struct stat keptStat {};
+  ASSERT_EQ(lstat(kept.c_str(), &keptStat), 0);
+  EXPECT_EQ(keptStat.st_mode & 077, 0u) << "the copy is the user's alone";
   EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 1) << first.err;
   EXPECT_NE(first.err.find(kept.string()), std::string::npos) << first.err;
 
