@@ -78,13 +78,13 @@ TEST_F(InstanceClaim, LeftoverSocketIsReplacedAndStartsWaitForTheWindow) {
   // No window answers yet: a second start is queued, not refused.
   ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
   {
-    MessageRecorder window;
+    CMessageRecorder<> window;
     CInstanceChannel channel(&window);
     ASSERT_TRUE(channel.Listen());
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !window.received.empty(); }, 5000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !window.messages.empty(); }, 5000));
     ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return window.received.size() == 2; }, 5000));
-    EXPECT_EQ(window.received, (std::vector<int>{UM_SHOW_AGAIN, UM_SHOW_AGAIN}));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return window.messages.size() == 2; }, 5000));
+    EXPECT_EQ(window.messages, (std::vector<int>{UM_SHOW_AGAIN, UM_SHOW_AGAIN}));
   }
   // The channel gave the socket up, and its file with it.
   EXPECT_FALSE(fs::exists(path_));
@@ -97,7 +97,7 @@ TEST_F(InstanceClaim, LiveListenerIsNeverTakenOver) {
 
   EXPECT_EQ(CInstanceChannel::Claim(UM_SHOW_AGAIN), CInstanceChannel::kRunningElsewhere);
   EXPECT_EQ(ReadOneConnection(live), "1035 0 0\n");
-  MessageRecorder window;
+  CMessageRecorder<> window;
   CInstanceChannel channel(&window);
   EXPECT_FALSE(channel.Listen());
   // It only looked: a connection without a line.
@@ -111,7 +111,7 @@ TEST_F(InstanceClaim, LiveListenerIsNeverTakenOver) {
 TEST_F(InstanceClaim, FileThatBecameAnothersStaysWhenTheChannelEnds) {
   int other = -1;
   {
-    MessageRecorder window;
+    CMessageRecorder<> window;
     CInstanceChannel channel(&window);
     ASSERT_TRUE(channel.Listen());
     // Someone removed our file and another player listens there now.
@@ -142,11 +142,11 @@ std::map<std::string, std::pair<ino_t, uid_t>> Entries(const fs::path& folder) {
 // Takes the claimed socket over into a channel, shows that a second start
 // reaches it, and gives it up again.
 void AnswerOnce() {
-  MessageRecorder window;
+  CMessageRecorder<> window;
   CInstanceChannel channel(&window);
   ASSERT_TRUE(channel.Listen());
   ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
-  EXPECT_TRUE(ProcessEventsUntil([&] { return window.received.size() == 1; }, 5000));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return window.messages.size() == 1; }, 5000));
 }
 
 struct FolderCase {

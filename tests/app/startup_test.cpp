@@ -213,7 +213,7 @@ TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
   char* argv[] = {arg0, nullptr};
   QCoreApplication app(argc, argv);
   AddSkin("Tobri2");
-  MessageRecorder holder;
+  CMessageRecorder<> holder;
   CInstanceChannel channel(&holder);
   ASSERT_TRUE(channel.Listen());
 
@@ -223,9 +223,9 @@ TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
 
   QElapsedTimer waited;
   waited.start();
-  while (holder.received.empty() && waited.elapsed() < 5000)
+  while (holder.messages.empty() && waited.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  EXPECT_EQ(holder.received, std::vector<int>{UM_SHOW_AGAIN});
+  EXPECT_EQ(holder.messages, std::vector<int>{UM_SHOW_AGAIN});
 }
 
 TEST_F(StartupTest, TerminationEndsTheRunningPlayerWithItsLogLines) {
@@ -295,7 +295,7 @@ TEST_F(StartupTest, GarbageOnTheSocketIsIgnored) {
   char arg0[] = "startup_test";
   char* argv[] = {arg0, nullptr};
   QCoreApplication app(argc, argv);
-  MessageRecorder holder;
+  CMessageRecorder<> holder;
   CInstanceChannel channel(&holder);
   ASSERT_TRUE(channel.Listen());
   EXPECT_TRUE(CInstanceChannel::NotifyRunning(UM_APPLY_SKIN));
@@ -305,10 +305,10 @@ TEST_F(StartupTest, GarbageOnTheSocketIsIgnored) {
   ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
   QElapsedTimer waited;
   waited.start();
-  while (holder.received.empty() && waited.elapsed() < 5000)
+  while (holder.messages.empty() && waited.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-  EXPECT_EQ(holder.received, std::vector<int>{UM_SHOW_AGAIN});
+  EXPECT_EQ(holder.messages, std::vector<int>{UM_SHOW_AGAIN});
 }
 
 // The display is tried before the toolkit starts.

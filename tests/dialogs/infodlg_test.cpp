@@ -42,7 +42,7 @@ class InfoDlgTest : public ::testing::Test {
   bool Filled() const { return !info_->Title()->text().isEmpty(); }
   int Closed() const { return static_cast<int>(std::count(parent_.messages.begin(), parent_.messages.end(), UM_INFO_CLOSED)); }
 
-  CMessageRecorder parent_;
+  CMessageRecorder<QWidget> parent_;
   QWidget owner_;
   QPointer<CInfoDlg> info_;
 };

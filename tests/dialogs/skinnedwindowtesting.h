@@ -20,6 +20,7 @@
 #include "files.h"
 #include "globals.h"
 #include "messageevent.h"
+#include "messagerecorder.h"
 #include "qtapp.h"
 #include "qtwait.h"
 #include "tempdir.h"
@@ -82,20 +83,6 @@ inline std::optional<std::vector<int>> Key(const std::string& key) {
   return values;
 }
 
-// A stand-in for the main window: keeps the number of every message it gets.
-class CMessageRecorder : public QWidget {
- public:
-  std::vector<int> messages;
-
- protected:
-  bool event(QEvent* e) override {
-    if (CMessageEvent* m = CMessageEvent::From(e)) {
-      messages.push_back(m->Message());
-      return true;
-    }
-    return QWidget::event(e);
-  }
-};
 
 // $BROWSER for one test: a script that appends each address it is given to a file.
 class CBrowserRecorder {

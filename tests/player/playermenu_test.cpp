@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "messageevent.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "newmenu.h"
 #include "playermenu.h"
@@ -85,17 +86,7 @@ TEST_F(PlayerMenuTest, EveryCommandHasItsImage) {
     }
 }
 
-class MainStandIn : public QWidget {
- public:
-  std::vector<int> got;
-  bool event(QEvent* e) override {
-    if (CMessageEvent* m = CMessageEvent::From(e)) {
-      got.push_back(m->Message());
-      return true;
-    }
-    return QWidget::event(e);
-  }
-};
+using MainStandIn = CMessageRecorder<QWidget>;
 
 TEST_F(PlayerMenuTest, TrayWithoutNotificationAreaIsNotEnabled) {
   MainStandIn main;
