@@ -14,7 +14,6 @@
 #include "maindlg.h"
 #include "serviceclient.h"
 #include "termsignal.h"
-#include "trustedcertificates.h"
 #include "instancechannel.h"
 #include "messages.h"
 #include "programend.h"
@@ -157,7 +156,6 @@ bool CTobriApp::OpenDisplay() {
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName("Tobri");
   QApplication::setQuitOnLastWindowClosed(false);
-  CTrustedCertificates::AddFromEnvironment();
   term_ = std::make_unique<CTermSignal>();
   QObject::connect(term_.get(), &CTermSignal::Terminate, [this] { Terminate(); });
   // The session manager asks before the session ends; the player then ends

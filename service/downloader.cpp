@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include "trustedcertificates.h"
 #include "waitloop.h"
 
 namespace {
@@ -27,6 +28,7 @@ bool CDownloader::Download(const QString& url, const QString& path, const Limits
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(5);
   request.setTransferTimeout(limits.stallMs);
+  CTrustedCertificates::BeforeRequest(request.url());
 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;

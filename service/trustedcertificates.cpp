@@ -16,3 +16,10 @@ int CTrustedCertificates::AddFromEnvironment() {
   QSslConfiguration::setDefaultConfiguration(config);
   return static_cast<int>(found.size());
 }
+
+void CTrustedCertificates::BeforeRequest(const QUrl& url) {
+  static bool added = false;
+  if (added || url.scheme() != "https") return;
+  added = true;
+  AddFromEnvironment();
+}

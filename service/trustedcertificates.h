@@ -6,9 +6,15 @@
 // company's, or the demo station's test certificate) is trusted too. The
 // checks themselves stay as Qt does them.
 
+#include <QUrl>
+
 class CTrustedCertificates {
  public:
   // Adds them to the default configuration of every later request; the
   // number of certificates added.
   static int AddFromEnvironment();
+  // Reading a bundle costs tens of milliseconds, which the start of the
+  // program should not pay for pages it may never open over https: this
+  // adds them once, before the first https request of the process.
+  static void BeforeRequest(const QUrl& url);
 };

@@ -3,6 +3,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include "trustedcertificates.h"
+
 CWebNavigator::CWebNavigator(BeforeNavigate handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)), manager_(new QNetworkAccessManager(this)) {}
 
@@ -23,6 +25,7 @@ void CWebNavigator::Visit(const QUrl& url, int hop, unsigned generation) {
   handler_(url.toString(QUrl::FullyEncoded).toStdString(), std::string());
   // The handler may have stopped or restarted navigation meanwhile.
   if (generation != generation_ || (url.scheme() != "http" && url.scheme() != "https")) return;
+  CTrustedCertificates::BeforeRequest(url);
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setTransferTimeout(kPageTimeoutMs);

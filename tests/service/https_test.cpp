@@ -19,7 +19,6 @@
 #include "serviceclient.h"
 #include "stationtesting.h"
 #include "tempdir.h"
-#include "trustedcertificates.h"
 
 namespace {
 
@@ -67,8 +66,8 @@ class Https : public ::testing::Test {
 };
 
 TEST_F(Https, TrustedStationServesPicturesDownloadsAndTheSignOn) {
+  // Read at the first https request, as the program does.
   ScopedEnv trust("SSL_CERT_FILE", CStationProcess::TlsCertificate().string());
-  ASSERT_GE(CTrustedCertificates::AddFromEnvironment(), 1);
 
   size_t before = LogLength();
   ASSERT_TRUE(RunGuide());
