@@ -213,16 +213,26 @@ TEST_F(MiniDlgTest, InfoAndViewShowOnlyWhereTheOptionsAndTheSkinSaySo) {
   }
 }
 
-TEST_F(MiniDlgTest, ToolTipsComeFromTheStringTable) {
-  ASSERT_NO_FATAL_FAILURE(Open());
+TEST_F(MiniDlgTest, ToolTipsSpeakTheUsersLanguage) {
   struct {
-    int id, text;
-  } const tips[] = {{CMiniDlg::kMainId, 114}, {CMiniDlg::kHideId, 103}, {CMiniDlg::kCloseId, 112},
-                    {CMiniDlg::kInfoId, 118}, {CMiniDlg::kPlayId, 104}, {CMiniDlg::kStopId, 105},
-                    {CMiniDlg::kMuteId, 107}, {CMiniDlg::kViewId, 109}};
-  for (const auto& t : tips) EXPECT_EQ(Button(t.id)->toolTip(), LoadResString(t.text)) << t.id;
-  EXPECT_EQ(mini_->VolumeSlider()->toolTip(), LoadResString(108));
-  EXPECT_EQ(LoadResString(114), "Original");
+    int id;
+    const char* english;
+    const char* korean;
+  } const tips[] = {{CMiniDlg::kMainId, "Original", "원래 크기로"}, {CMiniDlg::kHideId, "Hide", "감추기"},
+                    {CMiniDlg::kCloseId, "Close", "종료"},       {CMiniDlg::kInfoId, "Program Info", "방송 정보"},
+                    {CMiniDlg::kPlayId, "Play", "재생"},         {CMiniDlg::kStopId, "Stop", "정지"},
+                    {CMiniDlg::kMuteId, "Mute", "음소거"},       {CMiniDlg::kViewId, "Seeing Radio", "보는 라디오"},
+                    {CMiniDlg::kVolumeId, "Volume", "음량 조절"}};
+  for (bool korean : {false, true}) {
+    QLocale::setDefault(QLocale(korean ? QLocale::Korean : QLocale::English));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    for (const auto& t : tips) {
+      QWidget* control = t.id == CMiniDlg::kVolumeId ? static_cast<QWidget*>(mini_->VolumeSlider()) : Button(t.id);
+      EXPECT_EQ(control->toolTip(), QString::fromUtf8(korean ? t.korean : t.english)) << t.id;
+    }
+    delete mini_;
+  }
+  QLocale::setDefault(QLocale(QLocale::English));
 }
 
 TEST_F(MiniDlgTest, ASkinChangeReskinsKeepsThePlaceAndIsReportedOnTheWayBack) {
