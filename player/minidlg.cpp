@@ -208,6 +208,7 @@ void CMiniDlg::ChangeSkin(const QString& name) {
     g_strSkinName = name.toStdString();
   } else {
     g_strMessage = LoadResString(106);
+    layoutSkin_ = g_strSkinName;
     QMessageBox::warning(this, "Tobri", g_strMessage);
     ApplyCurrentSkinAgain();
   }
@@ -236,8 +237,10 @@ void CMiniDlg::OnSkinApplied() {
   ShowMuteState();
 }
 
+// The skin being applied: during a change the shape is cut from the new
+// background before its name becomes the current one.
 void CMiniDlg::paintEvent(QPaintEvent*) {
-  PaintBitmapFile(this, CSkinPlacer(g_strSkinName).Path("/mini_bg.bmp"));
+  PaintBitmapFile(this, CSkinPlacer(layoutSkin_).Path("/mini_bg.bmp"));
 }
 
 // A press on the site's area opens the home page signed in and still moves

@@ -160,5 +160,40 @@ TEST_F(MiniEndToEnd, CloseInTheMiniWindowEndsTheProgramAndTheNextStartComesUpInI
   ExpectTheSkinShows();
 }
 
+// The menu's Change skin from the mini window: the chooser stands by it, the
+// skin chosen there re-skins it at once and the main window on the way back.
+TEST_F(MiniEndToEnd, ASkinChosenInTheMiniWindowReskinsItAndTheMainWindowOnReturn) {
+  ASSERT_NO_FATAL_FAILURE(StartInTheMiniWindow());
+  QPoint body = BodyPoint();
+  desktop_->RightClick(mini_, body.x(), body.y());
+  std::this_thread::sleep_for(500ms);
+  // The menu opens 180 pixels above the click, its items right of a title
+  // band; "Change skin..." is about 34 pixels above the click.
+  Click(mini_, body + QPoint(60, -34));
+  QSize chooserSize = BitmapSize("skin_bg.bmp");
+  TWindow chooser;
+  ASSERT_TRUE(desktop_->WaitForWindow(pid_, chooserSize.width(), chooserSize.height(), 10s, &chooser)) << "no chooser";
+  int list[4] = {};
+  ASSERT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, "[SKIN_LIST]", list, 4));
+  // The skins are listed by name: Radiola first.
+  desktop_->Click(chooser, list[0] + 60, list[1] + 20);
+  Click(chooser, Middle("[SKIN_OK]", "skin_btn_ok_up.bmp"));
+  ASSERT_TRUE(desktop_->WaitWindowGone(pid_, chooserSize.width(), chooserSize.height(), 5s));
+
+  QPoint place(mini_.x, mini_.y);
+  UseSkin("Radiola");
+  ASSERT_NO_FATAL_FAILURE(FindMini());
+  EXPECT_EQ(QPoint(mini_.x, mini_.y), place) << "a skin change keeps the place";
+  std::this_thread::sleep_for(500ms);
+  ExpectTheSkinShows();
+  EXPECT_TRUE(desktop_->WaitForTone(kFm, 3s).HasTone());
+
+  ClickMini("[MINI_MAIN]", "mini_btn_main_up.bmp");
+  QSize main = BitmapSize("main_bg.bmp");
+  TWindow back;
+  ASSERT_TRUE(desktop_->WaitForWindow(pid_, main.width(), main.height(), 5s, &back)) << "no main window in Radiola";
+  EXPECT_EQ(QPoint(back.x, back.y), place);
+}
+
 }  // namespace
 }  // namespace tobri::test

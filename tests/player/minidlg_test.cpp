@@ -257,6 +257,14 @@ TEST_F(MiniDlgTest, ASkinChangeReskinsKeepsThePlaceAndIsReportedOnTheWayBack) {
   ASSERT_TRUE(GetBitmapFileSize("./Skins/Radiola/mini_bg.bmp", &width, &height));
   EXPECT_EQ(mini_->size(), QSize(width, height));
   EXPECT_EQ(mini_->pos(), place);
+  // The shape is cut from the new background: its key pixels and no others.
+  QImage radiola("./Skins/Radiola/mini_bg.bmp");
+  QRegion shape = mini_->mask();
+  int wrong = 0;
+  for (int y = 0; y < radiola.height(); ++y)
+    for (int x = 0; x < radiola.width(); ++x)
+      if (((radiola.pixel(x, y) & 0xFFFFFF) == 0x0000FF) == shape.contains(QPoint(x, y))) ++wrong;
+  EXPECT_EQ(wrong, 0);
   std::string stored;
   ASSERT_TRUE(g_prefex.GetSkin(&stored));
   EXPECT_EQ(stored, "Radiola");
