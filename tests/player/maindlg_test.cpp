@@ -437,6 +437,28 @@ TEST_F(MainDlgTest, PlaceVolumeMiniAndSkinAreStoredAtTheEnd) {
   EXPECT_EQ(end.skin, "Tobri2");
 }
 
+// The programme news reaches the mini window's Info and View buttons too.
+TEST_F(MainDlgTest, ProgrammeNewsShowsAndHidesTheMiniWindowsButtons) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  dialog_->OnCommand(cmd::kMini, 0);
+  CMiniDlg* mini = dialog_->Mini();
+  ASSERT_TRUE(mini);
+  struct {
+    int message;
+    int video;
+    bool info, view;
+  } const news[] = {{UM_NO_PROGRAM, 1, false, false},
+                    {UM_PROGRAM_INFO, 1, true, true},
+                    {UM_PROGRAM_INFO, 0, true, false},
+                    {UM_NO_PROGRAM, 0, false, false}};
+  for (const auto& n : news) {
+    g_bProgVideo = n.video;
+    SendMessage(dialog_.get(), n.message);
+    EXPECT_EQ(mini->Button(CMiniDlg::kInfoId)->isVisible(), n.info) << n.message << " " << n.video;
+    EXPECT_EQ(mini->Button(CMiniDlg::kViewId)->isVisible(), n.view) << n.message << " " << n.video;
+  }
+}
+
 TEST_F(MainDlgTest, MiniAndBackCarryTheNewsThePlaceAndTheSkin) {
   ASSERT_NO_FATAL_FAILURE(Open());
   dialog_->move(100, 80);
