@@ -160,9 +160,11 @@ void CMainDlg::ToggleHide() {
   }
 }
 
+// In the mini window's states the window to bring forward is the mini window.
 void CMainDlg::BringForward() {
-  raise();
-  activateWindow();
+  QWidget* window = PlayerWindow();
+  window->raise();
+  window->activateWindow();
 }
 
 void CMainDlg::ShowAgain() {
@@ -174,11 +176,7 @@ void CMainDlg::ShowAgain() {
     mini_->show();
     g_nWindowState = 2;
   }
-  if (g_nWindowState == 0) BringForward();
-  if (g_nWindowState == 2 && mini_) {
-    mini_->raise();
-    mini_->activateWindow();
-  }
+  if (g_nWindowState == 0 || g_nWindowState == 2) BringForward();
 }
 
 void CMainDlg::OnScheduledStart() {

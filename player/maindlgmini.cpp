@@ -35,9 +35,9 @@ void CMainDlg::ReturnFromMini(const QRect& miniFrame, bool skinChanged) {
   int x = 0, y = 0;
   ClampToScreen(miniFrame.left(), miniFrame.top(), &x, &y, width(), height());
   move(x, y);
+  g_nWindowState = 0;
   show();
   BringForward();
-  g_nWindowState = 0;
   g_trayIcon.SetOwner(this);
   if (skinChanged) {
     PostMessage(this, UM_PROGRAM_INFO);
