@@ -28,6 +28,9 @@ using namespace std::chrono_literals;
 constexpr double kFm = 440;
 // The player asks for its streams on this port whatever service.ini says.
 constexpr int kStreamPort = 8080;
+constexpr double kVisualFm = 1000;
+// 07:00 in Seoul: the programme on air then carries video.
+constexpr char kVideoProgrammeTime[] = "2026-01-05 07:00:00 KST";
 
 // The mini window's controls: layout key and up bitmap.
 struct TControl {
@@ -47,6 +50,7 @@ class MiniEndToEnd : public ::testing::Test, protected CPlayerTestBase {
   void SetUp() override {
     CStationProcess::Options o;
     o.streamPort = kStreamPort;
+    o.args = {"--clock", kVideoProgrammeTime};
     SetUpPlayer(o);
   }
   // Logged in with FM heard, then Mini: the mini window in mini_, the main window gone.
@@ -193,6 +197,20 @@ TEST_F(MiniEndToEnd, ASkinChosenInTheMiniWindowReskinsItAndTheMainWindowOnReturn
   TWindow back;
   ASSERT_TRUE(desktop_->WaitForWindow(pid_, main.width(), main.height(), 5s, &back)) << "no main window in Radiola";
   EXPECT_EQ(QPoint(back.x, back.y), place);
+}
+
+// The programme's video shows below the mini window, as it does below the
+// main window.
+TEST_F(MiniEndToEnd, ViewFromTheMiniWindowShowsTheVideoBelowIt) {
+  ASSERT_NO_FATAL_FAILURE(StartInTheMiniWindow());
+  ASSERT_TRUE(install_->WaitForLog("SUXES to download the program info file.", 10s));
+  std::this_thread::sleep_for(500ms);
+  ClickMini("[MINI_VIEW]", "mini_btn_view_up.bmp");
+  EXPECT_TRUE(desktop_->WaitForTone(kVisualFm, 10s).HasTone()) << "visual FM";
+  QSize viewSize = BitmapSize("view_bg.bmp");
+  TWindow view;
+  ASSERT_TRUE(desktop_->WaitForWindow(pid_, viewSize.width(), viewSize.height(), 10s, &view));
+  EXPECT_EQ(QPoint(view.x, view.y), QPoint(mini_.x, mini_.y + mini_.height)) << "just below the mini window";
 }
 
 }  // namespace
