@@ -200,6 +200,7 @@ void CMiniDlg::ReturnToMain() {
 
 void CMiniDlg::ChangeSkin(const QString& name) {
   if (IsCurrentSkin(name)) return;
+  const std::string layout = g_strSkinInfo;
   g_bSkinChanging = 1;
   if (ApplySkin(name.toStdString(), kKeepPlace, true)) {
     skinChanged_ = true;
@@ -210,7 +211,7 @@ void CMiniDlg::ChangeSkin(const QString& name) {
     g_strMessage = LoadResString(106);
     layoutSkin_ = g_strSkinName;
     QMessageBox::warning(this, "Tobri", g_strMessage);
-    ApplyCurrentSkinAgain();
+    ApplyCurrentSkinAgain(layout);
   }
   g_bSkinChanging = 0;
   update();
@@ -220,9 +221,8 @@ void CMiniDlg::ChangeSkin(const QString& name) {
 // (its files went missing meanwhile) it is tried once more and then left:
 // asking again and again would only stack up the same message. The window
 // then keeps its size, place and controls, and the layout text of the
-// current skin is put back, in case the failed skin's layout was read.
-bool CMiniDlg::ApplyCurrentSkinAgain() {
-  const std::string layout = g_strSkinInfo;
+// current skin (`layout`) is put back, in case the failed skin's was read.
+bool CMiniDlg::ApplyCurrentSkinAgain(const std::string& layout) {
   for (int attempt = 0; attempt < 2; ++attempt)
     if (ApplySkin(g_strSkinName, kKeepPlace, true)) return true;
   g_strSkinInfo = layout;

@@ -63,7 +63,7 @@ class CMiniDlg : public CSkinDialog {
   void OnButton(int id, int state);
   void ReturnToMain();
   void ChangeSkin(const QString& name);
-  bool ApplyCurrentSkinAgain();
+  bool ApplyCurrentSkinAgain(const std::string& layout);
   void OnSkinApplied();
   void ShowMuteState();
   void PlaceControls();

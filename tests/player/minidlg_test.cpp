@@ -100,8 +100,9 @@ class BoxAnswerer {
 
 fs::path ShippedSkins() { return fs::path(std::getenv("TOBRI_BIN_DIR")) / "Skins"; }
 
-// ./Skins: the shipped skins, "NoInfo" (Tobri2 without "[MINI_INFO]") and
-// "Fading" (a copy of Tobri2 whose files a test may take away).
+// ./Skins: the shipped skins, "NoInfo" (Tobri2 without "[MINI_INFO]"),
+// "NoMini" (NoInfo without the mini window's background) and "Fading" (a
+// copy of Tobri2 whose files a test may take away).
 void PrepareSkins() {
   fs::remove_all("Skins");
   fs::create_directories("Skins");
@@ -112,6 +113,8 @@ void PrepareSkins() {
   std::string layout = ReadFile(ShippedSkins() / "Tobri2" / "skininfo.ini");
   std::ofstream(fs::path("Skins") / "NoInfo" / "skininfo.ini", std::ios::binary)
       << std::regex_replace(layout, std::regex(R"(\[MINI_INFO\][^\r\n]*\r?\n)"), "");
+  fs::copy(fs::path("Skins") / "NoInfo", fs::path("Skins") / "NoMini", fs::copy_options::recursive);
+  fs::remove(fs::path("Skins") / "NoMini" / "mini_bg.bmp");
 }
 
 class MiniDlgTest : public ::testing::Test {
@@ -280,9 +283,14 @@ TEST_F(MiniDlgTest, ASkinChangeReskinsKeepsThePlaceAndIsReportedOnTheWayBack) {
 }
 
 TEST_F(MiniDlgTest, ASkinThatCannotBeShownIsToldOnceAndTheWindowStays) {
-  // The skin asked for is missing; the second time the current skin's own
-  // files have gone too.
-  for (bool currentGone : {false, true}) {
+  // The skin asked for is missing or has no mini window; then the current
+  // skin's own files have gone too.
+  struct {
+    const char* chosen;
+    bool currentGone;
+  } const cases[] = {{"NoSuchSkin", false}, {"NoMini", false}, {"NoMini", true}};
+  for (const auto& c : cases) {
+    bool currentGone = c.currentGone;
     ASSERT_NO_FATAL_FAILURE(UseSkin("Fading"));
     ASSERT_NO_FATAL_FAILURE(Open());
     std::string layout = g_strSkinInfo;
@@ -290,13 +298,13 @@ TEST_F(MiniDlgTest, ASkinThatCannotBeShownIsToldOnceAndTheWindowStays) {
     if (currentGone) fs::remove(fs::path("Skins") / "Fading" / "mini_bg.bmp");
     BoxAnswerer boxes;
     CMessageEvent change(UM_MINI_APPLY_SKIN);
-    change.wText = "NoSuchSkin";
+    change.wText = c.chosen;
     SendMessage(mini_, change);
-    ASSERT_EQ(boxes.texts.size(), 1u) << currentGone;
+    ASSERT_EQ(boxes.texts.size(), 1u) << c.chosen << " " << currentGone;
     EXPECT_EQ(boxes.texts[0], LoadResString(106));
     EXPECT_EQ(boxes.icons[0], QMessageBox::Warning);
     EXPECT_EQ(g_strSkinName, "Fading");
-    EXPECT_EQ(g_strSkinInfo, layout);
+    EXPECT_EQ(g_strSkinInfo, layout) << c.chosen << " " << currentGone;
     EXPECT_EQ(mini_->size(), size);
     EXPECT_FALSE(mini_->SkinChanged());
     EXPECT_TRUE(mini_->isVisible());
