@@ -15,7 +15,6 @@
 #include "messageeditor.h"
 #include "messageevent.h"
 #include "messages.h"
-#include "newmenu.h"
 #include "playerctrl.h"
 #include "playermenu.h"
 #include "programend.h"
@@ -25,6 +24,7 @@
 #include "scrollline.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
+#include "skinplacer.h"
 #include "skinslider.h"
 #include "stringtable.h"
 #include "trayicon.h"
@@ -38,9 +38,6 @@ constexpr int kMessageEditId = 1011;
 constexpr int kCounterId = 1012;
 constexpr int kScrollId = 1053;
 constexpr int kDefaultVolume = 20;
-// The context menu opens this far above the click, as the player always did.
-constexpr int kMenuLift = 180;
-constexpr int kKeyboardMenuOffset = 10;
 constexpr COLORREF kTooltipColor = 0xE6FFFF;
 
 // Each button of the window: its id, tooltip text and whether it is a check box.
@@ -82,12 +79,7 @@ CMainDlg::CMainDlg(QWidget* parent)
   g_nWindowState = 0;
   g_bScheduleOn = 0;
 
-  for (const ButtonEntry& entry : kButtons) {
-    auto* button = new CSkinButton(entry.id, this);
-    button->setToolTip(LoadResString(entry.tooltip));
-    button->hide();
-    buttons_.push_back(button);
-  }
+  for (const ButtonEntry& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));
   volume_->setToolTip(LoadResString(108));
   volume_->hide();
   scroll_->hide();
@@ -100,11 +92,7 @@ CMainDlg::~CMainDlg() {
   CProgramEnd::Clear();
 }
 
-CSkinButton* CMainDlg::Button(int id) const {
-  for (CSkinButton* b : buttons_)
-    if (b->GetDlgCtrlID() == id) return b;
-  return nullptr;
-}
+CSkinButton* CMainDlg::Button(int id) const { return CSkinPlacer::FindButton(buttons_, id); }
 
 void CMainDlg::Initialise() {
   setWindowIcon(CResources::Icon(IDI_TOBRI));
@@ -173,7 +161,7 @@ void CMainDlg::OnTimer(int id) {
 
 void CMainDlg::OnPlaying(bool showView) {
   if (showView) {
-    QRect frame = geometry();
+    QRect frame = PlayerWindow()->geometry();
     g_pPlayer->ShowView(frame.left(), frame.top() + frame.height());
   }
   SetScrollText(g_strProgScroll, QString::fromStdString(g_strProgScrollLink));
@@ -195,6 +183,7 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
   switch (m->Message()) {
     case UM_TRAY_NOTIFY: g_trayIcon.OnNotify(static_cast<int>(m->wParam), static_cast<int>(m->lParam)); break;
     case UM_SHOW_AGAIN: ShowAgain(); break;
+    case UM_RETURN_FROM_MINI: ReturnFromMini(m->rect, m->wParam == 1); break;
     case UM_APPLY_SKIN:
       if (m->wText.compare(QString::fromStdString(g_strSkinName), Qt::CaseInsensitive) != 0)
         ChangeSkin(m->wText.toStdString());
@@ -236,12 +225,7 @@ void CMainDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
-  QPoint at = event->reason() == QContextMenuEvent::Mouse
-                  ? event->globalPos()
-                  : mapToGlobal(QPoint(kKeyboardMenuOffset, kKeyboardMenuOffset));
-  CNewMenu menu("Tobri", this);
-  FillPlayerMenu(menu, false, g_strSkinInfo);
-  int command = menu.Track(at - QPoint(0, kMenuLift));
+  int command = TrackPlayerMenu(this, *event);
   update();
   if (command) OnCommand(command, 0);
 }
@@ -264,6 +248,7 @@ void CMainDlg::OpenLink(QWidget* from, const QString& link) {
 void CMainDlg::done(int result) {
   CProgramEnd::Request();
   timers_->KillAll();
+  if (mini_) mini_->hide();
   if (guide_) guide_->Halt();
   CSkinDialog::done(result);
 }
@@ -274,6 +259,7 @@ void CMainDlg::ShutDown() {
   g_trayIcon.Remove();
   delete guide_;
   guide_ = nullptr;
+  delete mini_;
   delete g_pService;
   g_pService = nullptr;
   if (placed_) {

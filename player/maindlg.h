@@ -13,6 +13,7 @@
 
 #include "infodlg.h"
 #include "linkhandler.h"
+#include "minidlg.h"
 #include "skindialog.h"
 
 class CInstanceChannel;
@@ -30,6 +31,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
  public:
   enum Placement { kShowAtStoredPlace, kKeepPlace };
   enum Timer { kStartTimer = 1, kPlayingTimer = 2, kViewTimer = 3, kSkinAppliedTimer = 4 };
+  static constexpr int kSkinAppliedDelayMs = 100;
 
   explicit CMainDlg(QWidget* parent = nullptr);
   ~CMainDlg() override;
@@ -48,6 +50,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CMessageEditor* Message() const { return message_; }
   CProgramGuide* Guide() const { return guide_; }
   CInfoDlg* Info() const { return info_; }
+  CMiniDlg* Mini() const { return mini_; }
   const std::string& FmUrl() const { return fmUrl_; }
   const std::string& VisualFmUrl() const { return visualFmUrl_; }
 
@@ -73,9 +76,6 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   QPoint StoredPlace(const QSize& size) const;
   void SetTopMost(bool topMost);
   void PlaceControls();
-  void PlaceButton(CSkinButton* button, const char* key, const char* name, int kind, bool show);
-  void PlaceSlider();
-  QRect KeyRect(const char* key) const;
   // A file of the skin being laid out: during a skin change the new skin's
   // files are read before its name becomes the current one.
   QString SkinPath(const char* file) const;
@@ -101,11 +101,20 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   bool ScrollShowsConnecting() const;
   void ShowBox(const QString& text, int icon);
 
+  // The mini window (maindlgmini.cpp).
+  void OpenMini();
+  void ReturnFromMini(const QRect& miniFrame, bool skinChanged);
+  static bool MiniActive();
+  // The window the person sees the player in: this one or the mini window.
+  QWidget* PlayerWindow();
+
   CWindowTimers* timers_;
   CProgramGuide* guide_ = nullptr;
   CInstanceChannel* instance_ = nullptr;
   // The open programme information window; it ends by itself.
   QPointer<CInfoDlg> info_;
+  // The mini window deletes itself when it closes.
+  QPointer<CMiniDlg> mini_;
   CMessageEditor* message_;
   CScrollLine* scroll_;
   CSkinSlider* volume_;

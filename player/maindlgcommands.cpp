@@ -51,6 +51,7 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kMenuClose: Close(); break;
     case cmd::kMenuSkin: ChooseSkin(); break;
     case cmd::kInfo: OpenInfo(); break;
+    case cmd::kMini: OpenMini(); break;
     case cmd::kMenuVersion:
     case cmd::kSystemAbout: ShowAbout(); break;
     case cmd::kMenuSchedule:
@@ -88,6 +89,12 @@ void CMainDlg::SetScrollText(const QString& text, const QString& link) {
   scroll_->Clear();
   scroll_->AddItem(newText, newLink);
   scroll_->Start(true);
+  if (MiniActive() && mini_) {
+    auto* forward = new CMessageEvent(UM_SCROLL_TEXT);
+    forward->wText = newText;
+    forward->lText = newLink;
+    PostMessage(mini_, forward);
+  }
 }
 
 void CMainDlg::Play() {
@@ -143,13 +150,21 @@ void CMainDlg::ToggleHide() {
   switch (g_nWindowState) {
     case 0: hide(), g_nWindowState = 1; break;
     case 1: show(), g_nWindowState = 0; break;
-    default: break;  // the mini window's own states
+    case 2:
+      if (mini_) mini_->hide(), g_nWindowState = 3;
+      break;
+    case 3:
+      if (mini_) mini_->show(), g_nWindowState = 2;
+      break;
+    default: break;
   }
 }
 
+// In the mini window's states the window to bring forward is the mini window.
 void CMainDlg::BringForward() {
-  raise();
-  activateWindow();
+  QWidget* window = PlayerWindow();
+  window->raise();
+  window->activateWindow();
 }
 
 void CMainDlg::ShowAgain() {
@@ -157,7 +172,11 @@ void CMainDlg::ShowAgain() {
     show();
     g_nWindowState = 0;
   }
-  if (g_nWindowState == 0) BringForward();
+  if (g_nWindowState == 3 && mini_) {
+    mini_->show();
+    g_nWindowState = 2;
+  }
+  if (g_nWindowState == 0 || g_nWindowState == 2) BringForward();
 }
 
 void CMainDlg::OnScheduledStart() {
@@ -171,6 +190,10 @@ void CMainDlg::OnProgramInfo() {
   view->setVisible(viewAvailable_);
   if (!ScrollShowsConnecting()) SetScrollText(g_strProgScroll, QString::fromStdString(g_strProgScrollLink));
   Button(cmd::kInfo)->show();
+  if (MiniActive() && mini_) {
+    mini_->ShowViewButton(viewAvailable_);
+    mini_->ShowInfoButton(true);
+  }
 }
 
 void CMainDlg::OnNoProgram() {
@@ -180,13 +203,17 @@ void CMainDlg::OnNoProgram() {
   Button(cmd::kInfo)->hide();
   Button(cmd::kView)->hide();
   viewAvailable_ = false;
+  if (MiniActive() && mini_) {
+    mini_->ShowInfoButton(false);
+    mini_->ShowViewButton(false);
+  }
 }
 
 // One information window at a time; a second press leaves the open one be.
 void CMainDlg::OpenInfo() {
   if (info_) return;
   info_ = new CInfoDlg(this);
-  info_->SetOwner(this);
+  info_->SetOwner(PlayerWindow());
   info_->Create();
   update();
 }

@@ -13,33 +13,16 @@
 #include "scrollline.h"
 #include "skinbutton.h"
 #include "skindlg.h"
+#include "skinplacer.h"
 #include "skinslider.h"
 #include "stringtable.h"
 #include "windowtimers.h"
 
 namespace {
-
 constexpr int kDefaultPosition = 300;
-constexpr int kScrollInterval = 30;
-
-// The skin's colour keys; a blue of 0 is raised to 1, as edit colours always were.
-bool KeyColor(const char* key, bool raiseBlue, QColor* color) {
-  int rgb[3];
-  if (!CSkinLayout::GetKeyValues(g_strSkinInfo, key, rgb, 3)) return false;
-  if (raiseBlue && rgb[2] == 0) rgb[2] = 1;
-  *color = CSkinLayout::ToQColor(CSkinLayout::MakeColor(rgb[0], rgb[1], rgb[2]));
-  return true;
-}
-
 }  // namespace
 
 QString CMainDlg::SkinPath(const char* file) const { return QString::fromStdString("./Skins/" + layoutSkin_ + file); }
-
-QRect CMainDlg::KeyRect(const char* key) const {
-  int v[4];
-  if (!CSkinLayout::GetKeyValues(g_strSkinInfo, key, v, 4)) return {};
-  return QRect(v[0], v[1], v[2], v[3]);
-}
 
 bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool reload) {
   if (reload) {
@@ -93,68 +76,33 @@ void CMainDlg::SetTopMost(bool topMost) {
   if (shown) show();
 }
 
-void CMainDlg::PlaceButton(CSkinButton* button, const char* key, const char* name, int kind, bool show) {
-  int xy[2];
-  if (!CSkinLayout::GetKeyValues(g_strSkinInfo, key, xy, 2)) {
-    button->hide();
-    return;
-  }
-  std::string up = std::string("/main_btn_") + name + "_up.bmp", down = std::string("/main_btn_") + name + "_dn.bmp";
-  button->LoadBitmaps(SkinPath(up.c_str()), SkinPath(down.c_str()), QString(), kind, false);
-  button->SetTransparentColor(kKeyColor);
-  button->PlaceAt(xy[0], xy[1], show);
-}
-
-void CMainDlg::PlaceSlider() {
-  int xy[2];
-  if (!CSkinLayout::GetKeyValues(g_strSkinInfo, "[MAIN_VOLM]", xy, 2)) {
-    volume_->hide();
-    return;
-  }
-  volume_->SetBitmapChannel(SkinPath("/main_sld_vol_channel.bmp"), SkinPath("/main_sld_vol_channel_dn.bmp"), true,
-                            kKeyColor, 0, 0);
-  volume_->SetBitmapThumb(SkinPath("/main_sld_vol_thumb.bmp"), SkinPath("/main_sld_vol_thumb_dn.bmp"), true,
-                          kKeyColor, 0, 0);
-  volume_->SetRange(0, 100, false);
-  volume_->SetPos(0);
-  volume_->PlaceAt(xy[0], xy[1]);
-}
-
 void CMainDlg::PlaceControls() {
-  message_->PlaceEdit(KeyRect("[MAIN_EDIT]"));
+  CSkinPlacer placer(layoutSkin_);
+  message_->PlaceEdit(CSkinPlacer::Rect("[MAIN_EDIT]"));
   QColor color;
-  if (KeyColor("[MAIN_EDIT_COL]", true, &color)) message_->SetEditColor(color);
-  if (KeyColor("[MAIN_LENG_COL]", true, &color)) message_->SetCounterColor(color);
-  message_->PlaceCounter(KeyRect("[MAIN_LENG]"));
-
-  QRect scroll = KeyRect("[MAIN_SCR]");
-  scroll_->setVisible(!scroll.isNull());
-  if (!scroll.isNull()) scroll_->setGeometry(scroll);
-  if (KeyColor("[MAIN_SCR_COL]", false, &color)) {
-    QColor c = color;
-    scroll_->SetBkColor(CSkinLayout::MakeColor(c.red(), c.green(), c.blue()));
-    scroll_->SetInterval(kScrollInterval);
-    SetScrollText(LoadResString(120), QString());
-  }
+  if (CSkinPlacer::Color("[MAIN_EDIT_COL]", true, &color)) message_->SetEditColor(color);
+  if (CSkinPlacer::Color("[MAIN_LENG_COL]", true, &color)) message_->SetCounterColor(color);
+  message_->PlaceCounter(CSkinPlacer::Rect("[MAIN_LENG]"));
+  if (CSkinPlacer::PlaceScroll(scroll_, "[MAIN_SCR]", "[MAIN_SCR_COL]")) SetScrollText(LoadResString(120), QString());
 
   struct {
     int id;
     const char* key;
-    const char* name;
-  } const places[] = {{cmd::kMini, "[MAIN_MINI]", "mini"}, {cmd::kHide, "[MAIN_HIDE]", "hide"},
-                      {cmd::kClose, "[MAIN_CLOSE]", "close"}, {cmd::kInfo, "[MAIN_INFO]", "info"},
-                      {cmd::kPlay, "[MAIN_PLAY]", "play"},   {cmd::kStop, "[MAIN_STOP]", "stop"},
-                      {cmd::kMute, "[MAIN_MUTE]", "mute"},   {cmd::kView, "[MAIN_VIEW]", "view"},
-                      {cmd::kSend, "[MAIN_SEND]", "send"}};
+    const char* files;
+  } const places[] = {{cmd::kMini, "[MAIN_MINI]", "/main_btn_mini"}, {cmd::kHide, "[MAIN_HIDE]", "/main_btn_hide"},
+                      {cmd::kClose, "[MAIN_CLOSE]", "/main_btn_close"}, {cmd::kInfo, "[MAIN_INFO]", "/main_btn_info"},
+                      {cmd::kPlay, "[MAIN_PLAY]", "/main_btn_play"},   {cmd::kStop, "[MAIN_STOP]", "/main_btn_stop"},
+                      {cmd::kMute, "[MAIN_MUTE]", "/main_btn_mute"},   {cmd::kView, "[MAIN_VIEW]", "/main_btn_view"},
+                      {cmd::kSend, "[MAIN_SEND]", "/main_btn_send"}};
   for (const auto& p : places) {
     bool shownLater = p.id == cmd::kInfo || p.id == cmd::kView;
     int kind = p.id == cmd::kMute ? CSkinButton::kCheckBox : CSkinButton::kPushButton;
-    PlaceButton(Button(p.id), p.key, p.name, kind, !shownLater);
+    placer.PlaceButton(Button(p.id), p.key, p.files, kind, !shownLater);
   }
   viewAvailable_ = false;
-  PlaceSlider();
+  placer.PlaceSlider(volume_, "[MAIN_VOLM]", "/main_sld_vol");
 
-  QRect home = KeyRect("[MAIN_LINK0]");
+  QRect home = CSkinPlacer::Rect("[MAIN_LINK0]");
   if (!home.isNull()) homeArea_ = home;
 }
 
@@ -171,19 +119,25 @@ void CMainDlg::ChangeSkin(const std::string& name) {
     g_prefex.SetSkin(name);
   }
   layoutSkin_ = g_strSkinName;
-  timers_->Set(kSkinAppliedTimer, 100);
+  timers_->Set(kSkinAppliedTimer, kSkinAppliedDelayMs);
   g_bSkinChanging = 0;
   update();
 }
 
 // The chooser may already have applied skins by double clicks; its OK asks for one more.
 void CMainDlg::ChooseSkin() {
-  CSkinDlg chooser(this);
+  // While the mini window shows, the chooser is its and stands beside it.
+  CSkinDlg chooser(PlayerWindow());
   chooser.exec();
   update();
   const std::string& name = chooser.GetChosenName();
   if (chooser.GetResult() != 1 || name.empty()) return;
   if (QString::fromStdString(name).compare(QString::fromStdString(g_strSkinName), Qt::CaseInsensitive) == 0) return;
-  // In the mini window's states the name is the mini window's to apply; there is no mini window yet.
-  if (g_nWindowState == 0 || g_nWindowState == 1) ChangeSkin(name);
+  if (!MiniActive()) {
+    ChangeSkin(name);
+  } else if (mini_) {
+    CMessageEvent apply(UM_MINI_APPLY_SKIN);
+    apply.wText = QString::fromStdString(name);
+    SendMessage(mini_, apply);
+  }
 }

@@ -1,8 +1,11 @@
 #include "playermenu.h"
 
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QWidget>
 
 #include "commands.h"
+#include "globals.h"
 #include "newmenu.h"
 #include "programmedata.h"
 #include "resources.h"
@@ -10,6 +13,9 @@
 #include "stringtable.h"
 
 namespace {
+constexpr int kMenuLift = 180;
+constexpr int kKeyboardMenuOffset = 10;
+
 void Add(CNewMenu& menu, int id, int textId, bool enabled = true) {
   menu.AddItem(id, LoadResString(textId), enabled, CResources::ToolBarImage(id));
 }
@@ -31,4 +37,13 @@ void FillPlayerMenu(CNewMenu& menu, bool hidden, const std::string& skinInfo) {
   Add(menu, cmd::kMenuVersion, 115);
   menu.addSeparator();
   Add(menu, cmd::kMenuClose, 112);
+}
+
+int TrackPlayerMenu(QWidget* window, const QContextMenuEvent& event) {
+  QPoint at = event.reason() == QContextMenuEvent::Mouse
+                  ? event.globalPos()
+                  : window->mapToGlobal(QPoint(kKeyboardMenuOffset, kKeyboardMenuOffset));
+  CNewMenu menu("Tobri", window);
+  FillPlayerMenu(menu, false, g_strSkinInfo);
+  return menu.Track(at - QPoint(0, kMenuLift));
 }

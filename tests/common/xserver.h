@@ -27,7 +27,10 @@ class XServer {
     for (int n = 140 + getpid() % 300; n < 1000 && pid_ < 0; n += 7) {
       if (DisplayInUse(n)) continue;
       display_ = ":" + std::to_string(n);
-      pid_ = StartProgram("/usr/bin/Xvfb", {display_, "-screen", "0", screen, "-nolisten", "tcp"}, ".");
+      // -noreset: by default the server starts over when its last client
+      // leaves, and a program started right after another one ended would
+      // find no display to open.
+      pid_ = StartProgram("/usr/bin/Xvfb", {display_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, ".");
       if (WaitReady()) return;
       Stop();
     }

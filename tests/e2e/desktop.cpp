@@ -169,6 +169,16 @@ void CDesktop::Click(const TWindow& window, int x, int y) const {
   Xdotool({"mousemove", "--window", window.id, std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+void CDesktop::Drag(const TWindow& window, int x, int y, int dx, int dy) const {
+  Xdotool({"mousemove", "--window", window.id, std::to_string(x), std::to_string(y), "mousedown", "1"});
+  Xdotool({"mousemove_relative", "--sync", "--", std::to_string(dx), std::to_string(dy)});
+  Xdotool({"mouseup", "1"});
+}
+
+void CDesktop::RightClick(const TWindow& window, int x, int y) const {
+  Xdotool({"mousemove", "--window", window.id, std::to_string(x), std::to_string(y), "click", "3"});
+}
+
 void CDesktop::Focus(const TWindow& window) const {
   Xdotool({"mousemove", "--window", window.id, "3", "3"});
   Xdotool({"windowfocus", "--sync", window.id});

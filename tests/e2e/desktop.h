@@ -66,6 +66,9 @@ class CDesktop {
   bool WaitWindowGone(pid_t pid, int width, int height, std::chrono::milliseconds limit) const;
   // As a person does it: the pointer moves there and the button is pressed.
   void Click(const TWindow& window, int x, int y) const;
+  // Presses at (x, y) of the window, moves the pointer by (dx, dy) and lets go.
+  void Drag(const TWindow& window, int x, int y, int dx, int dy) const;
+  void RightClick(const TWindow& window, int x, int y) const;
   // Without a window manager the keys go to the window under the pointer.
   void Focus(const TWindow& window) const;
   void Type(const std::string& text) const;

@@ -50,24 +50,6 @@ class PlayerEndToEnd : public ::testing::Test, protected CPlayerTestBase {
 
   void ClickMainButton(const char* key, const char* bitmap) const { Click(main_, Middle(key, bitmap)); }
 
-  // Starts the player and logs the demo member in as a person would: the
-  // pointer goes to the dialog, a click in the ID field, typing, Tab, the
-  // password, Enter. Leaves the main window in main_.
-  void StartAndLogIn() {
-    pid_ = install_->Start(desktop_->Env());
-    QSize logIn = BitmapSize("log_bg.bmp"), main = BitmapSize("main_bg.bmp");
-    TWindow dialog;
-    ASSERT_TRUE(desktop_->WaitForWindow(pid_, logIn.width(), logIn.height(), 15s, &dialog));
-    desktop_->Focus(dialog);
-    int field[4] = {};
-    ASSERT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, "[LOG_ID]", field, 4));
-    desktop_->Click(dialog, field[0] + field[2] / 2, field[1] + field[3] / 2);
-    desktop_->Type("demo");
-    desktop_->Key("Tab");
-    desktop_->Type("demo1234");
-    desktop_->Key("Return");
-    ASSERT_TRUE(desktop_->WaitForWindow(pid_, main.width(), main.height(), 15s, &main_)) << "no main window";
-  }
   // Logged in with FM heard and the View button up: it shows once the
   // programme's information (with video) is in.
   void StartToTheViewButton() {
@@ -76,31 +58,7 @@ class PlayerEndToEnd : public ::testing::Test, protected CPlayerTestBase {
     ASSERT_TRUE(install_->WaitForLog("SUXES to download the program info file.", 10s));
     std::this_thread::sleep_for(500ms);
   }
-
-
 };
-
-// How much of `image` the screen shows at `at`: the share of the image's
-// pixels (the key colour left out) that are on screen unchanged, and how many
-// key-coloured pixels show at all (they are holes in the window).
-struct Likeness {
-  double same = 0;
-  int keyPixels = 0;
-};
-Likeness Compare(const QImage& shot, const QImage& image, QPoint at) {
-  const QRgb key = qRgb(0, 0, 255);
-  int compared = 0, same = 0, keyShown = 0;
-  for (int y = 0; y < image.height(); y += 2) {
-    for (int x = 0; x < image.width(); x += 2) {
-      QRgb screen = shot.pixel(at.x() + x, at.y() + y) & 0xFFFFFF, own = image.pixel(x, y) & 0xFFFFFF;
-      if (screen == (key & 0xFFFFFF)) ++keyShown;
-      if (own == (key & 0xFFFFFF)) continue;
-      ++compared;
-      if (screen == own) ++same;
-    }
-  }
-  return {compared ? static_cast<double>(same) / compared : 0, keyShown};
-}
 
 TEST_F(PlayerEndToEnd, TypedLogInShowsTheSkinPlaysFmAndClosesCleanly) {
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
@@ -111,20 +69,13 @@ TEST_F(PlayerEndToEnd, TypedLogInShowsTheSkinPlaysFmAndClosesCleanly) {
   QImage shot = desktop_->Shot();
   QImage background(QString::fromStdString((install_->SkinDir() / "main_bg.bmp").string()));
   ASSERT_FALSE(shot.isNull());
-  Likeness look = Compare(shot, background, QPoint(main_.x, main_.y));
+  TLikeness look = Compare(shot, background, QPoint(main_.x, main_.y));
   // Controls and pictures cover part of the background; the rest is the skin.
   EXPECT_GT(look.same, 0.6) << "the main window does not show its skin";
   EXPECT_EQ(look.keyPixels, 0) << "key-coloured pixels must be holes";
 
   ClickMainButton("[MAIN_CLOSE]", "main_btn_close_up.bmp");
-  ProgramResult end = WaitProgram(pid_, 10s);
-  EXPECT_TRUE(end.exited);
-  EXPECT_EQ(end.code, 0);
-  std::vector<std::string> log = install_->Log();
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), "*** Close the TOBRI2 ***");
-  TStoredEnd stored = TStoredEnd::Read();
-  ASSERT_TRUE(stored.read);
+  TStoredEnd stored = ExpectCleanEnd();
   EXPECT_EQ(stored.volume, 20u) << "the default volume is stored at the end";
   EXPECT_EQ(stored.place, QPoint(main_.x, main_.y));
 }

@@ -3,16 +3,30 @@
 // the places where the skin draws each control.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include "desktop.h"
 #include "playerinstall.h"
 #include "stationprocess.h"
+#include "storedend.h"
 
 namespace tobri::test {
+
+// How much of `image` the screen shows at `at`: the share of the image's
+// pixels (the key colour and the `skipped` rectangles of the image left
+// out) that are on screen unchanged, and how many key-coloured pixels show
+// at all (they are holes in the window).
+struct TLikeness {
+  double same = 0;
+  int keyPixels = 0;
+};
+TLikeness Compare(const QImage& shot, const QImage& image, QPoint at, const std::vector<QRect>& skipped = {});
 
 class CPlayerTestBase {
  protected:
@@ -20,6 +34,17 @@ class CPlayerTestBase {
   // the test's scratch folder.
   void SetUpPlayer(const CStationProcess::Options& station);
 
+  // Starts the player and logs the demo member in as a person would: the
+  // pointer goes to the dialog, a click in the ID field, typing, Tab, the
+  // password, Enter. Leaves the player's first window (the main window,
+  // with the bitmap `firstWindow`) in `shown`, by default main_.
+  void StartAndLogIn(const char* firstWindow = "main_bg.bmp", TWindow* shown = nullptr);
+
+  // The skin whose bitmaps and layout the helpers below read (Tobri2 at first).
+  void UseSkin(const std::string& skin);
+  // Waits for the player to end by itself with code 0 and the close line
+  // last in its log; what it stored.
+  TStoredEnd ExpectCleanEnd() const;
   QSize BitmapSize(const char* file) const;
   QPoint KeyPoint(const char* key) const;
   // The middle of the control that the skin places at `key` with `bitmap`.
@@ -31,6 +56,7 @@ class CPlayerTestBase {
   std::unique_ptr<CDesktop> desktop_;
   std::unique_ptr<CStationProcess> station_;
   std::unique_ptr<CPlayerInstall> install_;
+  std::string skin_ = "Tobri2";
   std::string skinInfo_;
   pid_t pid_ = -1;
   TWindow main_;

@@ -23,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include "bitmaphelpers.h"
 #include "commands.h"
 #include "globals.h"
 #include "instancechannel.h"
 #include "messageeditor.h"
 #include "messageevent.h"
 #include "messages.h"
+#include "minidlg.h"
 #include "playerctrl.h"
 #include "programmedata.h"
 #include "qtapp.h"
@@ -433,6 +435,97 @@ TEST_F(MainDlgTest, PlaceVolumeMiniAndSkinAreStoredAtTheEnd) {
   EXPECT_EQ(end.volume, 73u);
   EXPECT_EQ(end.mini, 0);
   EXPECT_EQ(end.skin, "Tobri2");
+}
+
+// The programme news reaches the mini window's Info and View buttons too.
+TEST_F(MainDlgTest, ProgrammeNewsShowsAndHidesTheMiniWindowsButtons) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  dialog_->OnCommand(cmd::kMini, 0);
+  CMiniDlg* mini = dialog_->Mini();
+  ASSERT_TRUE(mini);
+  struct {
+    int message;
+    int video;
+    bool info, view;
+  } const news[] = {{UM_NO_PROGRAM, 1, false, false},
+                    {UM_PROGRAM_INFO, 1, true, true},
+                    {UM_PROGRAM_INFO, 0, true, false},
+                    {UM_NO_PROGRAM, 0, false, false}};
+  for (const auto& n : news) {
+    g_bProgVideo = n.video;
+    SendMessage(dialog_.get(), n.message);
+    EXPECT_EQ(mini->Button(CMiniDlg::kInfoId)->isVisible(), n.info) << n.message << " " << n.video;
+    EXPECT_EQ(mini->Button(CMiniDlg::kViewId)->isVisible(), n.view) << n.message << " " << n.video;
+  }
+}
+
+TEST_F(MainDlgTest, MiniAndBackCarryTheNewsThePlaceAndTheSkin) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  dialog_->move(100, 80);
+  dialog_->OnCommand(cmd::kMini, 0);
+  QPointer<CMiniDlg> mini = dialog_->Mini();
+  ASSERT_TRUE(mini);
+  EXPECT_EQ(g_nWindowState, 2);
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_TRUE(mini->isVisible());
+  EXPECT_EQ(mini->pos(), QPoint(100, 80));
+  EXPECT_TRUE(mini->Button(CMiniDlg::kInfoId)->isVisible()) << "the main window had its Info button up";
+  auto miniScroll = [&] {
+    QString text, link;
+    mini->ScrollLine()->GetLastItem(&text, &link);
+    return text + "|" + link;
+  };
+  EXPECT_TRUE(ProcessEventsUntil([&] { return miniScroll() == Scroll() + "|" + ScrollLink(); }, 2000)) << miniScroll().toStdString();
+  dialog_->SetScrollText("News of the hour", "http://news.example/");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return miniScroll() == "News of the hour|http://news.example/"; }, 2000));
+
+  // Hidden to the tray, a second start shows the mini window, not the main one.
+  mini->hide();
+  g_nWindowState = 3;
+  SendMessage(dialog_.get(), UM_SHOW_AGAIN);
+  EXPECT_TRUE(mini->isVisible());
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_EQ(g_nWindowState, 2);
+
+  CMessageEvent skin(UM_MINI_APPLY_SKIN);
+  skin.wText = "Radiola";
+  SendMessage(mini, skin);
+  ASSERT_EQ(g_strSkinName, "Radiola");
+  mini->move(150, 90);
+  SendMessage(mini, WM_SKINBUTTON, CMiniDlg::kMainId, 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return mini.isNull() && dialog_->isVisible(); }, 3000));
+  EXPECT_EQ(g_nWindowState, 0);
+  EXPECT_EQ(dialog_->pos(), QPoint(150, 90));
+  int width = 0, height = 0;
+  ASSERT_TRUE(GetBitmapFileSize("./Skins/Radiola/main_bg.bmp", &width, &height));
+  EXPECT_EQ(dialog_->size(), QSize(width, height)) << "the main window takes the skin chosen meanwhile";
+
+  CMessageEvent back(UM_APPLY_SKIN);
+  back.wText = "Tobri2";
+  SendMessage(dialog_.get(), back);
+}
+
+TEST_F(MainDlgTest, ClosedInTheMiniWindowItStartsThereAgain) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  dialog_->OnCommand(cmd::kMini, 0);
+  ASSERT_TRUE(dialog_->Mini());
+  g_bScheduleOn = 0;
+  SendMessage(dialog_->Mini(), WM_SKINBUTTON, CMiniDlg::kCloseId, 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog_->result() == QDialog::Accepted; }, 3000));
+  dialog_.reset();
+  TStoredEnd end = TStoredEnd::Read();
+  ASSERT_TRUE(end.read);
+  EXPECT_EQ(end.mini, 1);
+
+  g_pService = new CServiceClient();
+  dialog_ = std::make_unique<CMainDlg>();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return dialog_->Mini() && dialog_->Mini()->isVisible(); }, 5000));
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_EQ(g_nWindowState, 2);
+  dialog_->OnCommand(cmd::kClose, 0);
+  dialog_.reset();
+  EXPECT_EQ(TStoredEnd::Read().mini, 1);
+  ASSERT_TRUE(g_prefex.SetOptionMini(0));
 }
 
 }  // namespace

@@ -1,0 +1,410 @@
+// The mini window on the offscreen platform with the shipped skins and a
+// stand-in for the main window that keeps every message it gets: what each
+// control hands on and how, its options, its skin changes, its menu's place,
+// its site area and its volume slider.
+#include "minidlg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "bitmaphelpers.h"
+#include "commands.h"
+#include "files.h"
+#include "globals.h"
+#include "maindlg.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "playerctrl.h"
+#include "qtapp.h"
+#include "qtwait.h"
+#include "scrollline.h"
+#include "serviceconfig.h"
+#include "skinbutton.h"
+#include "skinslider.h"
+#include "stringtable.h"
+#include "tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A player whose engine only keeps the volume and mute it is given.
+class QuietEngine : public IStreamEngine {
+ public:
+  void Open(const std::string&) override {}
+  void Stop() override {}
+  void SetVolume(int v) override { volume = v; }
+  int Volume() const override { return volume; }
+  void SetMute(bool) override {}
+  bool IsPlaying() const override { return false; }
+  std::string VersionText() const override { return "3.0.24 Vetinari"; }
+  void SetVideoWindow(uint32_t) override {}
+  bool VideoSize(unsigned*, unsigned*) const override { return false; }
+  int volume = 40;
+};
+
+// The main window's place: keeps each message with its parameters, and
+// whether it came while the mini window was still handling its button.
+class OwnerStandIn : public QWidget {
+ public:
+  struct Got {
+    int message;
+    qintptr wParam, lParam;
+    QRect rect;
+    bool sent;
+  };
+  std::vector<Got> got;
+  bool inHandler = false;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (CMessageEvent* m = CMessageEvent::From(e)) {
+      got.push_back({m->Message(), m->wParam, m->lParam, m->rect, inHandler});
+      return true;
+    }
+    return QWidget::event(e);
+  }
+};
+
+// Presses the button of every message box that opens and keeps what it said.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      texts.push_back(box->text());
+      icons.push_back(box->icon());
+      box->buttons().value(0)->click();
+    });
+    timer_.start(20);
+  }
+  std::vector<QString> texts;
+  std::vector<QMessageBox::Icon> icons;
+
+ private:
+  QTimer timer_;
+};
+
+fs::path ShippedSkins() { return fs::path(std::getenv("TOBRI_BIN_DIR")) / "Skins"; }
+
+// ./Skins: the shipped skins, "NoInfo" (Tobri2 without "[MINI_INFO]"),
+// "NoMini" (NoInfo without the mini window's background) and "Fading" (a
+// copy of Tobri2 whose files a test may take away).
+void PrepareSkins() {
+  fs::remove_all("Skins");
+  fs::create_directories("Skins");
+  for (const char* skin : {"Tobri2", "Radiola"})
+    fs::create_directory_symlink(ShippedSkins() / skin, fs::path("Skins") / skin);
+  for (const char* skin : {"NoInfo", "Fading"})
+    fs::copy(ShippedSkins() / "Tobri2", fs::path("Skins") / skin, fs::copy_options::recursive);
+  std::string layout = ReadFile(ShippedSkins() / "Tobri2" / "skininfo.ini");
+  std::ofstream(fs::path("Skins") / "NoInfo" / "skininfo.ini", std::ios::binary)
+      << std::regex_replace(layout, std::regex(R"(\[MINI_INFO\][^\r\n]*\r?\n)"), "");
+  fs::copy(fs::path("Skins") / "NoInfo", fs::path("Skins") / "NoMini", fs::copy_options::recursive);
+  fs::remove(fs::path("Skins") / "NoMini" / "mini_bg.bmp");
+}
+
+class MiniDlgTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    EnsureQtApp();
+    QLocale::setDefault(QLocale(QLocale::English));
+    PrepareSkins();
+  }
+  void SetUp() override {
+    UseSkin("Tobri2");
+    g_nWindowState = 0;
+    owner_.move(200, 300);
+    g_pPlayer = new CPlayerCtrl(&owner_, std::make_unique<QuietEngine>());
+  }
+  void TearDown() override {
+    delete mini_;
+    delete g_pPlayer;
+    g_pPlayer = nullptr;
+  }
+  static void UseSkin(const std::string& name) {
+    g_strSkinName = name;
+    ASSERT_TRUE(CSkinLayout::Load(name));
+  }
+  void Open(bool info = true, bool view = true) {
+    mini_ = new CMiniDlg(&owner_);
+    mini_->SetOptions(false, info, view);
+    ASSERT_TRUE(mini_->Create());
+  }
+  // Clicks `id` as the button itself reports it, and lets posted messages arrive.
+  void Press(int id, int state) {
+    owner_.inHandler = true;
+    SendMessage(mini_, WM_SKINBUTTON, id, state);
+    owner_.inHandler = false;
+    QCoreApplication::processEvents();
+  }
+  CSkinButton* Button(int id) const { return mini_->Button(id); }
+
+  OwnerStandIn owner_;
+  QPointer<CMiniDlg> mini_;
+};
+
+TEST_F(MiniDlgTest, ButtonsGoToTheMainWindowAsItsCommands) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(g_nWindowState, 2);
+  struct {
+    int button, state;
+    int command;
+    qintptr lParam;
+    bool sent;
+  } const cases[] = {
+      {CMiniDlg::kHideId, 1, cmd::kHide, 0, true},   {CMiniDlg::kInfoId, 1, cmd::kInfo, 0, true},
+      {CMiniDlg::kPlayId, 1, cmd::kPlay, 0, true},   {CMiniDlg::kStopId, 1, cmd::kStop, 0, true},
+      {CMiniDlg::kMuteId, 2, cmd::kMute, 2, true},   {CMiniDlg::kMuteId, 1, cmd::kMute, 1, true},
+      {CMiniDlg::kViewId, 1, cmd::kView, 0, true},   {CMiniDlg::kCloseId, 1, cmd::kClose, 0, false},
+  };
+  for (const auto& c : cases) {
+    owner_.got.clear();
+    Press(c.button, c.state);
+    ASSERT_EQ(owner_.got.size(), 1u) << c.button;
+    EXPECT_EQ(owner_.got[0].message, UM_COMMAND) << c.button;
+    EXPECT_EQ(owner_.got[0].wParam, c.command) << c.button;
+    EXPECT_EQ(owner_.got[0].lParam, c.lParam) << c.button;
+    EXPECT_EQ(owner_.got[0].sent, c.sent) << c.button;
+  }
+  EXPECT_TRUE(mini_->isVisible());
+
+  // The way back: posted with the window's place, and the window goes.
+  owner_.got.clear();
+  mini_->move(150, 120);
+  QRect frame = mini_->frameGeometry();
+  Press(CMiniDlg::kMainId, 1);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return mini_.isNull(); }, 2000));
+  ASSERT_EQ(owner_.got.size(), 1u);
+  EXPECT_EQ(owner_.got[0].message, UM_RETURN_FROM_MINI);
+  EXPECT_FALSE(owner_.got[0].sent);
+  EXPECT_EQ(owner_.got[0].wParam, 0);
+  EXPECT_EQ(owner_.got[0].rect, frame);
+}
+
+TEST_F(MiniDlgTest, InfoAndViewShowOnlyWhereTheOptionsAndTheSkinSaySo) {
+  struct {
+    const char* skin;
+    bool info, view;
+  } const cases[] = {
+      {"Tobri2", true, false}, {"Tobri2", false, true}, {"Radiola", true, true}, {"NoInfo", true, true}};
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(UseSkin(c.skin));
+    ASSERT_NO_FATAL_FAILURE(Open(c.info, c.view));
+    bool skinHasInfo = std::string(c.skin) != "NoInfo";
+    EXPECT_EQ(Button(CMiniDlg::kInfoId)->isVisible(), c.info && skinHasInfo) << c.skin;
+    EXPECT_EQ(Button(CMiniDlg::kViewId)->isVisible(), c.view) << c.skin;
+    for (int id : {CMiniDlg::kPlayId, CMiniDlg::kStopId, CMiniDlg::kMainId, CMiniDlg::kCloseId})
+      EXPECT_TRUE(Button(id)->isVisible()) << c.skin << " " << id;
+    // News from the main window later: still only where the skin places the button.
+    mini_->ShowInfoButton(true);
+    EXPECT_EQ(Button(CMiniDlg::kInfoId)->isVisible(), skinHasInfo) << c.skin;
+    delete mini_;
+  }
+}
+
+TEST_F(MiniDlgTest, ToolTipsSpeakTheUsersLanguage) {
+  struct {
+    int id;
+    const char* english;
+    const char* korean;
+  } const tips[] = {{CMiniDlg::kMainId, "Original", "원래 크기로"}, {CMiniDlg::kHideId, "Hide", "감추기"},
+                    {CMiniDlg::kCloseId, "Close", "종료"},       {CMiniDlg::kInfoId, "Program Info", "방송 정보"},
+                    {CMiniDlg::kPlayId, "Play", "재생"},         {CMiniDlg::kStopId, "Stop", "정지"},
+                    {CMiniDlg::kMuteId, "Mute", "음소거"},       {CMiniDlg::kViewId, "Seeing Radio", "보는 라디오"},
+                    {CMiniDlg::kVolumeId, "Volume", "음량 조절"}};
+  for (bool korean : {false, true}) {
+    QLocale::setDefault(QLocale(korean ? QLocale::Korean : QLocale::English));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    for (const auto& t : tips) {
+      QWidget* control = t.id == CMiniDlg::kVolumeId ? static_cast<QWidget*>(mini_->VolumeSlider()) : Button(t.id);
+      EXPECT_EQ(control->toolTip(), QString::fromUtf8(korean ? t.korean : t.english)) << t.id;
+    }
+    delete mini_;
+  }
+  QLocale::setDefault(QLocale(QLocale::English));
+}
+
+TEST_F(MiniDlgTest, ASkinChangeReskinsKeepsThePlaceAndIsReportedOnTheWayBack) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  BoxAnswerer boxes;
+  QPoint place = mini_->pos();
+  g_pPlayer->SetVolume(63);
+  g_pPlayer->SetMute(true);
+
+  // The current skin, named in other letters: nothing happens.
+  CMessageEvent same(UM_MINI_APPLY_SKIN);
+  same.wText = "TOBRI2";
+  SendMessage(mini_, same);
+  EXPECT_FALSE(mini_->SkinChanged());
+
+  CMessageEvent change(UM_APPLY_SKIN);
+  change.wText = "Radiola";
+  SendMessage(mini_, change);
+  EXPECT_TRUE(mini_->SkinChanged());
+  EXPECT_EQ(g_strSkinName, "Radiola");
+  int width = 0, height = 0;
+  ASSERT_TRUE(GetBitmapFileSize("./Skins/Radiola/mini_bg.bmp", &width, &height));
+  EXPECT_EQ(mini_->size(), QSize(width, height));
+  EXPECT_EQ(mini_->pos(), place);
+  // The shape is cut from the new background: its key pixels and no others.
+  QImage radiola("./Skins/Radiola/mini_bg.bmp");
+  QRegion shape = mini_->mask();
+  int wrong = 0;
+  for (int y = 0; y < radiola.height(); ++y)
+    for (int x = 0; x < radiola.width(); ++x)
+      if (((radiola.pixel(x, y) & 0xFFFFFF) == 0x0000FF) == shape.contains(QPoint(x, y))) ++wrong;
+  EXPECT_EQ(wrong, 0);
+  std::string stored;
+  ASSERT_TRUE(g_prefex.GetSkin(&stored));
+  EXPECT_EQ(stored, "Radiola");
+  // A moment later the controls show the player again.
+  EXPECT_TRUE(ProcessEventsUntil([&] { return mini_->VolumeSlider()->GetPos() == 63; }, 2000));
+  EXPECT_EQ(Button(CMiniDlg::kMuteId)->GetState(), CSkinButton::kDown);
+  EXPECT_TRUE(boxes.texts.empty());
+
+  Press(CMiniDlg::kMainId, 1);
+  ASSERT_FALSE(owner_.got.empty());
+  EXPECT_EQ(owner_.got.back().message, UM_RETURN_FROM_MINI);
+  EXPECT_EQ(owner_.got.back().wParam, 1);
+}
+
+TEST_F(MiniDlgTest, ASkinThatCannotBeShownIsToldOnceAndTheWindowStays) {
+  // The skin asked for is missing or has no mini window; then the current
+  // skin's own files have gone too.
+  struct {
+    const char* chosen;
+    bool currentGone;
+  } const cases[] = {{"NoSuchSkin", false}, {"NoMini", false}, {"NoMini", true}};
+  for (const auto& c : cases) {
+    bool currentGone = c.currentGone;
+    ASSERT_NO_FATAL_FAILURE(UseSkin("Fading"));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    std::string layout = g_strSkinInfo;
+    QSize size = mini_->size();
+    if (currentGone) fs::remove(fs::path("Skins") / "Fading" / "mini_bg.bmp");
+    BoxAnswerer boxes;
+    CMessageEvent change(UM_MINI_APPLY_SKIN);
+    change.wText = c.chosen;
+    SendMessage(mini_, change);
+    ASSERT_EQ(boxes.texts.size(), 1u) << c.chosen << " " << currentGone;
+    EXPECT_EQ(boxes.texts[0], LoadResString(106));
+    EXPECT_EQ(boxes.icons[0], QMessageBox::Warning);
+    EXPECT_EQ(g_strSkinName, "Fading");
+    EXPECT_EQ(g_strSkinInfo, layout) << c.chosen << " " << currentGone;
+    EXPECT_EQ(mini_->size(), size);
+    EXPECT_FALSE(mini_->SkinChanged());
+    EXPECT_TRUE(mini_->isVisible());
+    delete mini_;
+  }
+  fs::copy_file(ShippedSkins() / "Tobri2" / "mini_bg.bmp", fs::path("Skins") / "Fading" / "mini_bg.bmp");
+}
+
+TEST_F(MiniDlgTest, TheMenuOpensAboveTheClickOrTheWindowCorner) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  mini_->move(200, 300);
+  QPoint corner = mini_->mapToGlobal(QPoint(0, 0));
+  struct {
+    QContextMenuEvent::Reason reason;
+    QPoint local;
+    QPoint expected;
+  } const cases[] = {
+      {QContextMenuEvent::Keyboard, QPoint(50, 20), corner + QPoint(10, 10 - 180)},
+      {QContextMenuEvent::Mouse, QPoint(50, 20), corner + QPoint(50, 20 - 180)},
+  };
+  for (const auto& c : cases) {
+    QPoint opened(-1, -1);
+    int items = 0;
+    QTimer::singleShot(50, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        opened = menu->pos();
+        for (QAction* a : menu->actions()) items += a->isSeparator() ? 0 : 1;
+        menu->close();
+      }
+    });
+    QContextMenuEvent event(c.reason, c.local, mini_->mapToGlobal(c.local));
+    QApplication::sendEvent(mini_, &event);
+    EXPECT_EQ(opened, c.expected) << c.reason;
+    EXPECT_EQ(items, 9) << c.reason;
+  }
+}
+
+TEST_F(MiniDlgTest, TheSitesAreaOpensTheHomePageAndStillMovesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QRect link = mini_->LinkRect();
+  ASSERT_FALSE(link.isEmpty());
+  TempDir dir;
+  fs::path opened = dir / "opened.txt", script = dir / "browser.sh";
+  std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ScopedEnv browser("BROWSER", script.string());
+  ScopedEnv display("DISPLAY", "");
+  g_strUserId = "demo";
+  g_strPassword = "demo1234";
+
+  QPoint start = mini_->pos();
+  QTest::mousePress(mini_, Qt::LeftButton, {}, link.center());
+  QMouseEvent drag(QEvent::MouseMove, QPointF(link.center() + QPoint(30, 25)),
+                   QPointF(mini_->mapToGlobal(link.center() + QPoint(30, 25))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(mini_, &drag);
+  QTest::mouseRelease(mini_, Qt::LeftButton, {}, link.center() + QPoint(30, 25));
+  EXPECT_EQ(mini_->pos(), start + QPoint(30, 25));
+
+  auto lines = [&] {
+    std::ifstream in(opened);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+  };
+  ASSERT_TRUE(ProcessEventsUntil([&] { return lines().size() >= 2; }, 15000));
+  // The sign-on address carries the password: it goes through a private
+  // page; then the home page itself.
+  EXPECT_EQ(lines()[0].rfind("file://", 0), 0u) << lines()[0];
+  EXPECT_EQ(lines()[0].find("demo1234"), std::string::npos);
+  EXPECT_EQ(lines()[1], CServiceConfig::Current().ServiceUrl());
+
+  // Outside the area a press only moves the window.
+  fs::remove(opened);
+  QTest::mouseClick(mini_, Qt::LeftButton, {}, link.bottomRight() + QPoint(5, 30));
+  QTest::qWait(300);
+  EXPECT_FALSE(fs::exists(opened));
+}
+
+TEST_F(MiniDlgTest, DraggingTheSliderSetsTheVolumeAndKeysDoNot) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  CSkinSlider* slider = mini_->VolumeSlider();
+  EXPECT_EQ(slider->GetPos(), 40);
+
+  QPoint thumb(slider->CentreOf(slider->GetPos()), slider->height() / 2);
+  QPoint to(slider->CentreOf(80), thumb.y());
+  QTest::mousePress(slider, Qt::LeftButton, {}, thumb);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(slider->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(slider, &move);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return g_pPlayer->GetVolume() != 40; }, 2000));
+  int dragged = g_pPlayer->GetVolume();
+  EXPECT_NEAR(dragged, 80, 2);
+  QTest::mouseRelease(slider, Qt::LeftButton, {}, to);
+
+  slider->setFocus();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(slider, Qt::Key_Left);
+  QCoreApplication::processEvents();
+  EXPECT_LT(slider->GetPos(), dragged);
+  EXPECT_EQ(g_pPlayer->GetVolume(), dragged);
+}
+
+}  // namespace
