@@ -11,11 +11,13 @@
 
 namespace {
 
+// Empty without a home: the user's entry then has no place, and the
+// shared temporary folder is no place for it.
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
-  if (home && *home) return home;
+  if (home && *home == '/') return home;
   const passwd* pw = getpwuid(getuid());
-  return pw ? pw->pw_dir : "/tmp";
+  return pw && pw->pw_dir && *pw->pw_dir == '/' ? pw->pw_dir : "";
 }
 
 // Creates every missing folder of an absolute path.
@@ -84,8 +86,9 @@ std::string CAutostartEntry::SystemFolder() {
 
 std::string CAutostartEntry::UserFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string base = config && *config == '/' ? config : HomeFolder() + "/.config";
-  return base + "/autostart";
+  if (config && *config == '/') return std::string(config) + "/autostart";
+  std::string home = HomeFolder();
+  return home.empty() ? home : home + "/.config/autostart";
 }
 
 std::string CAutostartEntry::Content(const std::string& dir) {
@@ -101,15 +104,17 @@ std::string CAutostartEntry::Content(const std::string& dir) {
 
 bool CAutostartEntry::Create(const std::string& dir) {
   const std::string name = std::string("/") + kFileName;
-  if (Exists(SystemFolder() + name) || Exists(UserFolder() + name)) return false;
+  const std::string user = UserFolder();
+  if (Exists(SystemFolder() + name) || (!user.empty() && Exists(user + name))) return false;
   std::string text = Content(dir);
-  return WriteNewFile(SystemFolder(), text) || WriteNewFile(UserFolder(), text);
+  return WriteNewFile(SystemFolder(), text) || (!user.empty() && WriteNewFile(user, text));
 }
 
 void CAutostartEntry::Remove() {
   const std::string name = std::string("/") + kFileName;
   unlink((SystemFolder() + name).c_str());
-  unlink((UserFolder() + name).c_str());
+  const std::string user = UserFolder();
+  if (!user.empty()) unlink((user + name).c_str());
 }
 
 void CAutostartEntry::RunCommandLine(const std::string& commandLine) {

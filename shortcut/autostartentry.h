@@ -13,6 +13,7 @@ class CAutostartEntry {
   static constexpr const char* kFileName = "Tobri Launch.desktop";
 
   static std::string SystemFolder();
+  // Empty when the user has no home folder: then there is no user entry.
   static std::string UserFolder();
 
   // The entry's text for a player installed in `dir`.

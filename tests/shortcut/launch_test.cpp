@@ -115,6 +115,9 @@ TEST(AutostartEntry, FoldersFollowTheEnvironment) {
   EXPECT_EQ(CAutostartEntry::UserFolder(), "/h/cfg/autostart");
   ScopedEnv empty("XDG_CONFIG_DIRS", "");
   EXPECT_EQ(CAutostartEntry::SystemFolder(), "/etc/xdg/autostart");
+  ScopedEnv noConfig("XDG_CONFIG_HOME", "");
+  ScopedEnv homeDir("HOME", "/u");
+  EXPECT_EQ(CAutostartEntry::UserFolder(), "/u/.config/autostart");
 }
 
 }  // namespace
