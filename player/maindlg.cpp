@@ -235,9 +235,17 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
   if (!SwallowDialogKeys(event)) CSkinDialog::keyPressEvent(event);
 }
 
-void CMainDlg::OpenLink(QWidget* from, const QString& link) {
+// The hand-off waits up to 8 s for the browser. It runs from the event
+// loop, not inside the handler of the control that was clicked: that control
+// (the mini window's news line, say) may be gone by the time the wait ends.
+// This window lives until the program's last loop has returned.
+void CMainDlg::OpenLink(QWidget*, const QString& link) {
   if (link.isEmpty()) return;
-  CActivityLog::OpenSiteLoggedIn(from, link.toStdString().c_str(), g_strUserId.c_str(), g_strPassword.c_str());
+  std::string url = link.toStdString();
+  QMetaObject::invokeMethod(
+      this,
+      [this, url] { CActivityLog::OpenSiteLoggedIn(this, url.c_str(), g_strUserId.c_str(), g_strPassword.c_str()); },
+      Qt::QueuedConnection);
 }
 
 // The program ends with this window, whatever ended it: Close, Alt+F4, the

@@ -25,8 +25,9 @@ void CMainDlg::OpenMini() {
   mini_ = new CMiniDlg(this);
   mini_->SetOptions(topMost_, Button(cmd::kInfo)->isVisible(), viewAvailable_);
   if (!mini_->Create()) return;
-  // A news item's link opens signed in, from either window's line.
+  // A news item's link and the site's area open signed in, from either window.
   mini_->ScrollLine()->SetLinkHandler(this);
+  mini_->SetLinkHandler(this);
   auto* text = new CMessageEvent(UM_SCROLL_TEXT);
   scroll_->GetLastItem(&text->wText, &text->lText);
   PostMessage(mini_, text);

@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QMessageBox>
 
-#include "activitylog.h"
 #include "bitmaphelpers.h"
 #include "commands.h"
 #include "globals.h"
@@ -246,9 +245,8 @@ void CMiniDlg::paintEvent(QPaintEvent*) {
 // A press on the site's area opens the home page signed in and still moves
 // the window, as a press anywhere else on its body does.
 void CMiniDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && linkRect_.contains(event->position().toPoint()))
-    CActivityLog::OpenSiteLoggedIn(this, CServiceConfig::Current().ServiceUrl().c_str(), g_strUserId.c_str(),
-                                   g_strPassword.c_str());
+  if (event->button() == Qt::LeftButton && linkRect_.contains(event->position().toPoint()) && linkHandler_)
+    linkHandler_->OpenLink(this, QString::fromStdString(CServiceConfig::Current().ServiceUrl()));
   CSkinDialog::mousePressEvent(event);
 }
 

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <string>
 
+#include "linkhandler.h"
 #include "skindialog.h"
 
 class CMessageEvent;
@@ -32,6 +33,8 @@ class CMiniDlg : public CSkinDialog {
 
   // Before Create.
   void SetOptions(bool topMost, bool infoShown, bool viewShown);
+  // Who opens the site when its area is pressed (the main window).
+  void SetLinkHandler(ILinkHandler* handler) { linkHandler_ = handler; }
   // Lays the window out in the current skin and shows it at the owner's
   // place. When the skin cannot be shown it says so, closes and deletes
   // itself later, and returns false.
@@ -69,6 +72,7 @@ class CMiniDlg : public CSkinDialog {
   void PlaceControls();
 
   QPointer<QWidget> owner_;
+  ILinkHandler* linkHandler_ = nullptr;
   CWindowTimers* timers_;
   CScrollLine* scroll_;
   CSkinSlider* volume_;

@@ -4,6 +4,8 @@
 // its site area and its volume slider.
 #include "minidlg.h"
 
+#include "activitylog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -354,6 +356,13 @@ TEST_F(MiniDlgTest, TheSitesAreaOpensTheHomePageAndStillMovesTheWindow) {
   ScopedEnv display("DISPLAY", "");
   g_strUserId = "demo";
   g_strPassword = "demo1234";
+  // The main window's part: the site, signed in.
+  struct SignedInLinks : ILinkHandler {
+    void OpenLink(QWidget* from, const QString& link) override {
+      CActivityLog::OpenSiteLoggedIn(from, link.toStdString().c_str(), g_strUserId.c_str(), g_strPassword.c_str());
+    }
+  } links;
+  mini_->SetLinkHandler(&links);
 
   QPoint start = mini_->pos();
   QTest::mousePress(mini_, Qt::LeftButton, {}, link.center());
