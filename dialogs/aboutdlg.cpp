@@ -55,12 +55,7 @@ CSkinButton* CAboutDlg::Button(int id) const {
 
 // Right of its owner, level with its top, kept on the screen.
 void CAboutDlg::Place(const QSize& size) {
-  QWidget* owner = parentWidget();
-  QRect beside = owner ? owner->window()->geometry() : QRect();
-  int x = 0, y = 0;
-  ClampToScreen(owner ? beside.left() + beside.width() : 0, beside.top(), &x, &y, size.width(), size.height());
-  setFixedSize(size);
-  move(x, y);
+  PlaceBeside(parentWidget(), size, kRightOfOwner);
 }
 
 void CAboutDlg::LayOutSkin() {

@@ -47,11 +47,7 @@ bool CInfoDlg::Create() {
 
 // Left of its owner, level with its top, kept on the screen.
 void CInfoDlg::Place(const QSize& size) {
-  QRect beside = owner_ ? owner_->window()->geometry() : QRect();
-  int x = 0, y = 0;
-  ClampToScreen(beside.left() - size.width(), beside.top(), &x, &y, size.width(), size.height());
-  setFixedSize(size);
-  move(x, y);
+  PlaceBeside(owner_, size, kLeftOfOwner);
   show();
 }
 

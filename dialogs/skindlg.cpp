@@ -88,11 +88,7 @@ bool CSkinDlg::OnInitDialog() {
     QMessageBox::critical(m_pOwner, "Tobri", g_strMessage);
     return false;
   }
-  QRect owner = m_pOwner ? m_pOwner->frameGeometry() : QRect();
-  int x = 0, y = 0;
-  ClampToScreen(owner.x() + owner.width(), owner.y(), &x, &y, width, height);
-  setFixedSize(width, height);
-  move(x, y);
+  PlaceBeside(m_pOwner, QSize(width, height), kRightOfOwner);
   SetTransparentColor(kKeyColor, true);
   LayOutList();
   FillList();

@@ -20,6 +20,8 @@ struct CServiceConfig {
   // Addresses on the two web sites; an empty path is the site's home page.
   std::string ServiceUrl(const std::string& path = std::string()) const { return "http://" + serviceHost + path; }
   std::string SignOnUrl(const std::string& path) const { return "http://" + signonHost + path; }
+  // The broadcaster's schedule of programmes, on the main web site.
+  std::string SchedulePageUrl() const { return SignOnUrl("/Schedule/Schedule_List.asp?category=004"); }
 
   // Reads `path`; returns false (keeping the defaults) when it cannot be read.
   bool Load(const std::string& path);

@@ -95,6 +95,10 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   void OnProgramInfo();
   void OnNoProgram();
   void OnScheduledStart();
+  // The settings (maindlgsettings.cpp).
+  void OpenSettings();
+  void ApplySettings(uint8_t optionBits);
+  void UpdateStartupEntry();
   void OpenInfo();
   void ShowAbout();
   void OnPlaying(bool showView);

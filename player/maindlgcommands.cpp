@@ -50,13 +50,13 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kClose:
     case cmd::kMenuClose: Close(); break;
     case cmd::kMenuSkin: ChooseSkin(); break;
+    case cmd::kMenuSettings: OpenSettings(); break;
     case cmd::kInfo: OpenInfo(); break;
     case cmd::kMini: OpenMini(); break;
     case cmd::kMenuVersion:
     case cmd::kSystemAbout: ShowAbout(); break;
     case cmd::kMenuSchedule:
-      OpenLink(this, QString::fromStdString(
-                         CServiceConfig::Current().SignOnUrl("/Schedule/Schedule_List.asp?category=004")));
+      OpenLink(this, QString::fromStdString(CServiceConfig::Current().SchedulePageUrl()));
       break;
     default:
       if (links_->Owns(id)) OpenLink(this, QString::fromStdString(links_->LinkOf(id)));

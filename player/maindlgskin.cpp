@@ -69,11 +69,7 @@ QPoint CMainDlg::StoredPlace(const QSize& size) const {
 
 void CMainDlg::SetTopMost(bool topMost) {
   topMost_ = topMost;
-  if (topMost == windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
-  // A new flag makes a new native window, which starts hidden.
-  bool shown = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-  if (shown) show();
+  KeepOnTop(topMost);
 }
 
 void CMainDlg::PlaceControls() {

@@ -87,6 +87,11 @@ void CMiniDlg::SetOptions(bool topMost, bool infoShown, bool viewShown) {
   viewShown_ = viewShown;
 }
 
+void CMiniDlg::SetTopMost(bool topMost) {
+  topMost_ = topMost;
+  KeepOnTop(topMost);
+}
+
 bool CMiniDlg::Create() {
   setWindowFlag(Qt::WindowStaysOnTopHint, topMost_);
   if (!ApplySkin(g_strSkinName, kShowAtOwner, false)) {

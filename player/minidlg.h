@@ -33,6 +33,8 @@ class CMiniDlg : public CSkinDialog {
 
   // Before Create.
   void SetOptions(bool topMost, bool infoShown, bool viewShown);
+  // The settings' keep-on-top, while the mini window is the player's window.
+  void SetTopMost(bool topMost);
   // Who opens the site when its area is pressed (the main window).
   void SetLinkHandler(ILinkHandler* handler) { linkHandler_ = handler; }
   // Lays the window out in the current skin and shows it at the owner's

@@ -7,3 +7,9 @@ bool IsScheduledNow(const uint8_t record[kScheduleBytes], int hour, int minute) 
   }
   return false;
 }
+
+bool HasScheduleEntry(const uint8_t record[kScheduleBytes]) {
+  for (int i = 0; i < kScheduleEntries; ++i)
+    if (record[2 * i] != 0xFF || record[2 * i + 1] != 0xFF) return true;
+  return false;
+}

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "bitmaphelpers.h"
 #include "tooltipstyle.h"
 
 CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags)
@@ -13,6 +14,23 @@ CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags)
   // The link areas are parts of the window's own picture: the window hears
   // of every move to show the hand over them.
   setMouseTracking(true);
+}
+
+void CSkinDialog::PlaceBeside(const QWidget* owner, const QSize& size, Side side) {
+  QRect beside = owner ? owner->window()->frameGeometry() : QRect();
+  int x = 0, y = 0;
+  if (owner) x = side == kRightOfOwner ? beside.left() + beside.width() : beside.left() - size.width();
+  ClampToScreen(x, beside.top(), &x, &y, size.width(), size.height());
+  setFixedSize(size);
+  move(x, y);
+}
+
+void CSkinDialog::KeepOnTop(bool onTop) {
+  if (onTop == windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+  // A new flag makes a new native window, which starts hidden.
+  bool shown = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (shown) show();
 }
 
 bool CSkinDialog::SetTransparentColor(COLORREF key, bool enable) {

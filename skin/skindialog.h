@@ -25,7 +25,14 @@ class CSkinDialog : public QDialog {
   // part of the window. Disable: the whole rectangle is the window again.
   bool SetTransparentColor(COLORREF key, bool enable);
   bool IsTransparent() const { return m_bTransparent; }
+
+  enum Side { kLeftOfOwner, kRightOfOwner };
+  // Takes `size` and stands against that edge of `owner`'s window, level with
+  // its top, kept on the screen (at the screen's top left without an owner).
+  void PlaceBeside(const QWidget* owner, const QSize& size, Side side);
   void SetDragByBody(bool drag) { m_bDragByBody = drag; }
+  // Above every other window or not; a shown window stays shown.
+  void KeepOnTop(bool onTop);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,0 +1,220 @@
+#include "scheduledlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <cstring>
+
+#include "activitylog.h"
+#include "bitmaphelpers.h"
+#include "globals.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "serviceconfig.h"
+#include "skinbutton.h"
+#include "skinplacer.h"
+#include "stringtable.h"
+
+namespace {
+
+const char* const kBackground = "/sch_bg.bmp";
+
+// Where the program (not the skin) puts the rows: the skins draw their
+// column heads over these places.
+constexpr int kFirstRowTop = 66;
+constexpr int kRowPitch = 25;
+constexpr int kRowHeight = 20;
+struct TColumn {
+  int left, width;
+};
+constexpr TColumn kCheckColumn{24, 18};
+constexpr TColumn kHalfColumn{46, 62};
+constexpr TColumn kHourColumn{116, 36};
+constexpr TColumn kMinuteColumn{164, 36};
+constexpr int kFontPoints = 8;
+// No time needs more digits than this.
+constexpr int kFieldDigits = 2;
+
+QRect Place(const TColumn& column, int row) {
+  return QRect(column.left, kFirstRowTop + row * kRowPitch, column.width, kRowHeight);
+}
+
+// A field's number as the dialog reads it: what is not a number counts as 0.
+int FieldValue(const QLineEdit* field) {
+  bool ok = false;
+  int value = field->text().toInt(&ok);
+  return ok ? value : 0;
+}
+
+void SetFieldValue(QLineEdit* field, int value) { field->setText(QString::number(value)); }
+
+QLineEdit* MakeField(QWidget* parent, int id) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::number(id));
+  field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  field->setMaxLength(kFieldDigits);
+  field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));
+  return field;
+}
+
+}  // namespace
+
+CScheduleDlg::CScheduleDlg(QWidget* owner)
+    : CSkinDialog(owner),
+      m_pOwner(owner),
+      m_pOk(new CSkinButton(kOk, this)),
+      m_pCancel(new CSkinButton(kCancel, this)),
+      m_pView(new CSkinButton(kView, this)) {
+  setWindowTitle("Tobri");
+  QFont small = font();
+  small.setPointSize(kFontPoints);
+  setFont(small);
+  std::memset(m_record, 0xFF, sizeof m_record);
+  for (int row = 0; row < kScheduleEntries; ++row) MakeRow(row);
+  for (CSkinButton* button : {m_pOk, m_pCancel, m_pView}) button->hide();
+}
+
+CScheduleDlg::~CScheduleDlg() = default;
+
+void CScheduleDlg::MakeRow(int row) {
+  TRowControls& controls = m_rows[row];
+  controls.check = new QCheckBox(this);
+  controls.check->setObjectName(QString::number(kFirstCheck + row));
+  controls.check->setGeometry(Place(kCheckColumn, row));
+  controls.half = new QComboBox(this);
+  controls.half->setObjectName(QString::number(kFirstHalf + row));
+  controls.half->addItems({"AM", "PM"});
+  controls.half->setGeometry(Place(kHalfColumn, row));
+  controls.hour = MakeField(this, kFirstHour + 2 * row);
+  controls.hour->setGeometry(Place(kHourColumn, row));
+  controls.minute = MakeField(this, kFirstHour + 2 * row + 1);
+  controls.minute->setGeometry(Place(kMinuteColumn, row));
+  for (QLineEdit* field : {controls.hour, controls.minute}) field->installEventFilter(this);
+}
+
+CSkinButton* CScheduleDlg::Button(int id) const {
+  for (CSkinButton* button : {m_pOk, m_pCancel, m_pView})
+    if (button->GetDlgCtrlID() == id) return button;
+  return nullptr;
+}
+
+void CScheduleDlg::SetRecord(const uint8_t record[kScheduleBytes]) { std::memcpy(m_record, record, sizeof m_record); }
+
+int CScheduleDlg::GetRecord(uint8_t record[kScheduleBytes]) const {
+  std::memcpy(record, m_record, sizeof m_record);
+  return 1;
+}
+
+int CScheduleDlg::exec() {
+  m_nResult = 0;
+  if (!OnInitDialog()) return Rejected;
+  return CSkinDialog::exec();
+}
+
+bool CScheduleDlg::OnInitDialog() {
+  int width = 0, height = 0;
+  if (!GetBitmapFileSize(SkinFilePath(kBackground), &width, &height)) {
+    g_strMessage = LoadResString(106);
+    QMessageBox::critical(m_pOwner, "Tobri", g_strMessage);
+    return false;
+  }
+  PlaceBeside(m_pOwner, QSize(width, height), kLeftOfOwner);
+  SetTransparentColor(kKeyColor, true);
+  PlaceButtons();
+  FillRows();
+  return true;
+}
+
+void CScheduleDlg::PlaceButtons() {
+  CSkinPlacer placer(g_strSkinName);
+  placer.PlaceButton(m_pOk, "[SCH_OK]", "/sch_btn_ok", CSkinButton::kPushButton, true);
+  placer.PlaceButton(m_pCancel, "[SCH_CANCEL]", "/sch_btn_cancel", CSkinButton::kPushButton, true);
+  placer.PlaceButton(m_pView, "[SCH_VIEW]", "/sch_btn_view", CSkinButton::kPushButton, true);
+}
+
+void CScheduleDlg::FillRows() {
+  for (int row = 0; row < kScheduleEntries; ++row) ShowRow(row, TScheduleRow::FromEntry(&m_record[2 * row]));
+}
+
+void CScheduleDlg::ShowRow(int row, const TScheduleRow& shown) {
+  const TRowControls& controls = m_rows[row];
+  controls.check->setChecked(shown.enabled);
+  controls.half->setCurrentIndex(shown.half);
+  SetFieldValue(controls.hour, shown.hour);
+  SetFieldValue(controls.minute, shown.minute);
+}
+
+TScheduleRow CScheduleDlg::ReadRow(int row) const {
+  const TRowControls& controls = m_rows[row];
+  TScheduleRow read;
+  read.enabled = controls.check->isChecked();
+  read.half = controls.half->currentIndex();
+  read.hour = FieldValue(controls.hour);
+  read.minute = FieldValue(controls.minute);
+  return read;
+}
+
+// Holds a field to what its row allows; an hour's limits depend on AM or PM.
+void CScheduleDlg::LimitField(QLineEdit* field) {
+  for (const TRowControls& controls : m_rows) {
+    if (field == controls.hour)
+      SetFieldValue(field, TScheduleRow::LimitHour(FieldValue(field), controls.half->currentIndex()));
+    else if (field == controls.minute)
+      SetFieldValue(field, TScheduleRow::LimitMinute(FieldValue(field)));
+  }
+}
+
+// Every row with AM or PM chosen becomes an entry, enabled or not. A field
+// that still has the focus is held to its limits first, so what is stored
+// is always a time the dialog would show.
+void CScheduleDlg::CollectRecord() {
+  std::memset(m_record, 0xFF, sizeof m_record);
+  for (int row = 0; row < kScheduleEntries; ++row) {
+    LimitField(m_rows[row].hour);
+    LimitField(m_rows[row].minute);
+    ReadRow(row).ToEntry(&m_record[2 * row]);
+  }
+}
+
+void CScheduleDlg::OnButton(int id) {
+  if (id == kOk) {
+    CollectRecord();
+    m_nResult = 1;
+    accept();
+  } else if (id == kCancel) {
+    m_nResult = 0;
+    reject();
+  } else if (id == kView) {
+    std::string page = CServiceConfig::Current().SchedulePageUrl();
+    CActivityLog::OpenSiteLoggedIn(this, page.c_str(), g_strUserId.c_str(), g_strPassword.c_str());
+  }
+}
+
+bool CScheduleDlg::event(QEvent* e) {
+  CMessageEvent* m = CMessageEvent::From(e);
+  if (!m) return CSkinDialog::event(e);
+  if (m->Message() == WM_SKINBUTTON) OnButton(static_cast<int>(m->wParam));
+  return true;
+}
+
+bool CScheduleDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut)
+    if (auto* field = qobject_cast<QLineEdit*>(watched)) LimitField(field);
+  return CSkinDialog::eventFilter(watched, event);
+}
+
+// Enter ends the dialog as Escape does: only OK takes the times.
+void CScheduleDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    reject();
+    return;
+  }
+  CSkinDialog::keyPressEvent(event);
+}
+
+void CScheduleDlg::paintEvent(QPaintEvent*) { PaintBitmapFile(this, SkinFilePath(kBackground)); }

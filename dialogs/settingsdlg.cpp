@@ -1,0 +1,141 @@
+#include "settingsdlg.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <cstring>
+
+#include "bitmaphelpers.h"
+#include "globals.h"
+#include "messageevent.h"
+#include "messages.h"
+#include "prefex.h"
+#include "programmedata.h"
+#include "scheduledlg.h"
+#include "skinbutton.h"
+#include "skinplacer.h"
+#include "stringtable.h"
+
+namespace {
+
+const char* const kBackground = "/set_bg.bmp";
+
+struct TControl {
+  int id;
+  const char* key;
+  const char* files;
+  int kind;
+  uint8_t bit;  // the option a check box stands for
+};
+constexpr TControl kControls[] = {
+    {CSettingsDlg::kAutoLogin, "[SET_AUTO]", "/set_chk_auto", CSkinButton::kCheckBox, CSettingsDlg::kAutoLoginBit},
+    {CSettingsDlg::kTopMost, "[SET_TOP]", "/set_chk_top", CSkinButton::kCheckBox, CSettingsDlg::kTopMostBit},
+    {CSettingsDlg::kSchedule, "[SET_SCHEDULE]", "/set_chk_schedule", CSkinButton::kCheckBox, CSettingsDlg::kScheduleBit},
+    {CSettingsDlg::kScheduleView, "[SET_SCHEVIEW]", "/set_btn_schedule", CSkinButton::kPushButton, 0},
+    {CSettingsDlg::kOk, "[SET_OK]", "/set_btn_ok", CSkinButton::kPushButton, 0},
+    {CSettingsDlg::kCancel, "[SET_CANCEL]", "/set_btn_cancel", CSkinButton::kPushButton, 0},
+};
+
+// The stored option a check box starts from; one that cannot be read is off.
+bool StoredOption(uint8_t bit) {
+  int on = 0;
+  bool read = bit == CSettingsDlg::kAutoLoginBit ? g_prefex.GetOptionAutoLogin(&on)
+              : bit == CSettingsDlg::kTopMostBit ? g_prefex.GetOptionTopMost(&on)
+                                                 : g_prefex.GetOptionSchedule(&on);
+  return read && on != 0;
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(QWidget* owner) : CSkinDialog(owner), m_pOwner(owner) {
+  setWindowTitle("Tobri");
+  for (const TControl& control : kControls) {
+    m_buttons.push_back(new CSkinButton(control.id, this));
+    m_buttons.back()->hide();
+  }
+  std::memcpy(m_schedule, g_abSchedule, sizeof m_schedule);
+}
+
+CSettingsDlg::~CSettingsDlg() = default;
+
+CSkinButton* CSettingsDlg::Button(int id) const { return CSkinPlacer::FindButton(m_buttons, id); }
+
+int CSettingsDlg::exec() {
+  if (!OnInitDialog()) return Rejected;
+  return CSkinDialog::exec();
+}
+
+bool CSettingsDlg::OnInitDialog() {
+  m_nResult = 0;
+  m_nOptionBits = 0;
+  std::memcpy(m_schedule, g_abSchedule, sizeof m_schedule);
+  int width = 0, height = 0;
+  if (!GetBitmapFileSize(SkinFilePath(kBackground), &width, &height)) {
+    g_strMessage = LoadResString(106);
+    QMessageBox::critical(m_pOwner, "Tobri", g_strMessage);
+    return false;
+  }
+  PlaceBeside(m_pOwner, QSize(width, height), kRightOfOwner);
+  SetTransparentColor(kKeyColor, true);
+  PlaceControls();
+  return true;
+}
+
+// A check box the skin does not place counts as off, whatever is stored.
+void CSettingsDlg::PlaceControls() {
+  CSkinPlacer placer(g_strSkinName);
+  for (const TControl& control : kControls) {
+    CSkinButton* button = Button(control.id);
+    if (!placer.PlaceButton(button, control.key, control.files, control.kind, true) || !control.bit) continue;
+    if (!StoredOption(control.bit)) continue;
+    button->SetState(CSkinButton::kDown);
+    m_nOptionBits |= control.bit;
+  }
+}
+
+void CSettingsDlg::OnButton(int id, int state) {
+  for (const TControl& control : kControls) {
+    if (control.id != id || !control.bit) continue;
+    if (state == CSkinButton::kDown)
+      m_nOptionBits |= control.bit;
+    else
+      m_nOptionBits &= ~control.bit;
+    return;
+  }
+  if (id == kScheduleView) {
+    EditSchedule();
+  } else if (id == kOk) {
+    if (m_nOptionBits & kScheduleBit) std::memcpy(g_abSchedule, m_schedule, sizeof m_schedule);
+    m_nResult = 1;
+    accept();
+  } else if (id == kCancel) {
+    m_nResult = 0;
+    reject();
+  }
+}
+
+// The schedule's own Cancel leaves the working copy as it was.
+void CSettingsDlg::EditSchedule() {
+  CScheduleDlg schedule(this);
+  schedule.SetRecord(m_schedule);
+  schedule.exec();
+  if (schedule.GetResult() == 1) schedule.GetRecord(m_schedule);
+}
+
+bool CSettingsDlg::event(QEvent* e) {
+  CMessageEvent* m = CMessageEvent::From(e);
+  if (!m) return CSkinDialog::event(e);
+  if (m->Message() == WM_SKINBUTTON) OnButton(static_cast<int>(m->wParam), static_cast<int>(m->lParam));
+  return true;
+}
+
+// Enter ends the dialog as Escape does: only OK applies anything.
+void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    reject();
+    return;
+  }
+  CSkinDialog::keyPressEvent(event);
+}
+
+void CSettingsDlg::paintEvent(QPaintEvent*) { PaintBitmapFile(this, SkinFilePath(kBackground)); }
