@@ -31,17 +31,11 @@ constexpr int kRowHeight = 20;
 struct TColumn {
   int left, width;
 };
-constexpr TColumn kCheckColumn{24, 18};
-constexpr TColumn kHalfColumn{46, 62};
-constexpr TColumn kHourColumn{116, 36};
-constexpr TColumn kMinuteColumn{164, 36};
+// By CScheduleDlg::Column.
+constexpr TColumn kColumns[] = {{24, 18}, {46, 62}, {116, 36}, {164, 36}};
 constexpr int kFontPoints = 8;
 // No time needs more digits than this.
 constexpr int kFieldDigits = 2;
-
-QRect Place(const TColumn& column, int row) {
-  return QRect(column.left, kFirstRowTop + row * kRowPitch, column.width, kRowHeight);
-}
 
 // A field's number as the dialog reads it: what is not a number counts as 0.
 int FieldValue(const QLineEdit* field) {
@@ -79,6 +73,11 @@ CScheduleDlg::CScheduleDlg(QWidget* owner)
 }
 
 CScheduleDlg::~CScheduleDlg() = default;
+
+QRect CScheduleDlg::Place(Column column, int row) {
+  const TColumn& c = kColumns[column];
+  return QRect(c.left, kFirstRowTop + row * kRowPitch, c.width, kRowHeight);
+}
 
 void CScheduleDlg::MakeRow(int row) {
   TRowControls& controls = m_rows[row];

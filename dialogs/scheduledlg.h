@@ -25,6 +25,9 @@ class CScheduleDlg : public CSkinDialog {
  public:
   enum Control { kOk = 1155, kCancel = 1156, kView = 1157 };
   static constexpr int kFirstHalf = 1109, kFirstCheck = 1120, kFirstHour = 1137;
+  enum Column { kCheckColumn, kHalfColumn, kHourColumn, kMinuteColumn };
+  // Where a row's control stands in the dialog, whatever the skin.
+  static QRect Place(Column column, int row);
 
   // `owner` is the window the dialog opens beside (the settings dialog).
   explicit CScheduleDlg(QWidget* owner = nullptr);

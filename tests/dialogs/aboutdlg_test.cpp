@@ -28,6 +28,8 @@ class AboutDlgTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { SetUpSkinnedWindowTests(); }
   void SetUp() override {
+    // Like the player's own windows, the owner has no frame.
+    owner_.setWindowFlag(Qt::FramelessWindowHint);
     owner_.setGeometry(100, 140, 300, 200);
     g_strUserId = "demo";
     g_strPassword = "demo1234";

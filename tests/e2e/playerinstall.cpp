@@ -25,6 +25,8 @@ CPlayerInstall::CPlayerInstall(const fs::path& dir, const std::string& serviceHo
   std::ofstream ini(dir_ / "service.ini");
   ini << "[service]\nservice_host=" << serviceHost << "\nsignon_host=" << signOnHost
       << "\ndomain=127.0.0.1\nstreaming_server=127.0.0.1\ncode_page=CP949\n";
+  // As an installer does: the folder is recorded, for the start-up entry.
+  RunProgram((dir_ / "tobri-register").string(), {dir_.string()}, dir_.string());
 }
 
 CPlayerInstall::~CPlayerInstall() {
