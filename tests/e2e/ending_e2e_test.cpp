@@ -34,7 +34,16 @@ using Clock = std::chrono::steady_clock;
 // Where the program is when it is told to end.
 enum class Phase { kLogIn, kMain };
 // What the user does first, to start the wait or open the window.
-enum class Action { kNothing, kSendMessage, kOpenHomePage, kCloseQuestion, kSkinChooser };
+enum class Action {
+  kNothing,
+  kSendMessage,
+  kOpenHomePage,
+  kCloseQuestion,
+  kSkinChooser,
+  kSettings,
+  kSchedule,
+  kSchedulePage,
+};
 enum class Way { kClose, kSignal };
 
 struct EndCase {
@@ -67,7 +76,13 @@ const EndCase kCases[] = {
     {"BrowserHandOff", nullptr, Phase::kMain, Action::kOpenHomePage, nullptr, Way::kSignal},
     {"CloseQuestion", nullptr, Phase::kMain, Action::kCloseQuestion, nullptr, Way::kSignal},
     {"SkinChooser", nullptr, Phase::kMain, Action::kSkinChooser, nullptr, Way::kSignal},
+    {"Settings", nullptr, Phase::kMain, Action::kSettings, nullptr, Way::kSignal},
+    {"Schedule", nullptr, Phase::kMain, Action::kSchedule, nullptr, Way::kSignal},
+    // The hand-off's wait inside the schedule dialog inside the settings.
+    {"SchedulePage", nullptr, Phase::kMain, Action::kSchedulePage, nullptr, Way::kSignal},
 };
+
+bool OpensTheBrowser(Action setup) { return setup == Action::kOpenHomePage || setup == Action::kSchedulePage; }
 
 class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlayerTestBase {
  protected:
@@ -129,6 +144,11 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
       case Action::kCloseQuestion:
         Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
         break;
+      case Action::kSettings:
+      case Action::kSchedule:
+      case Action::kSchedulePage:
+        OpenSettings(setup);
+        break;
       case Action::kSkinChooser: {
         // A bare spot of the background between the slider and View. The
         // menu opens 180 pixels above the click, its items right of a
@@ -147,10 +167,31 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
     }
   }
 
+  // Settings... from the menu by keyboard (Close, About, Change skin,
+  // Settings from the bottom up), and on into the schedule and its page.
+  void OpenSettings(Action setup) {
+    QPoint body = KeyPoint("[MAIN_TOBRI_G]") + QPoint(8, 8);
+    desktop_->RightClick(main_, body.x(), body.y());
+    std::this_thread::sleep_for(500ms);
+    for (int i = 0; i < 4; ++i) desktop_->Key("Up");
+    desktop_->Key("Return");
+    TWindow settings, schedule;
+    ASSERT_TRUE(WaitForBitmapWindow("set_bg.bmp", &settings)) << "no settings";
+    if (setup == Action::kSettings) return;
+    Click(settings, Middle("[SET_SCHEVIEW]", "set_btn_schedule_up.bmp"));
+    ASSERT_TRUE(WaitForBitmapWindow("sch_bg.bmp", &schedule)) << "no schedule";
+    if (setup == Action::kSchedule) return;
+    Click(schedule, Middle("[SCH_VIEW]", "sch_btn_view_up.bmp"));
+  }
+  bool WaitForBitmapWindow(const char* bitmap, TWindow* found) const {
+    QSize size = BitmapSize(bitmap);
+    return desktop_->WaitForWindow(pid_, size.width(), size.height(), 10s, found);
+  }
+
   void WaitUntilPending(const EndCase& c) {
     if (c.pending) {
       ASSERT_TRUE(WaitForLogStart(c.pending, 20s)) << "the wait never started";
-    } else if (c.setup == Action::kOpenHomePage) {
+    } else if (OpensTheBrowser(c.setup)) {
       fs::path noted = fs::current_path() / "browser.txt";
       for (auto deadline = Clock::now() + 10s; Clock::now() < deadline && !fs::exists(noted);)
         std::this_thread::sleep_for(50ms);
@@ -183,13 +224,13 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
 TEST_P(EndAtAnyMoment, EndsAtOnceAndStoresWhatItStores) {
   const EndCase& c = GetParam();
   std::map<std::string, std::string> env = desktop_->Env();
-  if (c.setup == Action::kOpenHomePage) env["BROWSER"] = QuietBrowser().string();
+  if (OpensTheBrowser(c.setup)) env["BROWSER"] = QuietBrowser().string();
   if (c.phase == Phase::kMain) {
     ASSERT_NO_FATAL_FAILURE(StartToMainWindow(env));
   } else {
     pid_ = install_->Start(env);
   }
-  Prepare(c.setup);
+  ASSERT_NO_FATAL_FAILURE(Prepare(c.setup));
   ASSERT_NO_FATAL_FAILURE(WaitUntilPending(c));
 
   auto asked = Clock::now();
