@@ -108,10 +108,5 @@ bool CAboutDlg::event(QEvent* e) {
 
 // Enter is OK and Escape is Cancel, as in any dialog without a focused button.
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    event->accept();
-    accept();
-    return;
-  }
-  CSkinDialog::keyPressEvent(event);
+  if (!EndOnEnter(event, Accepted)) CSkinDialog::keyPressEvent(event);
 }

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <cstring>
 
@@ -17,7 +16,6 @@
 #include "serviceconfig.h"
 #include "skinbutton.h"
 #include "skinplacer.h"
-#include "stringtable.h"
 
 namespace {
 
@@ -115,14 +113,7 @@ int CScheduleDlg::exec() {
 }
 
 bool CScheduleDlg::OnInitDialog() {
-  int width = 0, height = 0;
-  if (!GetBitmapFileSize(SkinFilePath(kBackground), &width, &height)) {
-    g_strMessage = LoadResString(106);
-    QMessageBox::critical(m_pOwner, "Tobri", g_strMessage);
-    return false;
-  }
-  PlaceBeside(m_pOwner, QSize(width, height), kLeftOfOwner);
-  SetTransparentColor(kKeyColor, true);
+  if (!OpenOnBackground(kBackground, m_pOwner, kLeftOfOwner)) return false;
   PlaceButtons();
   FillRows();
   return true;
@@ -208,12 +199,7 @@ bool CScheduleDlg::eventFilter(QObject* watched, QEvent* event) {
 
 // Enter ends the dialog as Escape does: only OK takes the times.
 void CScheduleDlg::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    event->accept();
-    reject();
-    return;
-  }
-  CSkinDialog::keyPressEvent(event);
+  if (!EndOnEnter(event, Rejected)) CSkinDialog::keyPressEvent(event);
 }
 
 void CScheduleDlg::paintEvent(QPaintEvent*) { PaintBitmapFile(this, SkinFilePath(kBackground)); }

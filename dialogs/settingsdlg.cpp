@@ -1,7 +1,6 @@
 #include "settingsdlg.h"
 
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <cstring>
 
 #include "bitmaphelpers.h"
@@ -13,7 +12,6 @@
 #include "scheduledlg.h"
 #include "skinbutton.h"
 #include "skinplacer.h"
-#include "stringtable.h"
 
 namespace {
 
@@ -68,14 +66,7 @@ bool CSettingsDlg::OnInitDialog() {
   m_nResult = 0;
   m_nOptionBits = 0;
   std::memcpy(m_schedule, g_abSchedule, sizeof m_schedule);
-  int width = 0, height = 0;
-  if (!GetBitmapFileSize(SkinFilePath(kBackground), &width, &height)) {
-    g_strMessage = LoadResString(106);
-    QMessageBox::critical(m_pOwner, "Tobri", g_strMessage);
-    return false;
-  }
-  PlaceBeside(m_pOwner, QSize(width, height), kRightOfOwner);
-  SetTransparentColor(kKeyColor, true);
+  if (!OpenOnBackground(kBackground, m_pOwner, kRightOfOwner)) return false;
   PlaceControls();
   return true;
 }
@@ -130,12 +121,7 @@ bool CSettingsDlg::event(QEvent* e) {
 
 // Enter ends the dialog as Escape does: only OK applies anything.
 void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    event->accept();
-    reject();
-    return;
-  }
-  CSkinDialog::keyPressEvent(event);
+  if (!EndOnEnter(event, Rejected)) CSkinDialog::keyPressEvent(event);
 }
 
 void CSettingsDlg::paintEvent(QPaintEvent*) { PaintBitmapFile(this, SkinFilePath(kBackground)); }

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include "messages.h"
 #include "resources.h"
 #include "skinbutton.h"
-#include "stringtable.h"
 #include "windowtimers.h"
 
 namespace {
@@ -82,14 +80,7 @@ bool CSkinDlg::OnInitDialog() {
   m_nListHeight = 0;
   m_bFirstClickPending = 1;
   m_nResult = 0;
-  int width = 0, height = 0;
-  if (!GetBitmapFileSize(SkinFilePath("/skin_bg.bmp"), &width, &height)) {
-    g_strMessage = LoadResString(106);
-    QMessageBox::critical(m_pOwner, "Tobri", g_strMessage);
-    return false;
-  }
-  PlaceBeside(m_pOwner, QSize(width, height), kRightOfOwner);
-  SetTransparentColor(kKeyColor, true);
+  if (!OpenOnBackground("/skin_bg.bmp", m_pOwner, kRightOfOwner)) return false;
   LayOutList();
   FillList();
   PlaceButtons();

@@ -2,10 +2,13 @@
 
 #include <QBitmap>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWindow>
 
 #include "bitmaphelpers.h"
+#include "globals.h"
+#include "stringtable.h"
 #include "tooltipstyle.h"
 
 CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags)
@@ -31,6 +34,25 @@ void CSkinDialog::KeepOnTop(bool onTop) {
   bool shown = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
   if (shown) show();
+}
+
+bool CSkinDialog::OpenOnBackground(const char* file, QWidget* owner, Side side) {
+  int width = 0, height = 0;
+  if (!GetBitmapFileSize(SkinFilePath(file), &width, &height)) {
+    g_strMessage = LoadResString(106);
+    QMessageBox::critical(owner, "Tobri", g_strMessage);
+    return false;
+  }
+  PlaceBeside(owner, QSize(width, height), side);
+  SetTransparentColor(kKeyColor, true);
+  return true;
+}
+
+bool CSkinDialog::EndOnEnter(QKeyEvent* event, int result) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+  event->accept();
+  done(result);
+  return true;
 }
 
 bool CSkinDialog::SetTransparentColor(COLORREF key, bool enable) {

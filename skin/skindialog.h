@@ -30,6 +30,10 @@ class CSkinDialog : public QDialog {
   // Takes `size` and stands against that edge of `owner`'s window, level with
   // its top, kept on the screen (at the screen's top left without an owner).
   void PlaceBeside(const QWidget* owner, const QSize& size, Side side);
+  // A dialog that is its skin background `file` ("/set_bg.bmp"): takes its
+  // size and stands beside `owner`, shaped by the key colour. Without the
+  // file it says string 106 in a box over `owner` and returns false.
+  bool OpenOnBackground(const char* file, QWidget* owner, Side side);
   void SetDragByBody(bool drag) { m_bDragByBody = drag; }
   // Above every other window or not; a shown window stays shown.
   void KeepOnTop(bool onTop);
@@ -43,6 +47,9 @@ class CSkinDialog : public QDialog {
   // For windows that neither end by Enter or Escape nor ask for help by F1:
   // takes those keys and says so.
   static bool SwallowDialogKeys(QKeyEvent* event);
+  // Enter ends the dialog with `result` (a dialog without a default
+  // button would ignore it); true when the key was Enter.
+  bool EndOnEnter(QKeyEvent* event, int result);
 
   // Moves the window with the mouse from this press on, as a press on a
   // caption would; for windows that check their own click areas first.
