@@ -66,7 +66,8 @@ void CStationProcess::Start(Options options)
     if (!fs::exists(program))
         throw std::runtime_error("no " + program.string());
 
-    std::string pattern = (fs::temp_directory_path() / "tobri-station-XXXXXX").string();
+    // In the test's own folder, not the shared /tmp.
+    std::string pattern = (fs::current_path() / "tobri-station-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     scratch_ = pattern;
