@@ -18,6 +18,8 @@ constexpr int UM_RELOAD_GUIDE = 1078;
 constexpr int UM_SET_SCROLL = 1079;
 constexpr int UM_SCHEDULED_START = 1081;
 constexpr int UM_INFO_CLOSED = 1084;
+// lParam: the player's new volume, 0 to 100 (from a remote control).
+constexpr int UM_SET_VOLUME = 1090;
 constexpr int WM_SKINBUTTON = 1584;
 constexpr int WM_SKINSLIDER_MOVING = 10449;
 constexpr int WM_SKINSLIDER_MOVED = 10450;

@@ -14,6 +14,7 @@
 #include "linkbuttons.h"
 #include "messageeditor.h"
 #include "messageevent.h"
+#include "mprisservice.h"
 #include "messages.h"
 #include "playerctrl.h"
 #include "playermenu.h"
@@ -124,6 +125,8 @@ void CMainDlg::StartUp() {
   if (!g_prefex.GetVolume(&volume) || volume < 1 || volume > 100) volume = kDefaultVolume;
   volume_->SetPos(static_cast<int>(volume));
   g_pPlayer->SetVolume(volume);
+  mpris_ = new CMprisService(this);
+  connect(g_pPlayer, &CPlayerCtrl::Changed, mpris_, &CMprisService::Refresh);
   if (!g_bScheduledStart) {
     g_pPlayer->Play(fmUrl_, false);
     SetScrollText(LoadResString(119), QString());
@@ -196,9 +199,19 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
       else
         BringForward();
       break;
-    case UM_PROGRAM_INFO: OnProgramInfo(); break;
-    case UM_PROGRAM_IMAGES: links_->Place(g_strSkinInfo); break;
-    case UM_NO_PROGRAM: OnNoProgram(); break;
+    case UM_PROGRAM_INFO:
+      OnProgramInfo();
+      RefreshMpris();
+      break;
+    case UM_PROGRAM_IMAGES:
+      links_->Place(g_strSkinInfo);
+      RefreshMpris();
+      break;
+    case UM_NO_PROGRAM:
+      OnNoProgram();
+      RefreshMpris();
+      break;
+    case UM_SET_VOLUME: SetVolume(static_cast<int>(m->lParam)); break;
     case UM_HIDE_LINKS: links_->Hide(); break;
     case UM_SET_SCROLL:
       if (!ScrollShowsConnecting()) SetScrollText(m->wText, m->lText);

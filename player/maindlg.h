@@ -20,6 +20,7 @@ class CInstanceChannel;
 class CLinkButtons;
 class CMessageEditor;
 class CMessageEvent;
+class CMprisService;
 class CProgramGuide;
 class CScrollLine;
 class CSkinButton;
@@ -51,6 +52,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CProgramGuide* Guide() const { return guide_; }
   CInfoDlg* Info() const { return info_; }
   CMiniDlg* Mini() const { return mini_; }
+  CMprisService* Mpris() const { return mpris_; }
   const std::string& FmUrl() const { return fmUrl_; }
   const std::string& VisualFmUrl() const { return visualFmUrl_; }
 
@@ -95,6 +97,9 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   void OnProgramInfo();
   void OnNoProgram();
   void OnScheduledStart();
+  // A volume from outside the windows: the player and both sliders take it.
+  void SetVolume(int volume);
+  void RefreshMpris();
   // The settings (maindlgsettings.cpp).
   void OpenSettings();
   void ApplySettings(uint8_t optionBits);
@@ -115,6 +120,8 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CWindowTimers* timers_;
   CProgramGuide* guide_ = nullptr;
   CInstanceChannel* instance_ = nullptr;
+  // Made with the player control; null until then.
+  CMprisService* mpris_ = nullptr;
   // The open programme information window; it ends by itself.
   QPointer<CInfoDlg> info_;
   // The mini window deletes itself when it closes.

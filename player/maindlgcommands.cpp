@@ -10,6 +10,7 @@
 #include "maindlg.h"
 #include "messageeditor.h"
 #include "messageevent.h"
+#include "mprisservice.h"
 #include "messages.h"
 #include "playerctrl.h"
 #include "programend.h"
@@ -18,6 +19,7 @@
 #include "scrollline.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
+#include "skinslider.h"
 #include "stringtable.h"
 #include "trayicon.h"
 #include "windowtimers.h"
@@ -182,6 +184,17 @@ void CMainDlg::ShowAgain() {
 void CMainDlg::OnScheduledStart() {
   if (g_nWindowState == 1 || g_nWindowState == 3) ToggleHide();
   if (g_pPlayer && !(g_pPlayer->GetState() & CPlayerCtrl::PS_PLAYING)) Play();
+}
+
+void CMainDlg::SetVolume(int volume) {
+  if (!g_pPlayer) return;
+  g_pPlayer->SetVolume(volume);
+  volume_->SetPos(volume);
+  if (mini_) mini_->VolumeSlider()->SetPos(volume);
+}
+
+void CMainDlg::RefreshMpris() {
+  if (mpris_) mpris_->Refresh();
 }
 
 void CMainDlg::OnProgramInfo() {

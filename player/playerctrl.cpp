@@ -78,11 +78,13 @@ void CPlayerCtrl::Play(const std::string& url, bool keepMute) {
   engine_->Open(url);
   state_ |= PS_PLAYING;
   g_log.Write("SUXES to play.");
+  emit Changed();
 }
 
 void CPlayerCtrl::StopStream() {
   engine_->Stop();
   state_ &= ~PS_PLAYING;
+  emit Changed();
 }
 
 void CPlayerCtrl::Stop() {
@@ -103,6 +105,7 @@ void CPlayerCtrl::SetVolume(long volume) {
   if (!(state_ & PS_CREATED)) return;
   engine_->SetVolume(static_cast<int>(volume));
   if (state_ & PS_MUTED) engine_->SetMute(true);
+  emit Changed();
 }
 
 void CPlayerCtrl::SetMute(bool on) {

@@ -43,6 +43,11 @@ class CPlayerCtrl : public QWidget {
   uint8_t GetState() const { return state_; }
   std::string GetVersionPrefix() const;
 
+ signals:
+  // The state byte or the volume may have changed.
+  void Changed();
+
+ public:
   // The FM and visual FM addresses for an engine whose version text starts
   // with `versionPrefix`: up to version 10 "mmst://server/...", later ones
   // "mms://server:8080/...".

@@ -11,6 +11,7 @@ packages=(
   ffmpeg sox
   xvfb xauth x11-utils xdotool imagemagick trayer
   pulseaudio pulseaudio-utils
+  dbus-daemon dbus-bin
   fonts-nanum
   chromium
   openssl libssl-dev
