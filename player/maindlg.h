@@ -16,6 +16,7 @@
 #include "minidlg.h"
 #include "skindialog.h"
 
+class CCharacter;
 class CInstanceChannel;
 class CLinkButtons;
 class CMessageEditor;
@@ -51,6 +52,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CProgramGuide* Guide() const { return guide_; }
   CInfoDlg* Info() const { return info_; }
   CMiniDlg* Mini() const { return mini_; }
+  CCharacter* Character() const { return character_; }
   const std::string& FmUrl() const { return fmUrl_; }
   const std::string& VisualFmUrl() const { return visualFmUrl_; }
 
@@ -58,7 +60,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  bool OverLink(const QPoint& point) const override { return homeArea_.contains(point); }
+  bool OverLink(const QPoint& point) const override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
@@ -119,6 +121,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CScrollLine* scroll_;
   CSkinSlider* volume_;
   CLinkButtons* links_;
+  CCharacter* character_;
   std::vector<CSkinButton*> buttons_;
   QRect homeArea_;
   bool topMost_ = false;

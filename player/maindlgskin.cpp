@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "bitmaphelpers.h"
+#include "character.h"
 #include "commands.h"
 #include "globals.h"
 #include "maindlg.h"
@@ -25,6 +26,7 @@ constexpr int kDefaultPosition = 300;
 QString CMainDlg::SkinPath(const char* file) const { return QString::fromStdString("./Skins/" + layoutSkin_ + file); }
 
 bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool reload) {
+  character_->BeforeSkin();
   if (reload) {
     if (!CSkinLayout::Load(name)) return false;
     PostMessage(this, UM_PROGRAM_INFO);
@@ -104,6 +106,7 @@ void CMainDlg::PlaceControls() {
 
   QRect home = CSkinPlacer::Rect("[MAIN_LINK0]");
   if (!home.isNull()) homeArea_ = home;
+  character_->ApplySkin(layoutSkin_);
 }
 
 void CMainDlg::ChangeSkin(const std::string& name) {

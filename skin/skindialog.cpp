@@ -1,6 +1,7 @@
 #include "skindialog.h"
 
 #include <QBitmap>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -80,6 +81,10 @@ void CSkinDialog::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool CSkinDialog::OverLink(const QPoint&) const { return false; }
+
+void CSkinDialog::RefreshLinkCursor() {
+  if (underMouse()) ShowLinkCursor(OverLink(mapFromGlobal(QCursor::pos())));
+}
 
 void CSkinDialog::ShowLinkCursor(bool overLink) {
   if (overLink == m_bOverLink) return;

@@ -26,6 +26,9 @@ class CSkinDialog : public QDialog {
   bool SetTransparentColor(COLORREF key, bool enable);
   bool IsTransparent() const { return m_bTransparent; }
   void SetDragByBody(bool drag) { m_bDragByBody = drag; }
+  // Shows the hand or the arrow for where the mouse stands now: an area
+  // that opens a page may come or go under a mouse that does not move.
+  void RefreshLinkCursor();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
