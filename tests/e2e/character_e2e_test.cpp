@@ -53,9 +53,13 @@ class CharacterEndToEnd : public ::testing::Test, protected CPlayerTestBase {
     };
     SetUpPlayer(o);
   }
-  void TearDown() override {
-    // The browser was started by the player, not by the test: found by its profile.
+  void TearDown() override { StopBrowser(); }
+
+  // The browser was started by the player, not by the test: found by its profile.
+  void StopBrowser() const {
     for (pid_t pid : ProcessesWith(profile_)) kill(pid, SIGTERM);
+    for (auto deadline = Clock::now() + 5s; Clock::now() < deadline && !ProcessesWith(profile_).empty();)
+      std::this_thread::sleep_for(100ms);
   }
 
   // Where a figure bitmap shows whole on the screen, its top-left corner
@@ -131,6 +135,8 @@ TEST_F(CharacterEndToEnd, ClickingTheFigurePlaysTheClickAndPostsTheMemberToTheEv
   EXPECT_GT(clicked->tone, 4 * before.tone) << "the click sound: " << clicked->tone << " against " << before.tone;
   EXPECT_TRUE(desktop_->Record(700ms, kFm).HasTone()) << "the radio plays on";
 
+  // Without a window manager the browser's window lies over the player's.
+  StopBrowser();
   Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
   ExpectCleanEnd();
 }
