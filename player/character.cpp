@@ -49,7 +49,6 @@ uint8_t& CCharacter::FrameCounter() {
 void CCharacter::BeforeSkin() {
   for (int id : {kPopTimer1, kPopTimer2, kFrameTimer}) timers_->Kill(id);
   for (Pop& pop : pops_) pop.image = QImage();
-  frame_ = QImage();
   frameNumber_ = 0;
 }
 
@@ -64,11 +63,25 @@ void CCharacter::ApplySkin(const std::string& skin) {
     frames_ = g[4] & 0xFF;
     if (frames_) animation_ = QRect(g[0], g[1], g[2], g[3]);
   }
+  ReadBitmaps();
   if (!area_.isEmpty()) {
     timers_->Set(kPopTimer1, kPop1Ms);
     timers_->Set(kPopTimer2, kPop2Ms);
   }
   if (!animation_.isEmpty() && TimerPeriod(g[5]) > 0) timers_->Set(kFrameTimer, TimerPeriod(g[5]));
+}
+
+// The figures with their key colour made transparent, the frames cut to the
+// animation's area.
+void CCharacter::ReadBitmaps() {
+  figures_ = {KeyedImage(QImage(Path("/tobri_small.bmp")), kKeyColor),
+              KeyedImage(QImage(Path("/tobri_big.bmp")), kKeyColor)};
+  frameImages_.clear();
+  if (animation_.isEmpty()) return;
+  for (int number = 1; number <= frames_; ++number) {
+    QImage frame(Path(QString::asprintf("/main_tobriG_%.2d.bmp", number).toStdString()));
+    frameImages_.push_back(frame.copy(QRect(QPoint(), animation_.size()).intersected(frame.rect())));
+  }
 }
 
 void CCharacter::Halt() { timers_->KillAll(); }
@@ -109,11 +122,11 @@ void CCharacter::PopStep(Pop& pop) {
   if (!QFile::exists(Path("/main_bg.bmp"))) return;
   Erase(pop);
   if (on_) {
-    QImage image(Path(random_() % 2 == 0 ? "/tobri_small.bmp" : "/tobri_big.bmp"));
+    const QImage& image = figures_[random_() % 2 == 0 ? 0 : 1];
     if (image.isNull()) return;
     int r1 = random_(), r2 = random_();
     pop.at = QPoint(area_.left() + r1 * area_.width() / kRandomMax, area_.top() + r2 * area_.height() / kRandomMax);
-    pop.image = KeyedImage(image, kKeyColor);
+    pop.image = image;
     last_ = pop.Rect();
     newest_ = static_cast<int>(&pop - pops_.data());
     window_->update(last_);
@@ -131,15 +144,13 @@ void CCharacter::Erase(Pop& pop) {
 void CCharacter::FrameStep() {
   if (g_bSkinChanging || animation_.isEmpty()) return;
   int number = FrameCounter()++ % frames_ + 1;
-  QImage image(Path(QString::asprintf("/main_tobriG_%.2d.bmp", number).toStdString()));
-  if (image.isNull()) return;
-  frame_ = image.copy(QRect(QPoint(), animation_.size()).intersected(image.rect()));
+  if (frameImages_[number - 1].isNull()) return;
   frameNumber_ = number;
   window_->update(animation_);
 }
 
 void CCharacter::Paint(QPainter& painter) const {
-  if (!frame_.isNull()) painter.drawImage(animation_.topLeft(), frame_);
+  if (frameNumber_) painter.drawImage(animation_.topLeft(), frameImages_[frameNumber_ - 1]);
   for (const Pop* pop : {&pops_[1 - newest_], &pops_[newest_]})
     if (!pop->image.isNull()) painter.drawImage(pop->at, pop->image);
 }

@@ -15,7 +15,8 @@
 //
 // Both are parts of the window's own picture, not controls: each step
 // changes what Paint draws and repaints only the rectangles that changed,
-// and the window's paint draws them over its background.
+// and the window's paint draws them over its background. The bitmaps are
+// read when a skin is applied; one that is missing draws nothing.
 
 #include <QImage>
 #include <QObject>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "clicksound.h"
 
@@ -75,7 +77,7 @@ class CCharacter : public QObject {
   // The image drawn last; it stays the click area while the character is off.
   const QRect& Last() const { return last_; }
   bool IsOn() const { return on_; }
-  // The images each pop timer shows now (empty when none).
+  // Where each pop timer's image shows now (empty when none).
   QRect Shown(int timerId) const;
   int ShownFrame() const { return frameNumber_; }
   CWindowTimers* Timers() const { return timers_; }
@@ -84,7 +86,7 @@ class CCharacter : public QObject {
 
  private:
   struct Pop {
-    QImage image;  // the key colour made transparent
+    QImage image;  // the key colour transparent; null when none is shown
     QPoint at;
     QRect Rect() const { return image.isNull() ? QRect() : QRect(at, image.size()); }
   };
@@ -93,6 +95,7 @@ class CCharacter : public QObject {
   void PopStep(Pop& pop);
   void Erase(Pop& pop);
   void FrameStep();
+  void ReadBitmaps();
   void Switch();
   void Click();
   QString Path(const std::string& file) const;
@@ -109,6 +112,9 @@ class CCharacter : public QObject {
   std::array<Pop, 2> pops_;
   // The pop drawn last is painted over the other.
   int newest_ = 0;
-  QImage frame_;
+  // The skin's bitmaps, read with it: small and big, then the frames.
+  std::array<QImage, 2> figures_;
+  std::vector<QImage> frameImages_;
+  // The frame shown, from 1; 0 for none.
   int frameNumber_ = 0;
 };

@@ -220,7 +220,7 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
 }
 
 void CMainDlg::paintEvent(QPaintEvent*) {
-  PaintBitmapFile(this, SkinPath("/main_bg.bmp"));
+  PaintBitmap(this, background_);
   QPainter painter(this);
   character_->Paint(painter);
 }

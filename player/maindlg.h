@@ -6,6 +6,7 @@
 // and a second start of the program all send their requests here. The
 // program ends when it closes.
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -124,6 +125,9 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CCharacter* character_;
   std::vector<CSkinButton*> buttons_;
   QRect homeArea_;
+  // Read with each skin: the character's steps repaint parts of the window
+  // several times a second.
+  QImage background_;
   bool topMost_ = false;
   // Shown at its place once; a window that never was has no place to store.
   bool placed_ = false;

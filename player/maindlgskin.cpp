@@ -33,9 +33,10 @@ bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool relo
     PostMessage(this, UM_PROGRAM_IMAGES);
   }
   layoutSkin_ = name;
-  int width = 0, height = 0;
-  if (!GetBitmapFileSize(SkinPath("/main_bg.bmp"), &width, &height)) return false;
-  PlaceWindow(QSize(width, height), placement);
+  QImage background(SkinPath("/main_bg.bmp"));
+  if (background.isNull()) return false;
+  background_ = background;
+  PlaceWindow(background.size(), placement);
   SetTransparentColor(kKeyColor, true);
   PlaceControls();
   return true;

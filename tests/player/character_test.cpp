@@ -313,15 +313,18 @@ TEST_F(CharacterTest, NothingHappensWhileASkinIsApplied) {
 }
 
 TEST_F(CharacterTest, AMissingFigureDrawsNothingAndTheTimersGoOn) {
-  Character()->BeforeSkin();
-  Character()->ApplySkin(kSkin);
-  SwitchOn();
   fs::path small = fs::path("Skins") / kSkin / "tobri_small.bmp";
   fs::rename(small, small.string() + ".away");
-  Character()->SetRandom(Sequence({0, 0, 0}));
-  Character()->OnTimer(CCharacter::kPopTimer1);
+  Character()->BeforeSkin();
+  Character()->ApplySkin(kSkin);
   fs::rename(small.string() + ".away", small);
+  SwitchOn();
+  // Small (missing: no place is taken), then big.
+  Character()->SetRandom(Sequence({0, 1, 0, 0}));
+  Character()->OnTimer(CCharacter::kPopTimer1);
   EXPECT_TRUE(Character()->Shown(CCharacter::kPopTimer1).isEmpty());
+  Character()->OnTimer(CCharacter::kPopTimer1);
+  EXPECT_EQ(Character()->Shown(CCharacter::kPopTimer1), QRect(kArea.topLeft(), kBig)) << "the big one is there";
   EXPECT_TRUE(Character()->Timers()->IsActive(CCharacter::kPopTimer1));
   EXPECT_TRUE(Character()->Timers()->IsActive(CCharacter::kPopTimer2));
 }
