@@ -56,7 +56,7 @@ void CCharacter::ApplySkin(const std::string& skin) {
   skin_ = skin;
   area_ = CSkinPlacer::Rect("[MAIN_TOBRI]");
   animation_ = QRect();
-  int g[6];
+  int g[6] = {};
   if (CSkinLayout::GetKeyValues(g_strSkinInfo, "[MAIN_TOBRI_G]", g, 6)) {
     // Only the low 8 bits of the count are read; with none of them set
     // there are no frames to count through, and no animation.
