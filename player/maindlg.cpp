@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "bitmaphelpers.h"
+#include "character.h"
 #include "commands.h"
 #include "globals.h"
 #include "instancechannel.h"
@@ -63,7 +64,8 @@ CMainDlg::CMainDlg(QWidget* parent)
       message_(new CMessageEditor(kMessageEditId, kCounterId, this)),
       scroll_(new CScrollLine(kScrollId, this)),
       volume_(new CSkinSlider(cmd::kVolume, this)),
-      links_(new CLinkButtons(this, cmd::kLink1)) {
+      links_(new CLinkButtons(this, cmd::kLink1)),
+      character_(new CCharacter(this)) {
   // What the windows show before the guide's first files arrive.
   g_strProgCode.clear();
   g_strProgTitle.clear();
@@ -201,6 +203,7 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
       break;
     case UM_PROGRAM_INFO:
       OnProgramInfo();
+      character_->OnProgramInfo();
       RefreshMpris();
       break;
     case UM_PROGRAM_IMAGES:
@@ -228,13 +231,22 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
 }
 
 void CMainDlg::paintEvent(QPaintEvent*) {
-  PaintBitmapFile(this, SkinPath("/main_bg.bmp"));
+  PaintBitmap(this, background_);
+  QPainter painter(this);
+  character_->Paint(painter);
 }
 
+// A press on the character or the home-page area is a click there, and
+// then, as anywhere, the start of moving the window.
 void CMainDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && homeArea_.contains(event->position().toPoint()))
+  QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && !character_->Press(at) && homeArea_.contains(at))
     OpenLink(this, QString::fromStdString(HomePage()));
   CSkinDialog::mousePressEvent(event);
+}
+
+bool CMainDlg::OverLink(const QPoint& point) const {
+  return homeArea_.contains(point) || character_->OverFigure(point);
 }
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -269,6 +281,7 @@ void CMainDlg::OpenLink(QWidget*, const QString& link) {
 void CMainDlg::done(int result) {
   CProgramEnd::Request();
   timers_->KillAll();
+  character_->Halt();
   if (mini_) mini_->hide();
   if (guide_) guide_->Halt();
   CSkinDialog::done(result);

@@ -6,6 +6,7 @@
 // and a second start of the program all send their requests here. The
 // program ends when it closes.
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -16,6 +17,7 @@
 #include "minidlg.h"
 #include "skindialog.h"
 
+class CCharacter;
 class CInstanceChannel;
 class CLinkButtons;
 class CMessageEditor;
@@ -53,6 +55,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CInfoDlg* Info() const { return info_; }
   CMiniDlg* Mini() const { return mini_; }
   CMprisService* Mpris() const { return mpris_; }
+  CCharacter* Character() const { return character_; }
   const std::string& FmUrl() const { return fmUrl_; }
   const std::string& VisualFmUrl() const { return visualFmUrl_; }
 
@@ -60,7 +63,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  bool OverLink(const QPoint& point) const override { return homeArea_.contains(point); }
+  bool OverLink(const QPoint& point) const override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
@@ -130,8 +133,12 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CScrollLine* scroll_;
   CSkinSlider* volume_;
   CLinkButtons* links_;
+  CCharacter* character_;
   std::vector<CSkinButton*> buttons_;
   QRect homeArea_;
+  // Read with each skin: the character's steps repaint parts of the window
+  // several times a second.
+  QImage background_;
   bool topMost_ = false;
   // Shown at its place once; a window that never was has no place to store.
   bool placed_ = false;

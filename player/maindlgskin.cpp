@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "bitmaphelpers.h"
+#include "character.h"
 #include "commands.h"
 #include "globals.h"
 #include "maindlg.h"
@@ -25,15 +26,17 @@ constexpr int kDefaultPosition = 300;
 QString CMainDlg::SkinPath(const char* file) const { return QString::fromStdString("./Skins/" + layoutSkin_ + file); }
 
 bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool reload) {
+  character_->BeforeSkin();
   if (reload) {
     if (!CSkinLayout::Load(name)) return false;
     PostMessage(this, UM_PROGRAM_INFO);
     PostMessage(this, UM_PROGRAM_IMAGES);
   }
   layoutSkin_ = name;
-  int width = 0, height = 0;
-  if (!GetBitmapFileSize(SkinPath("/main_bg.bmp"), &width, &height)) return false;
-  PlaceWindow(QSize(width, height), placement);
+  QImage background(SkinPath("/main_bg.bmp"));
+  if (background.isNull()) return false;
+  background_ = background;
+  PlaceWindow(background.size(), placement);
   SetTransparentColor(kKeyColor, true);
   PlaceControls();
   return true;
@@ -100,6 +103,7 @@ void CMainDlg::PlaceControls() {
 
   QRect home = CSkinPlacer::Rect("[MAIN_LINK0]");
   if (!home.isNull()) homeArea_ = home;
+  character_->ApplySkin(layoutSkin_);
 }
 
 void CMainDlg::ChangeSkin(const std::string& name) {

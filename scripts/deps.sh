@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev
   ffmpeg sox
   xvfb xauth x11-utils xdotool imagemagick trayer
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils libcanberra-dev libcanberra-pulse
   dbus-daemon dbus-bin
   fonts-nanum
   chromium

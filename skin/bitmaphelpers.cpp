@@ -8,9 +8,7 @@
 #include "globals.h"
 #include "resources.h"
 
-namespace {
-
-bool PaintImage(QWidget* window, const QImage& image) {
+bool PaintBitmap(QWidget* window, const QImage& image) {
   QPainter painter(window);
   if (image.isNull()) return false;
   // The windows take their background's size, so this is normally one to one.
@@ -18,8 +16,6 @@ bool PaintImage(QWidget* window, const QImage& image) {
   painter.drawImage(window->rect(), image);
   return true;
 }
-
-}  // namespace
 
 QString SkinFilePath(const char* file) {
   return QString::fromLocal8Bit("./Skins/" + g_strSkinName + file);
@@ -35,12 +31,12 @@ bool GetBitmapFileSize(const QString& path, int* width, int* height) {
 
 bool PaintBitmapFile(QWidget* window, const QString& path) {
   if (!window || path.isEmpty()) return false;
-  return PaintImage(window, QImage(path));
+  return PaintBitmap(window, QImage(path));
 }
 
 bool PaintBitmapResource(QWidget* window, int resourceId) {
   if (!window) return false;
-  return PaintImage(window, CResources::Bitmap(resourceId & 0xFFFF));
+  return PaintBitmap(window, CResources::Bitmap(resourceId & 0xFFFF));
 }
 
 bool CreateMaskBitmap(QImage* image, QImage* mask, COLORREF key, int x, int y) {

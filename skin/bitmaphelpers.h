@@ -36,6 +36,8 @@ bool GetBitmapFileSize(const QString& path, int* width, int* height);
 // own size; meant to be called from the window's paint event. False without a
 // window or path, or when the file cannot be read (nothing is drawn).
 bool PaintBitmapFile(QWidget* window, const QString& path);
+// The same with a bitmap already read.
+bool PaintBitmap(QWidget* window, const QImage& image);
 // The same with one of the program's own bitmap resources.
 bool PaintBitmapResource(QWidget* window, int resourceId);
 

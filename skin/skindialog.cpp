@@ -1,6 +1,7 @@
 #include "skindialog.h"
 
 #include <QBitmap>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -120,6 +121,10 @@ void CSkinDialog::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool CSkinDialog::OverLink(const QPoint&) const { return false; }
+
+void CSkinDialog::RefreshLinkCursor() {
+  if (underMouse()) ShowLinkCursor(OverLink(mapFromGlobal(QCursor::pos())));
+}
 
 void CSkinDialog::ShowLinkCursor(bool overLink) {
   if (overLink == m_bOverLink) return;

@@ -37,6 +37,9 @@ class CSkinDialog : public QDialog {
   void SetDragByBody(bool drag) { m_bDragByBody = drag; }
   // Above every other window or not; a shown window stays shown.
   void KeepOnTop(bool onTop);
+  // Shows the hand or the arrow for where the mouse stands now: an area
+  // that opens a page may come or go under a mouse that does not move.
+  void RefreshLinkCursor();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

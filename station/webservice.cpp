@@ -2,7 +2,13 @@
 
 #include "codepage.h"
 
+#include "cipra.h"
+
+#include <cstdio>
+#include <iostream>
 #include <map>
+#include <mutex>
+#include <optional>
 
 namespace station {
 
@@ -39,6 +45,35 @@ bool IsCode(const std::string& s)
     return true;
 }
 
+// The bytes that two hexadecimal digits each stand for; nothing when
+// `hex` is not such a text.
+std::optional<std::string> FromHex(const std::string& hex)
+{
+    if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// A value from a request on one line of the station's output: in UTF-8
+// where it is CP949, control characters, quotes and backslashes as \xNN.
+std::string OneLine(const std::string& cp949)
+{
+    std::string text = CCodePage::ToUtf8(cp949).value_or(cp949), line;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            line += escaped;
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 CWebService::CWebService(const CStationData& data, CMessageBoard& board, const CStationClock& clock, CHttpSite& site)
@@ -65,6 +100,7 @@ void CWebService::Register()
     });
     s.Post("/tobri_board/pcRadio_act.asp", [this](const auto& req, auto& res) { BoardPost(req, res); });
     s.Get("/tobri_board/pcRadio_list.asp", [this](const auto& req, auto& res) { BoardList(req, res); });
+    s.Post("/tobri.asp", [this](const auto& req, auto& res) { CharacterClick(req, res); });
     s.Get(R"(/([A-Za-z0-9_\-]+)\.asp)", [this](const auto& req, auto& res) {
         TextFile(req, res, "pages/" + req.matches[1].str() + ".html", kHtml);
     });
@@ -149,6 +185,34 @@ void CWebService::BoardList(const httplib::Request& req, httplib::Response& res)
                 + CCodePage::HtmlEscape(p.writer) + "</span> (<span class=\"id\">" + CCodePage::HtmlEscape(p.userId)
                 + "</span>): <span class=\"contents\">" + CCodePage::HtmlEscape(p.contents) + "</span></li>\r\n";
     html += "</ol>\r\n</body></html>\r\n";
+    site_.Send(req, res, std::move(html), kHtml);
+}
+
+// A click on the player's character: "ni" is the member ID in hexadecimal
+// digits, "ei" the same ID as Cipra encodes it. One line per click goes to
+// the standard output, for a person or a test to see what arrived.
+void CWebService::CharacterClick(const httplib::Request& req, httplib::Response& res)
+{
+    auto fields = ParseForm(req.body);
+    std::string member;
+    const bool decoded = CCipra::Decode(fields["ei"], &member);
+    const bool agree = decoded && FromHex(fields["ni"]) == member;
+    {
+        static std::mutex output;
+        std::lock_guard<std::mutex> lock(output);
+        if (agree)
+            std::cout << "tobri-station click: src=\"" << OneLine(fields["src"]) << "\" member=\"" << OneLine(member)
+                      << "\"" << std::endl;
+        else
+            std::cout << "tobri-station click: src=\"" << OneLine(fields["src"]) << "\" no member: ni=\""
+                      << OneLine(fields["ni"]) << "\" ei=\"" << OneLine(fields["ei"]) << "\"" << std::endl;
+    }
+    // The member's ID arrives in the code page the page is served in.
+    const std::string shown = !agree ? "?" : member.empty() ? CStationData::Served("손님") : CCodePage::HtmlEscape(member);
+    std::string html = CStationData::Served("<html><head><title>토브리 이벤트: ") + shown
+                       + CStationData::Served("</title></head><body>\n<h1>토브리 이벤트 (Tobri event)</h1>\n<p class=\"member\">")
+                       + shown
+                       + CStationData::Served("</p>\n<p>참여해 주셔서 감사합니다! Thank you for taking part.</p>\n</body></html>\n");
     site_.Send(req, res, std::move(html), kHtml);
 }
 

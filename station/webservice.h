@@ -1,5 +1,6 @@
 // The radio web site (the player's service host): programme guide files,
-// pictures, version information, pages, and the message board.
+// pictures, version information, pages, the message board, and the event
+// page that the player's character posts to.
 #pragma once
 
 #include "httpsite.h"
@@ -25,6 +26,7 @@ private:
                     const std::string& type);
     void BoardPost(const httplib::Request& req, httplib::Response& res);
     void BoardList(const httplib::Request& req, httplib::Response& res);
+    void CharacterClick(const httplib::Request& req, httplib::Response& res);
     std::string ProgrammeTitle(const std::string& code) const;
 
     const CStationData& data_;

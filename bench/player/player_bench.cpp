@@ -7,6 +7,10 @@
 //   - CPU: the program's user and system time over SECONDS (default 60) of
 //     playing, as a share of one core;
 //   - memory: its resident size, sampled every second (mean and peak).
+// The player runs twice: with the shipped skin, its character popping up all
+// the time (the station's event keeps it on) and its frame animation
+// playing, and with a copy of that skin without either; the difference in
+// CPU is what the figure and the animation cost.
 // Run it from any folder; it prints one table.
 #include <signal.h>
 #include <unistd.h>
@@ -37,6 +41,7 @@ using tobri::test::CPlayerInstall;
 using tobri::test::CStationProcess;
 
 constexpr char kFmUrl[] = "mmsh://127.0.0.1:8080/L-FM_300k";
+constexpr char kStillSkin[] = "Tobri2-still";
 
 struct Figures {
   std::string name;
@@ -116,6 +121,21 @@ Figures Measure(const std::string& name, const CDesktop& desktop, const fs::path
   return f;
 }
 
+// Beside the shipped skins, a copy of Tobri2 whose layout has no character
+// area and no animation area.
+void AddStillSkin(const fs::path& installDir) {
+  const fs::path skins = installDir / "Skins", shipped = fs::read_symlink(skins);
+  fs::remove(skins);
+  fs::create_directory(skins);
+  for (const auto& entry : fs::directory_iterator(shipped))
+    fs::create_directory_symlink(entry.path(), skins / entry.path().filename());
+  fs::copy(shipped / "Tobri2", skins / kStillSkin, fs::copy_options::recursive);
+  std::ifstream in(shipped / "Tobri2" / "skininfo.ini", std::ios::binary);
+  std::ofstream out(skins / kStillSkin / "skininfo.ini", std::ios::binary | std::ios::trunc);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("[MAIN_TOBRI", 0) != 0) out << line << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +159,9 @@ int main(int argc, char** argv) {
     CDesktop desktop(scratch);
     CStationProcess::Options o;
     o.streamPort = 8080;
+    o.prepareData = [](const fs::path& data) {
+      CStationProcess::SetDataValue(data, "info/event.txt", "[TOBRI_TIME]", "1,3600000,0");
+    };
     CStationProcess station(o);
     // A channel that has been on air a while: what the station sends on
     // connecting (its last few seconds) is there in full for every program.
@@ -147,9 +170,13 @@ int main(int argc, char** argv) {
     auto env = desktop.Env();
     env["XDG_CONFIG_HOME"] = (scratch / "config").string();
 
-    table.push_back(Measure(
-        "Tobri", desktop, scratch, seconds, [&] { return install.Start(env); },
-        [&](pid_t pid) { install.Stop(pid); }));
+    AddStillSkin(install.Dir());
+    for (const char* skin : {"Tobri2", kStillSkin}) {
+      store.SetSkin(skin);
+      table.push_back(Measure(
+          skin == kStillSkin ? "Tobri, no character" : "Tobri", desktop, scratch, seconds,
+          [&] { return install.Start(env); }, [&](pid_t pid) { install.Stop(pid); }));
+    }
     auto other = [&](std::vector<std::string> argv) {
       std::string program = argv.front();
       argv.erase(argv.begin());
@@ -182,5 +209,7 @@ int main(int argc, char** argv) {
     std::printf("| %-20s | %-26s | %15.2f %% | %6.1f MiB (peak %5.1f) |\n", f.name.c_str(), start, f.cpuShare,
                 f.meanRssMiB, f.peakRssMiB);
   }
+  std::printf("\nThe character popping up and the frame animation: %.2f %% of one core (Tobri less Tobri without them)\n",
+              table[0].cpuShare - table[1].cpuShare);
   return 0;
 }

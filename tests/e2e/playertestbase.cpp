@@ -68,7 +68,9 @@ TStoredEnd CPlayerTestBase::ExpectCleanEnd() const {
   EXPECT_EQ(end.code, 0);
   std::vector<std::string> log = install_->Log();
   EXPECT_FALSE(log.empty());
-  if (!log.empty()) EXPECT_EQ(log.back(), "*** Close the TOBRI2 ***");
+  if (!log.empty()) {
+    EXPECT_EQ(log.back(), "*** Close the TOBRI2 ***");
+  }
   TStoredEnd stored = TStoredEnd::Read();
   EXPECT_TRUE(stored.read);
   return stored;

@@ -16,6 +16,8 @@
 
 #include "activitylog.h"
 #include "browserhandoff.h"
+#include "postpage.h"
+#include "files.h"
 #include "globals.h"
 #include "localhttpserver.h"
 #include "serviceconfig.h"
@@ -119,6 +121,77 @@ TEST_F(HandOffTest, NoPasswordOnAnyCommandLine) {
   for (const std::string& line : Opened(2)) arguments += line + "\n";
   for (const char* form : {"Secret12", "%53%65%63%72%65%74%31%32", "5365637265743132", "%53%65", "5365"})
     EXPECT_EQ(arguments.find(form), std::string::npos) << form << " in " << arguments;
+}
+
+}  // namespace
+
+namespace {
+
+// A post opened in the browser: the page the browser was given, as it read it.
+class PostPageTest : public HandOffTest {
+ protected:
+  std::string PageRead() {
+    std::string page;
+    QElapsedTimer t;
+    t.start();
+    while ((page = ReadFile(pages_)).find("</html>") == std::string::npos && t.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return page;
+  }
+};
+
+TEST_F(PostPageTest, ThePagePostsEachFieldOfTheBodyToTheAddress) {
+  ASSERT_TRUE(CPostPage::Open("http://127.0.0.1:9/tobri.asp", "src=%61%70%70&ni=64656D6F&ei=%43%33%41%31"));
+  std::vector<std::string> opened = Opened(1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind("file://" + std::string(std::getenv("XDG_RUNTIME_DIR")) + "/", 0), 0u) << opened[0];
+  std::string page = PageRead();
+  EXPECT_EQ(page.rfind("600\n", 0), 0u) << "the page is the user's alone";
+  EXPECT_NE(page.find("<form method=\"post\" enctype=\"application/x-www-form-urlencoded\" "
+                      "action=\"http://127.0.0.1:9/tobri.asp\">"),
+            std::string::npos);
+  EXPECT_NE(page.find("<input type=\"hidden\" name=\"src\" value=\"app\">\n"
+                      "<input type=\"hidden\" name=\"ni\" value=\"64656D6F\">\n"
+                      "<input type=\"hidden\" name=\"ei\" value=\"C3A1\">\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("onload=\"document.forms[0].submit()\""), std::string::npos);
+}
+
+struct PostField {
+  const char* name;
+  std::string action, body;
+  std::string expected;  // a piece of the page
+  friend void PrintTo(const PostField& c, std::ostream* os) { *os << c.name; }
+};
+
+class PostPageHtml : public ::testing::TestWithParam<PostField> {};
+
+// Values are bytes: whatever code page they are in passes as it is, in a
+// page whose characters are the byte values; markup in them is escaped.
+TEST_P(PostPageHtml, HoldsTheFieldAsTheBrowserWillPostIt) {
+  std::string page = CPostPage::Html(GetParam().action, GetParam().body).toStdString();
+  EXPECT_NE(page.find(GetParam().expected), std::string::npos) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PostPageHtml,
+    ::testing::Values(
+        PostField{"EmptyValues", "http://h/e", "src=%61&ni=&ei=",
+                  "name=\"ni\" value=\"\">\n<input type=\"hidden\" name=\"ei\" value=\"\">"},
+        PostField{"CodePageBytes", "http://h/e", "ni=%B1%E8", "name=\"ni\" value=\"\xB1\xE8\">"},
+        PostField{"MarkupInAValue", "http://h/e", "ni=%22%3E%3Cscript%3E", "value=\"&quot;&gt;&lt;script&gt;\">"},
+        PostField{"PlusIsASpace", "http://h/e", "ni=a+b", "value=\"a b\">"},
+        PostField{"MarkupInTheAddress", "http://h/e?a=\"><b>", "ni=1",
+                  "action=\"http://h/e?a=&quot;&gt;&lt;b&gt;\">"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only web pages are posted to: a script address would run in the page.
+TEST_F(PostPageTest, OnlyWebAddressesAreOpened) {
+  for (const char* action : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,x", ""})
+    EXPECT_FALSE(CPostPage::Open(action, "ni=1")) << action;
+  EXPECT_TRUE(CPostPage::Open("HTTPS://127.0.0.1:9/e", "ni=1"));
+  EXPECT_EQ(Opened(1).size(), 1u);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "messageevent.h"
 #include "messages.h"
 #include "programguide.h"
+#include "processes.h"
 #include "programmedata.h"
 #include "serviceclient.h"
 #include "stationtesting.h"
@@ -426,21 +427,6 @@ TEST(StationHandOff, SignOnFirstThenTheWantedPageOnceTheReturnPageShows) {
 }  // namespace
 
 namespace {
-
-// The processes whose command line holds `mark` (a browser's own profile
-// folder): a browser started through the hand-off is not our child, and
-// starts helpers of its own.
-std::vector<pid_t> ProcessesWith(const std::string& mark) {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline.find(mark) != std::string::npos) found.push_back(std::stoi(name));
-  }
-  return found;
-}
 
 // Debian's Chromium on the test's own X server, as the user's browser.
 TEST(StationHandOff, RealBrowserArrivesSignedIn) {

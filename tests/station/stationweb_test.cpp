@@ -268,6 +268,39 @@ TEST_F(StationWeb, BoardAnswersWithItsCodes)
     }
 }
 
+// The player's character posts the member ID plainly in hexadecimal
+// ("ni") and Cipra-encoded ("ei"); the page greets the member the two agree
+// on, and the station writes one line per click.
+TEST_F(StationWeb, EventPageTakesTheCharactersClick)
+{
+    struct Case {
+        const char* body;
+        const char* line;
+        const char* shown;  // on the page, in UTF-8
+    } cases[] = {
+        {"src=%61%70%70&ni=64656D6F&ei=%43%33%41%31%38%43%39%31", "tobri-station click: src=\"app\" member=\"demo\"",
+         "demo"},
+        // The same form as a browser encodes it.
+        {"src=app&ni=64656D6F&ei=C3A18C91", "tobri-station click: src=\"app\" member=\"demo\"", "demo"},
+        {"src=%61%70%70&ni=&ei=", "tobri-station click: src=\"app\" member=\"\"", "손님"},
+        {"src=app&ni=64656D6F&ei=C3A18C90", "tobri-station click: src=\"app\" no member: ni=\"64656D6F\" ei=\"C3A18C90\"",
+         "?"},
+        {"src=a%0Ab%22&ni=x&ei=", "tobri-station click: src=\"a\\x0Ab\\x22\" no member: ni=\"x\" ei=\"\"", "?"},
+    };
+    auto web = Service();
+    for (const auto& c : cases) {
+        auto res = web.Post("/tobri.asp", c.body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << c.body;
+        EXPECT_EQ(res->status, 200);
+        EXPECT_NE(Utf8(res->body).find("<p class=\"member\">" + std::string(c.shown) + "</p>"), std::string::npos)
+            << Utf8(res->body);
+        EXPECT_EQ(station_->WaitForLine("tobri-station click:", std::chrono::seconds(5)), c.line) << c.body;
+    }
+    auto page = web.Get("/tobri.asp");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200) << "the page itself is still there to be read";
+}
+
 TEST_F(StationWeb, BoardPageListsPostsNewestFirst)
 {
     auto web = Service();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -108,7 +109,9 @@ void CStationProcess::Start(Options options)
     close(pipeFds[1]);
     out_ = pipeFds[0];
 
-    const std::string line = ReadReadyLine(options.startTimeout);
+    const std::string line = WaitForLine("tobri-station ready", options.startTimeout);
+    if (line.empty())
+        throw std::runtime_error("tobri-station did not get ready in time (see its messages above)");
     startUp_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     servicePort_ = PortAfter(line, "service");
     signOnPort_ = PortAfter(line, "signon");
@@ -118,30 +121,29 @@ void CStationProcess::Start(Options options)
         throw std::runtime_error("tobri-station did not report its ports: " + line);
 }
 
-std::string CStationProcess::ReadReadyLine(std::chrono::milliseconds timeout)
+std::string CStationProcess::WaitForLine(const std::string& start, std::chrono::milliseconds timeout)
 {
     const Clock::time_point deadline = Clock::now() + timeout;
-    std::string text;
     for (;;) {
-        const size_t nl = text.find('\n');
+        const size_t nl = unread_.find('\n');
         if (nl != std::string::npos) {
-            const std::string line = text.substr(0, nl);
-            if (line.rfind("tobri-station ready", 0) == 0)
+            const std::string line = unread_.substr(0, nl);
+            unread_.erase(0, nl + 1);
+            if (line.rfind(start, 0) == 0)
                 return line;
-            text.erase(0, nl + 1);
             continue;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            throw std::runtime_error("tobri-station did not get ready in time");
+        if (left <= 0 || out_ < 0)
+            return {};
         pollfd p{out_, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0)
             continue;
         char buf[512];
         const ssize_t n = read(out_, buf, sizeof buf);
         if (n <= 0)
-            throw std::runtime_error("tobri-station ended before it was ready (see its messages above)");
-        text.append(buf, static_cast<size_t>(n));
+            return {};  // the station ended
+        unread_.append(buf, static_cast<size_t>(n));
     }
 }
 
@@ -168,6 +170,19 @@ int CStationProcess::Stop(std::chrono::milliseconds timeout)
         out_ = -1;
     }
     return exitCode_;
+}
+
+void CStationProcess::SetDataValue(const fs::path& data, const std::string& file, const std::string& tag,
+                                   const std::string& value)
+{
+    std::ifstream in(data / file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    in.close();
+    std::ofstream out(data / file, std::ios::binary | std::ios::trunc);
+    for (size_t i = 0; i < lines.size(); ++i)
+        out << (i > 0 && lines[i - 1] == tag ? value : lines[i]) << "\n";
 }
 
 } // namespace tobri::test

@@ -57,6 +57,11 @@ public:
 
     const std::filesystem::path& DataDir() const { return dataDir_; }
     pid_t Pid() const { return pid_; }
+    // The next line of the station's standard output that starts with
+    // `start`, once it came within `timeout`; empty when none did. Lines
+    // passed over on the way are gone.
+    std::string WaitForLine(const std::string& start, std::chrono::milliseconds timeout);
+
     // From fork to the station's ready line.
     std::chrono::milliseconds StartUpTime() const { return startUp_; }
 
@@ -64,15 +69,20 @@ public:
     // -1 when it had to be killed or died of a signal. Idempotent.
     int Stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
+    // Rewrites the line after `tag` in the data file `file` (relative to
+    // the data folder `data`) to `value`; for Options::prepareData.
+    static void SetDataValue(const std::filesystem::path& data, const std::string& file, const std::string& tag,
+                             const std::string& value);
+
     // Where the built programs are: $TOBRI_BIN_DIR, else the build's bin.
     static std::filesystem::path BinDir();
 
 private:
     void Start(Options options);
-    std::string ReadReadyLine(std::chrono::milliseconds timeout);
 
     pid_t pid_ = -1;
     int out_ = -1;
+    std::string unread_;  // output read but not yet taken by a line
     int exitCode_ = -1;
     int servicePort_ = 0;
     int signOnPort_ = 0;

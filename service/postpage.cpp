@@ -1,0 +1,55 @@
+#include "postpage.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+#include "browserhandoff.h"
+#include "forwardpage.h"
+#include "privatefile.h"
+
+namespace {
+
+QByteArray FormDecode(QByteArray text) { return QByteArray::fromPercentEncoding(text.replace('+', ' ')); }
+
+// The page is in windows-1252, whose 256 characters are the 256 byte values
+// both ways, so the browser posts each value's bytes as they were, whatever
+// code page they are in. Escaping works on those characters alike.
+QByteArray Escaped(const QByteArray& bytes) { return QString::fromLatin1(bytes).toHtmlEscaped().toLatin1(); }
+
+bool IsWebAddress(const std::string& address) {
+  QString scheme = QUrl(QString::fromStdString(address)).scheme().toLower();
+  return scheme == "http" || scheme == "https";
+}
+
+}  // namespace
+
+QByteArray CPostPage::Html(const std::string& action, const std::string& body) {
+  QByteArray fields;
+  for (const QByteArray& pair : QByteArray::fromStdString(body).split('&')) {
+    if (pair.isEmpty()) continue;
+    qsizetype eq = pair.indexOf('=');
+    QByteArray name = eq < 0 ? pair : pair.left(eq), value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+    fields += "<input type=\"hidden\" name=\"" + Escaped(FormDecode(name)) + "\" value=\"" +
+              Escaped(FormDecode(value)) + "\">\n";
+  }
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1252\"><meta name=\"referrer\" content=\"no-referrer\">"
+         "<title>Tobri</title></head>\n<body onload=\"document.forms[0].submit()\">\n"
+         "<form method=\"post\" enctype=\"application/x-www-form-urlencoded\" action=\"" +
+         Escaped(QByteArray::fromStdString(action)) + "\">\n" + fields +
+         "<noscript><input type=\"submit\" value=\"Tobri\"></noscript>\n</form></body></html>\n";
+}
+
+bool CPostPage::Open(const std::string& action, const std::string& body) {
+  // A script address would run in the page with the member's identity.
+  if (!IsWebAddress(action)) return false;
+  auto page = std::make_shared<CPrivateFile>(Html(action, body), CForwardPage::kPrefix, ".html");
+  if (page->Url().isEmpty() || !CBrowserHandOff::Open(page->Url())) return false;
+  // The timer holds the page; it goes when the timer has fired, or with the
+  // application.
+  QTimer::singleShot(kKeepMs, QCoreApplication::instance(), [page]() mutable { page.reset(); });
+  return true;
+}
