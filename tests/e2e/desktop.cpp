@@ -89,7 +89,11 @@ CDesktop::~CDesktop() {
 }
 
 std::map<std::string, std::string> CDesktop::Env() const {
-  return {{"DISPLAY", x_->Display()}, {"XDG_RUNTIME_DIR", runtime_.string()}, {"QT_QPA_PLATFORM", ""}};
+  return {{"DISPLAY", x_->Display()},
+          {"XDG_RUNTIME_DIR", runtime_.string()},
+          {"QT_QPA_PLATFORM", ""},
+          // The desktop's own session bus, there only when a test starts one.
+          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (runtime_ / "bus").string()}};
 }
 
 void CDesktop::StartPulse() {

@@ -31,6 +31,7 @@
 #include "messageevent.h"
 #include "messages.h"
 #include "minidlg.h"
+#include "mprisservice.h"
 #include "playerctrl.h"
 #include "programmedata.h"
 #include "qtapp.h"
@@ -526,6 +527,21 @@ TEST_F(MainDlgTest, ClosedInTheMiniWindowItStartsThereAgain) {
   dialog_.reset();
   EXPECT_EQ(TStoredEnd::Read().mini, 1);
   ASSERT_TRUE(g_prefex.SetOptionMini(0));
+}
+
+// The test's session bus address leads nowhere: the player runs as before
+// and says once that remote controls cannot reach it.
+TEST_F(MainDlgTest, WithoutASessionBusThePlayerRunsAndSaysSoOnce) {
+  g_log.OpenNewFile();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NE(dialog_->Mpris(), nullptr);
+  EXPECT_FALSE(dialog_->Mpris()->Registered());
+  EXPECT_TRUE(g_pPlayer->GetState() & CPlayerCtrl::PS_CREATED);
+  std::ifstream log(g_log.Path());
+  int said = 0;
+  for (std::string line; std::getline(log, line);)
+    if (line.find("FAIL to join the session bus.") != std::string::npos) ++said;
+  EXPECT_EQ(said, 1);
 }
 
 }  // namespace

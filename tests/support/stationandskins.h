@@ -21,8 +21,12 @@ class CStationAndSkins : public ::testing::Environment {
  public:
   static CStationProcess& Station() { return *station_; }
 
+  CStationAndSkins() = default;
+  // A station with these options (the live channels on 8080, say).
+  explicit CStationAndSkins(CStationProcess::Options options) : options_(std::move(options)) {}
+
   void SetUp() override {
-    station_ = new CStationProcess();
+    station_ = new CStationProcess(options_);
     std::ofstream("service.ini") << "service_host=" << station_->ServiceHost()
                                  << "\nsignon_host=" << station_->SignOnHost()
                                  << "\ndomain=127.0.0.1\nstreaming_server=127.0.0.1\ncode_page=CP949\n";
@@ -35,6 +39,7 @@ class CStationAndSkins : public ::testing::Environment {
   }
 
  private:
+  CStationProcess::Options options_;
   static inline CStationProcess* station_ = nullptr;
 };
 
