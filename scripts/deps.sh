@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick trayer
   pulseaudio pulseaudio-utils libcanberra-dev libcanberra-pulse
   dbus-daemon dbus-bin
+  weston qt6-wayland
   fonts-nanum
   chromium
   openssl libssl-dev
