@@ -1,6 +1,6 @@
 // The main of every test program. Each test program runs in a scratch folder
 // of its own; the settings store, the start-up entries and the instance
-// socket and the downloads are pointed into it, so no test ever touches the user's.
+// socket, the downloads and the fallback log are pointed into it, so no test ever touches the user's.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
              {"XDG_CONFIG_DIRS", here + "/xdg"},
              {"XDG_RUNTIME_DIR", here + "/run"},
              {"XDG_CACHE_HOME", here + "/cache"},
+             {"XDG_STATE_HOME", here + "/state"},
              {"TOBRI_BIN_DIR", TOBRI_BIN_DIR},
              {"TOBRI_SOURCE_DIR", TOBRI_SOURCE_DIR}};
   for (const auto& e : env) setenv(e.name, e.value.c_str(), 1);
