@@ -14,6 +14,7 @@ packages=(
   fonts-nanum
   chromium
   openssl libssl-dev
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()
