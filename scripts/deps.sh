@@ -14,7 +14,7 @@ packages=(
   fonts-nanum
   chromium
   openssl libssl-dev
-  dpkg-dev lintian desktop-file-utils appstream
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
