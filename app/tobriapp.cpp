@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QEventLoop>
 
@@ -97,6 +99,18 @@ bool CTobriApp::IsRunningElsewhere() {
   return false;
 }
 
+// A package installs for every user of the machine and writes into nobody's
+// settings store, so the start-up entry would have no folder to start the
+// player from. The first start therefore records the folder it runs in (the
+// installation folder) as an installer does; a recorded one is kept.
+void CTobriApp::RecordInstallFolder() {
+  std::string recorded;
+  if (g_prefex.GetInstalledDir(&recorded)) return;
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  if (!ec) g_prefex.SetInstalledDir(here);
+}
+
 bool CTobriApp::ScheduledStartAllowed(const std::string& commandLine) {
   if (commandLine != "/a") return true;
   int on = 0;
@@ -122,8 +136,9 @@ bool CTobriApp::ReadSkinInfo() {
 
 bool CTobriApp::InitInstance(const std::string& commandLine) {
   g_log.Write("*** Start the TOBRI2 ***");
-  if (IsRunningElsewhere() || !ScheduledStartAllowed(commandLine) || !ChooseSkin() || !ReadSkinInfo())
-    return false;
+  if (IsRunningElsewhere()) return false;
+  RecordInstallFolder();
+  if (!ScheduledStartAllowed(commandLine) || !ChooseSkin() || !ReadSkinInfo()) return false;
   g_ptStartPos = TPoint{-1, -1};
   NoteCodePage();
   if (!OpenDisplay() || !LogIn()) return false;
@@ -155,6 +170,8 @@ bool CTobriApp::OpenDisplay() {
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   qt_ = std::make_unique<QApplication>(argc_, argv_);
   QApplication::setApplicationName("Tobri");
+  // Desktops match the windows with the installed tobri.desktop (its icon, its name).
+  QGuiApplication::setDesktopFileName("tobri");
   QApplication::setQuitOnLastWindowClosed(false);
   term_ = std::make_unique<CTermSignal>();
   QObject::connect(term_.get(), &CTermSignal::Terminate, [this] { Terminate(); });

@@ -33,6 +33,7 @@ class CTobriApp {
   bool LogIn();
   void RunMainWindow();
   bool IsRunningElsewhere();
+  void RecordInstallFolder();
   bool ScheduledStartAllowed(const std::string& commandLine);
   bool ChooseSkin();
   bool ReadSkinInfo();

@@ -13,10 +13,12 @@ target_include_directories(tobri_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/comm
 target_compile_definitions(tobri_test_main PRIVATE
   TOBRI_BIN_DIR="${TOBRI_BIN_DIR}" TOBRI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-# tobri_add_gtest(name SOURCES ... LIBS ... [ENV NAME=value ...] [TIMEOUT s] [LOCK resource])
+# tobri_add_gtest(name SOURCES ... LIBS ... [ENV NAME=value ...] [TIMEOUT s] [LOCK resource]
+#                 [FIXTURE name])
 # LOCK: tests that hold the same resource (a fixed port) never run at once.
+# FIXTURE: the tests need what the test marked FIXTURES_SETUP `name` makes.
 function(tobri_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;LOCK;FIXTURE" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tobri_test_main)
   set_target_properties(${name} PROPERTIES
@@ -31,6 +33,9 @@ function(tobri_add_gtest name)
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(T_FIXTURE)
+    list(APPEND props FIXTURES_REQUIRED ${T_FIXTURE})
   endif()
   if(T_ENV)
     # One variable only: the discovery script flattens lists.

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "privatefolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,20 +41,30 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+std::string StateLogFolder() {
+  std::string root = CPrivateFolder::StateRoot();
+  return root.empty() ? root : root + "/Log";
+}
+
 }  // namespace
 
-CActivityLog::CActivityLog() : CActivityLog("./Log", LocalNow) {}
+CActivityLog::CActivityLog() : CActivityLog("./Log", LocalNow, StateLogFolder()) {}
 
-CActivityLog::CActivityLog(std::string folder, Clock clock) : folder_(std::move(folder)), clock_(std::move(clock)) {
+CActivityLog::CActivityLog(std::string folder, Clock clock, std::string fallback)
+    : folder_(std::move(folder)), fallback_(std::move(fallback)), clock_(std::move(clock)) {
   OpenNewFile();
 }
 
 int CActivityLog::OpenNewFile() {
-  hasFile_ = false;
-  struct stat st {};
-  if (stat(folder_.c_str(), &st) != 0 && mkdir(folder_.c_str(), 0777) != 0) return 0;
+  hasFile_ = CreateIn(folder_) || (CPrivateFolder::Usable(fallback_, true) && CreateIn(fallback_));
+  return hasFile_ ? 1 : 0;
+}
 
-  std::vector<fs::path> files = LogFiles(folder_);
+bool CActivityLog::CreateIn(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 && mkdir(folder.c_str(), 0777) != 0) return false;
+
+  std::vector<fs::path> files = LogFiles(folder);
   if (files.size() > kMaxFiles) {
     std::error_code ec;
     for (const fs::path& p : files) fs::remove(p, ec);
@@ -62,13 +74,12 @@ int CActivityLog::OpenNewFile() {
   char name[64];
   std::snprintf(name, sizeof name, "/%.4d-%.2d-%.2d-%.2d-%.2d-%.2d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec);
-  path_ = folder_ + name;
+  path_ = folder + name;
 
   int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return 0;
+  if (fd < 0) return false;
   close(fd);
-  hasFile_ = true;
-  return 1;
+  return true;
 }
 
 int CActivityLog::Write(const char* message) {

@@ -3,6 +3,9 @@
 // moment it was created, one "hh:mm:ss message\r\n" line per event. The file
 // is opened and closed for every line, so all that was written is on disk
 // even if the program is killed, and it can be read while the player runs.
+// A player installed for every user runs in a folder its users may not write
+// into; its log then goes to the user's own state folder instead. A log that
+// can be had nowhere loses its lines and nothing else.
 
 #include <ctime>
 #include <functional>
@@ -15,9 +18,12 @@ class CActivityLog {
  public:
   using Clock = std::function<std::tm()>;
 
-  // Logs into "./Log" with the local time.
+  // Logs into "./Log" with the local time, else into
+  // CPrivateFolder::StateRoot() + "/Log".
   CActivityLog();
-  CActivityLog(std::string folder, Clock clock);
+  // `fallback` (none when empty) is used when no file can be made in
+  // `folder`; it is made 0700 and used only when it is the user's alone.
+  CActivityLog(std::string folder, Clock clock, std::string fallback = {});
 
   // Creates a new, empty log file; a folder already holding more than 100
   // log files is emptied of them first. Nonzero when the file was created.
@@ -44,7 +50,10 @@ class CActivityLog {
   static constexpr int kMaxFiles = 100;
 
  private:
+  bool CreateIn(const std::string& folder);
+
   std::string folder_;
+  std::string fallback_;
   Clock clock_;
   bool hasFile_ = false;
   std::string path_;

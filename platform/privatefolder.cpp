@@ -32,6 +32,17 @@ bool MakeParents(const std::string& path) {
   return true;
 }
 
+// $`variable`, else the home folder + `underHome`, + "/Tobri".
+std::string UserRoot(const char* variable, const char* underHome) {
+  std::string root = Env(variable);
+  if (root.empty()) {
+    std::string home = Home();
+    if (home.empty()) return {};
+    root = home + underHome;
+  }
+  return root + "/Tobri";
+}
+
 }  // namespace
 
 bool CPrivateFolder::Usable(const std::string& path, bool create) {
@@ -42,15 +53,9 @@ bool CPrivateFolder::Usable(const std::string& path, bool create) {
   return st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::string CPrivateFolder::CacheRoot() {
-  std::string cache = Env("XDG_CACHE_HOME");
-  if (cache.empty()) {
-    std::string home = Home();
-    if (home.empty()) return {};
-    cache = home + "/.cache";
-  }
-  return cache + "/Tobri";
-}
+std::string CPrivateFolder::CacheRoot() { return UserRoot("XDG_CACHE_HOME", "/.cache"); }
+
+std::string CPrivateFolder::StateRoot() { return UserRoot("XDG_STATE_HOME", "/.local/state"); }
 
 std::string CPrivateFolder::Runtime() {
   std::string runtime = Env("XDG_RUNTIME_DIR");

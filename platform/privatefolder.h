@@ -18,6 +18,8 @@ class CPrivateFolder {
 
   // $XDG_CACHE_HOME/Tobri, by default ~/.cache/Tobri; empty without a home.
   static std::string CacheRoot();
+  // $XDG_STATE_HOME/Tobri, by default ~/.local/state/Tobri; empty without a home.
+  static std::string StateRoot();
   // $XDG_RUNTIME_DIR when it is usable; otherwise CacheRoot() + "/run",
   // made 0700. Empty when neither can be had.
   static std::string Runtime();

@@ -157,3 +157,12 @@ int CPrefex::GetInstalledDir(std::string* dir) {
   if (m_nResult) *dir = path;
   return m_nResult;
 }
+
+int CPrefex::SetInstalledDir(const std::string& dir) {
+  if (dir.empty() || dir.size() >= kTextBuffer) return m_nResult = 0;
+  CRegistryKey& key = CRegistryKey::Instance();
+  std::lock_guard<std::mutex> lock(key.Mutex());
+  m_nResult = (key.Open(kInstallKey) || key.Create(kInstallKey)) && key.WriteText("Path", dir);
+  key.Close();
+  return m_nResult;
+}

@@ -48,6 +48,8 @@ class PREFEX_API CPrefex {
 
   // The folder the player was installed in; 0 when missing or empty.
   int GetInstalledDir(std::string* dir);
+  // Records it; 0 for an empty folder or one too long to be read back.
+  int SetInstalledDir(const std::string& dir);
 
   static constexpr size_t kMaxIdLength = 12;
   static constexpr size_t kMaxPasswordLength = 20;

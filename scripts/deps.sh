@@ -16,6 +16,7 @@ packages=(
   fonts-nanum
   chromium
   openssl libssl-dev
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()

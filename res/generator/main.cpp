@@ -1,7 +1,7 @@
 // tobri-resgen FALLBACK OUT: draws the program's own resources into OUT:
 // the log-in and about windows used when a skin has none (from the look and
-// layout in FALLBACK), the default chooser picture, the icons, the menu
-// images and the click sound.
+// layout in FALLBACK), the default chooser picture, the icons (also for the
+// desktop's icon theme), the menu images and the click sound.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -87,6 +87,18 @@ bool DrawIcons(const CLook& look, const QString& out) {
                               QString("%1/bitmap/%2.bmp").arg(out).arg(IDB_SKIN_DEFAULT));
 }
 
+// The program's icon in the desktop's icon theme (hicolor), one file per
+// size the theme has folders for; installed with the desktop entry.
+const int kThemeIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+bool DrawThemeIcons(const CLook& look, const QString& out) {
+  for (int size : kThemeIconSizes) {
+    QString folder = QString("%1/hicolor/%2x%2/apps").arg(out).arg(size);
+    if (!QDir().mkpath(folder) || !AppIcon(look, size).save(folder + "/tobri.png")) return false;
+  }
+  return true;
+}
+
 bool DrawToolBar(const CLook& look, const QString& out) {
   int count = static_cast<int>(std::size(kToolBarIcons));
   QImage strip = CArtFile::Canvas(kToolBarWidth * count, kToolBarHeight);
@@ -129,7 +141,8 @@ int main(int argc, char** argv) {
   for (const char* folder : {"/bitmap", "/icon", "/wave"}) QDir().mkpath(out + folder);
   CLook look;
   bool ok = look.Load(fallback + "/look.ini") && DrawFallbackWindows(fallback, out) && DrawIcons(look, out) &&
-            DrawToolBar(look, out) && WriteClick(QString("%1/wave/%2.wav").arg(out).arg(IDR_WAVE_CLICK));
+            DrawThemeIcons(look, out) && DrawToolBar(look, out) &&
+            WriteClick(QString("%1/wave/%2.wav").arg(out).arg(IDR_WAVE_CLICK));
   if (!ok) std::fprintf(stderr, "tobri-resgen: failed\n");
   return ok ? 0 : 1;
 }

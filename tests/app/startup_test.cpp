@@ -45,6 +45,7 @@ class StartupTest : public ::testing::Test {
   fs::path install_ = root_ / "install";
   fs::path config_ = root_ / "config";
   fs::path runtime_ = root_ / "run";
+  fs::path state_ = root_ / "state";
   ScopedEnv configEnv_{"XDG_CONFIG_HOME", config_.string()};
   ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.string()};
 
@@ -63,6 +64,7 @@ class StartupTest : public ::testing::Test {
   std::map<std::string, std::string> Env(const std::map<std::string, std::string>& env = {}) {
     std::map<std::string, std::string> all{{"XDG_CONFIG_HOME", config_.string()},
                                            {"XDG_RUNTIME_DIR", runtime_.string()},
+                                           {"XDG_STATE_HOME", state_.string()},
                                            {"QT_QPA_PLATFORM", ""},
                                            {"DISPLAY", ""},
                                            {"WAYLAND_DISPLAY", ""}};
@@ -82,13 +84,14 @@ class StartupTest : public ::testing::Test {
     return WaitProgram(pid, std::chrono::seconds(10));
   }
 
-  // The messages of the newest log file.
-  std::vector<std::string> LogLines() {
+  // The messages of the newest log file in `folder`.
+  std::vector<std::string> LogLines(const fs::path& folder) {
     fs::path newest;
-    for (const auto& e : fs::directory_iterator(install_ / "Log"))
+    for (const auto& e : fs::directory_iterator(folder))
       if (newest.empty() || e.path().filename() > newest.filename()) newest = e.path();
     return LogMessages(newest);
   }
+  std::vector<std::string> LogLines() { return LogLines(install_ / "Log"); }
 
   size_t LogLineCount() {
     if (!fs::exists(install_ / "Log")) return 0;
@@ -146,6 +149,43 @@ TEST_F(StartupTest, StoredSkinIsUsed) {
   ASSERT_EQ(CPrefex().SetSkin("Ocean"), 1);
   Start();
   EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
+}
+
+// A package writes into nobody's store: the first start records its own
+// folder for the start-up entry; a folder recorded before is kept.
+TEST_F(StartupTest, TheFirstStartRecordsItsFolderUnlessOneIsRecorded) {
+  AddSkin("Tobri2");
+  std::string recorded;
+  ASSERT_EQ(CPrefex().GetInstalledDir(&recorded), 0);
+  Start();
+  ASSERT_EQ(CPrefex().GetInstalledDir(&recorded), 1);
+  EXPECT_EQ(recorded, fs::canonical(install_).string());
+
+  ASSERT_EQ(CPrefex().SetInstalledDir("/opt/tobri"), 1);
+  Start();
+  ASSERT_EQ(CPrefex().GetInstalledDir(&recorded), 1);
+  EXPECT_EQ(recorded, "/opt/tobri");
+}
+
+// An installation folder the user may not write into (here a file stands
+// where ./Log belongs: not even root can make that folder) sends the log to
+// the user's state folder; with that one unusable as well the player starts
+// all the same, without a log. Exit code 1 says that it went all the way
+// to the display.
+TEST_F(StartupTest, ALogThatCannotBeWrittenInTheFolderGoesToTheUsersOwn) {
+  AddSkin("Tobri2");
+  std::ofstream(install_ / "Log") << "not a folder";
+  ProgramResult r = Start();
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(LogLines(state_ / "Tobri" / "Log"), (Lines{kStart, kNoDisplay}));
+
+  fs::remove_all(state_);
+  std::ofstream(state_) << "not a folder either";
+  r = Start();
+  ASSERT_TRUE(r.exited) << "ended by a signal";
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(ReadFile(install_ / "Log"), "not a folder");
 }
 
 struct FirstCase {

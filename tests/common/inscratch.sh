@@ -7,5 +7,5 @@ dir=$(mktemp -d "${PWD}/run.XXXXXX") || exit 1
 cd "$dir" || exit 1
 mkdir -m 700 run || exit 1
 export XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="$dir/xdg" XDG_RUNTIME_DIR="$dir/run" \
-  XDG_CACHE_HOME="$dir/cache"
+  XDG_CACHE_HOME="$dir/cache" XDG_STATE_HOME="$dir/state"
 exec "$@"

@@ -1,7 +1,7 @@
 // The main of every test program. Each test program runs in a scratch folder
 // of its own; the settings store, the start-up entries and the instance
-// socket, the downloads and the session bus are pointed into it, so no test
-// ever touches the user's.
+// socket, the downloads, the fallback log and the session bus are pointed
+// into it, so no test ever touches the user's.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
              {"XDG_CONFIG_DIRS", here + "/xdg"},
              {"XDG_RUNTIME_DIR", here + "/run"},
              {"XDG_CACHE_HOME", here + "/cache"},
+             {"XDG_STATE_HOME", here + "/state"},
              // No session bus unless a test starts one at this address.
              {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + here + "/run/bus"},
              {"TOBRI_BIN_DIR", TOBRI_BIN_DIR},

@@ -116,6 +116,53 @@ TEST_F(ActivityLogTest, UncreatableFolderLosesLinesQuietlyThenRecovers) {
   EXPECT_EQ(ReadFile(log.Path()), "05:09:07 found\r\n");
 }
 
+// Where the lines go when the installation folder takes no log.
+struct FallbackCase {
+  friend void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  bool logIsAFile;         // a plain file where ./Log belongs
+  mode_t fallbackMode;     // 0: the fallback folder does not exist yet
+  const char* writtenIn;   // "folder", "fallback" or "" (nowhere)
+};
+
+class ActivityLogFallback : public ActivityLogTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(ActivityLogFallback, TheUsersOwnFolderTakesTheLogWhenTheFirstCannot) {
+  const FallbackCase& c = GetParam();
+  fs::path fallback = dir_ / "state" / "Tobri" / "Log";
+  if (c.logIsAFile) std::ofstream(folder_) << "a file where the folder belongs";
+  if (c.fallbackMode) {
+    fs::create_directories(fallback);
+    ASSERT_EQ(chmod(fallback.c_str(), c.fallbackMode), 0);
+  }
+  CActivityLog log(folder_.string(), clock_.Fn(), fallback.string());
+  int written = log.Write("line");
+  std::string where = c.writtenIn;
+  EXPECT_EQ(written, where.empty() ? 0 : 1);
+  if (where == "folder") {
+    EXPECT_EQ(log.Path(), (folder_ / "2026-12-08-05-09-07.log").string());
+  }
+  if (where == "fallback") {
+    EXPECT_EQ(log.Path(), (fallback / "2026-12-08-05-09-07.log").string());
+    struct stat st {};
+    ASSERT_EQ(stat(fallback.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the fallback holds this user's log alone";
+  }
+  if (!where.empty()) {
+    EXPECT_EQ(ReadFile(log.Path()), "05:09:07 line\r\n");
+  }
+  EXPECT_EQ(fs::exists(fallback), c.fallbackMode != 0 || where == "fallback") << "made only when needed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActivityLogFallback,
+    ::testing::Values(FallbackCase{"folder_can_be_made", false, 0, "folder"},
+                      FallbackCase{"fallback_made_when_needed", true, 0, "fallback"},
+                      FallbackCase{"own_fallback_exists", true, 0700, "fallback"},
+                      FallbackCase{"fallback_others_may_write_into", true, 0777, ""},
+                      FallbackCase{"fallback_group_may_write_into", true, 0770, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ActivityLogTest, FilesAreClosedBetweenLines) {
   CActivityLog log(folder_.string(), clock_.Fn());
   log.Write("one");

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 CPlayerInstall::CPlayerInstall(const fs::path& dir, const std::string& serviceHost, const std::string& signOnHost)
-    : dir_(dir) {
+    : dir_(dir), program_(dir / "Tobri"), workdir_(dir) {
   fs::create_directories(dir_);
   const fs::path bin = CStationProcess::BinDir();
   for (const char* name : {"Tobri", "Launch", "tobri-register", "Skins"})
@@ -29,12 +29,15 @@ CPlayerInstall::CPlayerInstall(const fs::path& dir, const std::string& serviceHo
   RunProgram((dir_ / "tobri-register").string(), {dir_.string()}, dir_.string());
 }
 
+CPlayerInstall::CPlayerInstall(const fs::path& dir, const fs::path& launcher)
+    : dir_(dir), program_(launcher), workdir_(fs::current_path()) {}
+
 CPlayerInstall::~CPlayerInstall() {
   for (pid_t pid : started_) Stop(pid);
 }
 
 pid_t CPlayerInstall::Start(const std::map<std::string, std::string>& env, const std::vector<std::string>& args) {
-  pid_t pid = StartProgram((dir_ / "Tobri").string(), args, dir_.string(), env);
+  pid_t pid = StartProgram(program_.string(), args, workdir_.string(), env);
   started_.push_back(pid);
   return pid;
 }

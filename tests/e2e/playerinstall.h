@@ -1,7 +1,8 @@
 // An installation folder of the player for end-to-end runs: the built
 // programs and skins linked in from the build's bin folder and a service.ini
-// that names the station's hosts. The player is started there, as its own
-// folder, on a given desktop; its log files are read from ./Log.
+// that names the station's hosts, or an installation made elsewhere (a
+// package unpacked). The player is started there, as its own folder, on a
+// given desktop; its log files are read from ./Log.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +22,9 @@ class CPlayerInstall {
   // `serviceHost` and `signOnHost` are "127.0.0.1:<port>"; the streams are
   // always asked for on 127.0.0.1:8080, as the player's addresses say.
   CPlayerInstall(const std::filesystem::path& dir, const std::string& serviceHost, const std::string& signOnHost);
+  // The installation in `dir` as it is, nothing linked, written or
+  // recorded; the player is started by `launcher`, from the test's folder.
+  CPlayerInstall(const std::filesystem::path& dir, const std::filesystem::path& launcher);
   ~CPlayerInstall();
   CPlayerInstall(const CPlayerInstall&) = delete;
   CPlayerInstall& operator=(const CPlayerInstall&) = delete;
@@ -48,6 +52,8 @@ class CPlayerInstall {
 
  private:
   std::filesystem::path dir_;
+  std::filesystem::path program_;
+  std::filesystem::path workdir_;
   std::vector<pid_t> started_;
 };
 

@@ -15,6 +15,7 @@
 #include "downloadfolder.h"
 #include "messageevent.h"
 #include "messages.h"
+#include "privatefolder.h"
 #include "serviceconfig.h"
 #include "stringtable.h"
 #include "tempdir.h"
@@ -209,6 +210,28 @@ TEST(CodePage, TellsWhatItCanHold) {
   for (const auto& c : cases) EXPECT_EQ(cp949.CanEncode(QString::fromUtf8(c.text)), c.held) << c.text;
   EXPECT_TRUE(CCodePage::Known("CP949"));
   EXPECT_FALSE(CCodePage::Known("KLINGON-1"));
+}
+
+// The user's own folders follow the XDG variables; a variable that is not
+// an absolute path counts as unset.
+TEST(PrivateFolder, RootsFollowTheXdgVariablesElseTheHomeFolder) {
+  struct {
+    std::string (*root)();
+    const char* variable;
+    const char* underHome;
+  } const roots[] = {{CPrivateFolder::CacheRoot, "XDG_CACHE_HOME", "/.cache"},
+                     {CPrivateFolder::StateRoot, "XDG_STATE_HOME", "/.local/state"}};
+  for (const auto& r : roots) {
+    ScopedEnv home("HOME", "/home/kim");
+    {
+      ScopedEnv set(r.variable, "/var/kim");
+      EXPECT_EQ(r.root(), "/var/kim/Tobri") << r.variable;
+    }
+    for (const char* unusable : {"", "relative/path"}) {
+      ScopedEnv set(r.variable, unusable);
+      EXPECT_EQ(r.root(), std::string("/home/kim") + r.underHome + "/Tobri") << r.variable << "=" << unusable;
+    }
+  }
 }
 
 TEST(DownloadFolder, PrivateFolderInTheUsersCache) {

@@ -265,6 +265,33 @@ TEST_F(PrefexTest, InstalledDirNeedsANonEmptyPath) {
   EXPECT_EQ(dir, "/opt/to bri");
 }
 
+struct InstalledDirCase {
+  friend void PrintTo(const InstalledDirCase& c, std::ostream* os) { *os << c.dir.size() << " bytes"; }
+  std::string dir;
+  int stored;
+};
+
+class InstalledDirRecord : public PrefexTest, public ::testing::WithParamInterface<InstalledDirCase> {};
+
+// Only what can be read back is recorded: the folder is read through the
+// 200-byte text buffer, terminator included.
+TEST_P(InstalledDirRecord, RecordsWhatCanBeReadBack) {
+  CPrefex p;
+  ASSERT_EQ(p.SetInstalledDir("/before"), 1);
+  EXPECT_EQ(p.SetInstalledDir(GetParam().dir), GetParam().stored);
+  std::string dir;
+  EXPECT_EQ(p.GetInstalledDir(&dir), 1);
+  EXPECT_EQ(dir, GetParam().stored ? GetParam().dir : "/before");
+  const RegValue* v = Document().Find("Software\\Morvane Tobri", "Path");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->type, CRegDocument::kRegSz);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dirs, InstalledDirRecord,
+                         ::testing::Values(InstalledDirCase{"/usr/lib/tobri", 1}, InstalledDirCase{"/opt/to bri", 1},
+                                           InstalledDirCase{"", 0}, InstalledDirCase{"/" + std::string(198, 'a'), 1},
+                                           InstalledDirCase{"/" + std::string(199, 'a'), 0}));
+
 TEST_F(PrefexTest, ExportsAnswerWhateverTheState) {
   EXPECT_EQ(fnPrefex(), 42);
   EXPECT_EQ(nPrefex, 0);

@@ -62,7 +62,7 @@ CStationProcess::~CStationProcess()
 
 void CStationProcess::Start(Options options)
 {
-    const fs::path bin = BinDir();
+    const fs::path bin = options.binDir.empty() ? BinDir() : options.binDir;
     const fs::path program = bin / "tobri-station";
     if (!fs::exists(program))
         throw std::runtime_error("no " + program.string());

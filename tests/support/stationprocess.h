@@ -32,6 +32,8 @@ public:
         int signOnPort = 0;
         int streamPort = 0;
         std::chrono::milliseconds startTimeout{10000};
+        // The folder of the station program and its data; empty: BinDir().
+        std::filesystem::path binDir;
     };
 
     // Starts the station and waits until it answers; throws
