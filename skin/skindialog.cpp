@@ -1,6 +1,7 @@
 #include "skindialog.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -15,6 +16,10 @@
 CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags | Qt::FramelessWindowHint) {
   CToolTipStyle::Install(kToolTipDelayMs);
+  // A Wayland compositor takes no window shape, only an input region: the
+  // holes are made see-through by the window's own alpha instead. Painting
+  // keeps inside the shape, so outside it the window stays transparent.
+  if (QGuiApplication::platformName().startsWith("wayland")) setAttribute(Qt::WA_TranslucentBackground);
   // The link areas are parts of the window's own picture: the window hears
   // of every move to show the hand over them.
   setMouseTracking(true);
