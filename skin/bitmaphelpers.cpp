@@ -11,9 +11,14 @@
 bool PaintBitmap(QWidget* window, const QImage& image) {
   QPainter painter(window);
   if (image.isNull()) return false;
-  // The windows take their background's size, so this is normally one to one.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(window->rect(), image);
+  // The windows take their background's size, so this is one to one, but
+  // for the screen's scale: a skin is pixel art, doubled pixel for pixel on
+  // a high-density screen, never blurred.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // A window that makes its own holes (on Wayland) shows the key colour as
+  // nothing at all.
+  bool ownHoles = window->testAttribute(Qt::WA_TranslucentBackground);
+  painter.drawImage(window->rect(), ownHoles ? KeyedImage(image, kKeyColor) : image);
   return true;
 }
 

@@ -17,8 +17,8 @@ CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags | Qt::FramelessWindowHint) {
   CToolTipStyle::Install(kToolTipDelayMs);
   // A Wayland compositor takes no window shape, only an input region: the
-  // holes are made see-through by the window's own alpha instead. Painting
-  // keeps inside the shape, so outside it the window stays transparent.
+  // holes are made see-through by the window's own alpha instead (the
+  // background bitmap is painted with its key colour transparent).
   if (QGuiApplication::platformName().startsWith("wayland")) setAttribute(Qt::WA_TranslucentBackground);
   // The link areas are parts of the window's own picture: the window hears
   // of every move to show the hand over them.
@@ -82,7 +82,9 @@ void CSkinDialog::UpdateShape() {
   if (size().isEmpty() || m_bShaping) return;
   m_bShaping = true;
   QImage painting(size(), QImage::Format_RGB32);
-  painting.fill(palette().window().color());
+  // A window that paints its holes transparent leaves them as the key here.
+  QColor unpainted = testAttribute(Qt::WA_TranslucentBackground) ? CSkinLayout::ToQColor(m_key) : palette().window().color();
+  painting.fill(unpainted);
   render(&painting, QPoint(), QRegion(), RenderFlags(IgnoreMask));
   QRgb key = CSkinLayout::ToQColor(m_key).rgb();
   setMask(QBitmap::fromImage(painting.createMaskFromColor(key, Qt::MaskInColor)));

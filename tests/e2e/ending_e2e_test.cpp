@@ -170,7 +170,7 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
   // Settings... from the menu by keyboard (Close, About, Change skin,
   // Settings from the bottom up), and on into the schedule and its page.
   void OpenSettings(Action setup) {
-    QPoint body = KeyPoint("[MAIN_TOBRI_G]") + QPoint(8, 8);
+    QPoint body = KeyRect("[MAIN_TOBRI_G]", 6).topLeft() + QPoint(8, 8);
     desktop_->RightClick(main_, body.x(), body.y());
     std::this_thread::sleep_for(500ms);
     for (int i = 0; i < 4; ++i) desktop_->Key("Up");

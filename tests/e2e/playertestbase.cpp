@@ -91,10 +91,15 @@ QPoint CPlayerTestBase::Middle(const char* key, const char* bitmap) const {
   return KeyPoint(key) + QPoint(size.width() / 2, size.height() / 2);
 }
 
+QRect CPlayerTestBase::KeyRect(const char* key, int count) const {
+  std::vector<int> r(std::max(count, 4));
+  EXPECT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, key, r.data(), count)) << key;
+  return {r[0], r[1], r[2], r[3]};
+}
+
 QPoint CPlayerTestBase::RectMiddle(const char* key) const {
-  int r[4] = {};
-  EXPECT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, key, r, 4)) << key;
-  return {r[0] + r[2] / 2, r[1] + r[3] / 2};
+  QRect r = KeyRect(key);
+  return {r.x() + r.width() / 2, r.y() + r.height() / 2};
 }
 
 }  // namespace tobri::test

@@ -51,6 +51,10 @@ class CPlayerTestBase {
   QPoint Middle(const char* key, const char* bitmap) const;
   // The middle of a rectangle key (x, y, width, height).
   QPoint RectMiddle(const char* key) const;
+  // The rectangle of a key whose first four of its `count` values are x, y,
+  // width and height (the layout reader runs the last value it is asked for
+  // to the line's end, so a key must be read with all its values).
+  QRect KeyRect(const char* key, int count = 4) const;
   void Click(const TWindow& window, QPoint at) const { desktop_->Click(window, at.x(), at.y()); }
 
   std::unique_ptr<CDesktop> desktop_;

@@ -72,7 +72,7 @@ class ScheduleEndToEnd : public ::testing::Test, protected CPlayerTestBase {
   // The main window's menu, by keyboard from its last item up to Settings...
   void OpenSettings(TWindow* settings) {
     // Inside the animation area, which the window paints itself.
-    QPoint body = KeyPoint("[MAIN_TOBRI_G]") + QPoint(8, 8);
+    QPoint body = KeyRect("[MAIN_TOBRI_G]", 6).topLeft() + QPoint(8, 8);
     desktop_->RightClick(main_, body.x(), body.y());
     std::this_thread::sleep_for(500ms);
     for (int i = 0; i < 4; ++i) desktop_->Key("Up");  // Close, About, Change skin, Settings
