@@ -1,6 +1,7 @@
 #pragma once
 // Runs a built program as a child process in a given working folder with
 // some environment variables changed, and waits for it (bounded).
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,11 +23,17 @@ inline std::string BuiltProgram(const std::string& name) {
   return std::string(bin ? bin : ".") + "/" + name;
 }
 
-// Starts the program and returns its pid at once.
+// Starts the program and returns its pid at once; its standard error goes
+// to `errors` (a file made 0600) when one is named.
 inline pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& workdir, const std::map<std::string, std::string>& env = {}) {
+                          const std::string& workdir, const std::map<std::string, std::string>& env = {},
+                          const std::string& errors = {}) {
   pid_t pid = fork();
   if (pid == 0) {
+    if (!errors.empty()) {
+      int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) dup2(fd, STDERR_FILENO);
+    }
     if (chdir(workdir.c_str()) != 0) _exit(126);
     // An empty value removes the variable.
     for (const auto& [k, v] : env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);

@@ -34,7 +34,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kFm = 440;
 // The click sound's higher tone; the radio's tone is far below it.
 constexpr double kClickHz = 1320;
 constexpr int kAttempts = 12;

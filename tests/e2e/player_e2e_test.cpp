@@ -27,10 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr double kFm = 440;
 constexpr double kVisualFm = 1000;
-// The player asks for its streams on this port whatever service.ini says.
-constexpr int kStreamPort = 8080;
 // 07:00 in Seoul: the programme on air then carries video.
 constexpr char kVideoProgrammeTime[] = "2026-01-05 07:00:00 KST";
 constexpr int kVideoWidth = 320, kVideoHeight = 240;

@@ -18,6 +18,11 @@
 
 namespace tobri::test {
 
+// The demo station's FM channel is this tone.
+constexpr double kFm = 440;
+// The player asks for its streams on this port whatever service.ini says.
+constexpr int kStreamPort = 8080;
+
 // How much of `image` the screen shows at `at`: the share of the image's
 // pixels (the key colour and the `skipped` rectangles of the image left
 // out) that are on screen unchanged, and how many key-coloured pixels show

@@ -29,8 +29,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kFm = 440;
-constexpr int kStreamPort = 8080;
 // The station's clock starts here (Seoul time); the minute typed in is the
 // first that starts at least kLeadTime after the typing, time enough to end
 // the player and start it again as the entry says.

@@ -3,10 +3,6 @@
 // no X display at all. The log-in dialog shows (found on Weston's own
 // screenshot, its key-coloured corners see-through) and nothing is
 // complained about on the standard error.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QImage>
 #include <chrono>
 #include <filesystem>
@@ -32,24 +28,6 @@ constexpr char kSocket[] = "wayland-tobri";
 // The log-in dialog's title band, where the skin draws nothing over its background.
 constexpr int kTitleRows = 36;
 
-// Starts `program` with its standard error in `errors`.
-pid_t StartWithErrorsIn(const std::string& program, const std::vector<std::string>& args, const fs::path& workdir,
-                        const std::map<std::string, std::string>& env, const fs::path& errors) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) dup2(fd, STDERR_FILENO);
-    if (chdir(workdir.c_str()) != 0) _exit(126);
-    for (const auto& [k, v] : env) v.empty() ? unsetenv(k.c_str()) : setenv(k.c_str(), v.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 // Where `image` stands on `screen`, compared at a grid of the pixels of its
 // top `rows` (the dialog's title band: no control lies over it) that are not
 // the key colour.
@@ -74,11 +52,11 @@ class WaylandSmoke : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
-    weston_ = StartWithErrorsIn("/usr/bin/weston",
-                                {"--backend=headless-backend.so", "--use-pixman", "--socket=" + std::string(kSocket),
-                                 "--idle-time=0", "--debug", "--width=1024", "--height=768"},
-                                fs::current_path(), {{"XDG_RUNTIME_DIR", runtime_.string()}},
-                                fs::current_path() / "weston.log");
+    weston_ = StartProgram("/usr/bin/weston",
+                           {"--backend=headless-backend.so", "--use-pixman", "--socket=" + std::string(kSocket),
+                            "--idle-time=0", "--debug", "--width=1024", "--height=768"},
+                           fs::current_path().string(), {{"XDG_RUNTIME_DIR", runtime_.string()}},
+                           (fs::current_path() / "weston.log").string());
     for (auto end = Clock::now() + 10s; Clock::now() < end && !fs::exists(runtime_ / kSocket);)
       std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(fs::exists(runtime_ / kSocket)) << ReadFile("weston.log");
@@ -121,7 +99,7 @@ class WaylandSmoke : public ::testing::Test {
 
 TEST_F(WaylandSmoke, TheLogInDialogShowsWithoutComplaint) {
   fs::path errors = fs::current_path() / "tobri-stderr.txt";
-  player_ = StartWithErrorsIn((install_->Dir() / "Tobri").string(), {}, install_->Dir(), Env(), errors);
+  player_ = StartProgram((install_->Dir() / "Tobri").string(), {}, install_->Dir().string(), Env(), errors.string());
   ASSERT_TRUE(install_->WaitForLog("SUXES to download the version info file.", 15s));
   QImage dialog(QString::fromStdString((install_->SkinDir() / "log_bg.bmp").string()));
   ASSERT_FALSE(dialog.isNull());

@@ -40,6 +40,7 @@
 #include "serviceclient.h"
 #include "skinbutton.h"
 #include "skinslider.h"
+#include "mainwindowtesting.h"
 #include "stationandskins.h"
 #include "storedend.h"
 #include "stringtable.h"
@@ -79,18 +80,8 @@ void Spin(int ms) { ProcessEventsUntil([] { return false; }, ms); }
 
 class MainDlgTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    EnsureQtApp();
-    g_strSkinName = "Tobri2";
-    ASSERT_TRUE(CSkinLayout::Load(g_strSkinName));
-  }
-  void SetUp() override {
-    g_ptStartPos = TPoint{-1, -1};
-    g_bScheduledStart = 0;
-    g_strUserId = "demo";
-    g_strPassword = "demo1234";
-    g_strUserName = QString::fromUtf8("김토브리");
-  }
+  static void SetUpTestSuite() { tobri::test::LoadShippedSkin(); }
+  void SetUp() override { tobri::test::SignInAsDemo(); }
   void TearDown() override { dialog_.reset(); }
 
   // A main window as the program makes it after the log-in, once its start-up

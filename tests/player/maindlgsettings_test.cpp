@@ -28,6 +28,7 @@
 #include "serviceclient.h"
 #include "settingsdlg.h"
 #include "skinbutton.h"
+#include "mainwindowtesting.h"
 #include "stationandskins.h"
 
 namespace {
@@ -50,9 +51,7 @@ void Press(CSkinButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, 
 class MainDlgSettingsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    EnsureQtApp();
-    g_strSkinName = "Tobri2";
-    ASSERT_TRUE(CSkinLayout::Load(g_strSkinName));
+    ASSERT_NO_FATAL_FAILURE(tobri::test::LoadShippedSkin());
     // An installation here: Launch beside the player, the folder recorded.
     if (!fs::exists("Launch")) fs::create_symlink(CStationProcess::BinDir() / "Launch", "Launch");
     ProgramResult registered =
@@ -60,11 +59,7 @@ class MainDlgSettingsTest : public ::testing::Test {
     ASSERT_EQ(registered.code, 0);
   }
   void SetUp() override {
-    g_ptStartPos = TPoint{-1, -1};
-    g_bScheduledStart = 0;
-    g_bScheduleOn = 0;
-    g_strUserId = "demo";
-    g_strPassword = "demo1234";
+    tobri::test::SignInAsDemo();
     g_pService = new CServiceClient();
     dialog_ = std::make_unique<CMainDlg>();
     ASSERT_TRUE(ProcessEventsUntil([] { return g_pPlayer != nullptr; }, 5000));

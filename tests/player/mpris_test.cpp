@@ -32,6 +32,7 @@
 #include "runprogram.h"
 #include "serviceclient.h"
 #include "skinslider.h"
+#include "mainwindowtesting.h"
 #include "stationandskins.h"
 
 namespace {
@@ -152,17 +153,9 @@ QString DownloadPathOfPicture() { return DownloadPath(g_strProgCode + "_1.bmp");
 
 class MprisTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    EnsureQtApp();
-    g_strSkinName = "Tobri2";
-    ASSERT_TRUE(CSkinLayout::Load(g_strSkinName));
-  }
+  static void SetUpTestSuite() { tobri::test::LoadShippedSkin(); }
   void SetUp() override {
-    g_ptStartPos = TPoint{-1, -1};
-    g_bScheduledStart = 0;
-    g_bScheduleOn = 0;
-    g_strUserId = "demo";
-    g_strPassword = "demo1234";
+    tobri::test::SignInAsDemo();
     g_pService = new CServiceClient();
     dialog_ = std::make_unique<CMainDlg>();
     ASSERT_TRUE(ProcessEventsUntil([&] { return dialog_->Mpris() != nullptr; }, 5000));
