@@ -117,7 +117,9 @@ void CLoginDlg::Place() {
   if (!g_prefex.GetPosX(&x)) x = static_cast<uint32_t>((screen.width() - width) / 2);
   if (!g_prefex.GetPosY(&y)) y = static_cast<uint32_t>((screen.height() - height) / 2);
   setFixedSize(width, height);
-  move(static_cast<int>(x), static_cast<int>(y));
+  // A place stored on a larger screen (or at another scale) would put the
+  // dialog out of reach: it comes back as the main window does.
+  move(PullBackOntoScreen(QPoint(static_cast<int>(x), static_cast<int>(y)), size()));
   SetTransparentColor(kKeyColor, true);
   if (skinMode_)
     LayOutSkin();

@@ -65,9 +65,7 @@ QPoint CMainDlg::StoredPlace(const QSize& size) const {
     if (!g_prefex.GetPosX(&x)) x = kDefaultPosition;
     if (!g_prefex.GetPosY(&y)) y = kDefaultPosition;
   }
-  QRect screen = QGuiApplication::primaryScreen()->geometry();
-  return {std::min(static_cast<int>(x), screen.width() - size.width()),
-          std::min(static_cast<int>(y), screen.height() - size.height())};
+  return PullBackOntoScreen(QPoint(static_cast<int>(x), static_cast<int>(y)), size);
 }
 
 void CMainDlg::SetTopMost(bool topMost) {

@@ -84,6 +84,11 @@ void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height) {
   *yOut = y < 0 ? 0 : std::min(y, size.height() - height);
 }
 
+QPoint PullBackOntoScreen(QPoint at, QSize size) {
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  return {std::min(at.x(), screen.width() - size.width()), std::min(at.y(), screen.height() - size.height())};
+}
+
 QImage KeyedImage(const QImage& image, COLORREF key) {
   if (image.isNull()) return image;
   QRgb keyRgb = CSkinLayout::ToQColor(key).rgb();

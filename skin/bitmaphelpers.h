@@ -54,3 +54,7 @@ void DrawMasked(QPainter& target, int x, int y, int width, int height, const QIm
 // Keeps a width x height window at (x, y) on the primary screen: a negative
 // coordinate becomes 0, otherwise it is pulled back so the window fits.
 void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height);
+// A stored place for a window of `size`, pulled back where the window would
+// reach past the primary screen's right or bottom edge (a screen that
+// became smaller); a negative place stays as it is.
+QPoint PullBackOntoScreen(QPoint at, QSize size);

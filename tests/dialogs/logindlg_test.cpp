@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -204,13 +205,27 @@ TEST_F(LoginDialog, SkinWithoutBackgroundGetsTheFixedLayout) {
   EXPECT_EQ(dlg.Button(CLoginDlg::kOk), nullptr);
 }
 
-TEST_F(LoginDialog, StoredPositionWinsInBothLayouts) {
-  ASSERT_TRUE(g_prefex.SetPosX(17));
-  ASSERT_TRUE(g_prefex.SetPosY(33));
+// The stored place wins; one that would leave the dialog past the screen's
+// right or bottom edge (stored on a larger screen) is pulled back onto it.
+TEST_F(LoginDialog, StoredPositionWinsInBothLayoutsOnTheScreen) {
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (const char* skin : {kSkin, kBareSkin}) {
     UseSkin(skin);
-    CLoginDlg dlg;
-    EXPECT_EQ(dlg.pos(), QPoint(17, 33)) << skin;
+    QSize size = CLoginDlg().size();
+    struct {
+      uint32_t x, y;
+      QPoint at;
+    } const cases[] = {
+        {17, 33, {17, 33}},
+        {5000, 33, {screen.width() - size.width(), 33}},
+        {17, 4000, {17, screen.height() - size.height()}},
+    };
+    for (const auto& c : cases) {
+      ASSERT_TRUE(g_prefex.SetPosX(c.x));
+      ASSERT_TRUE(g_prefex.SetPosY(c.y));
+      CLoginDlg dlg;
+      EXPECT_EQ(dlg.pos(), c.at) << skin << " " << c.x << "," << c.y;
+    }
   }
 }
 
