@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include <QApplication>
+
+#include "responsivenessprobe.h"
 #include <QEventLoop>
 
 #include "displaycheck.h"
@@ -173,6 +175,7 @@ bool CTobriApp::OpenDisplay() {
   // Desktops match the windows with the installed tobri.desktop (its icon, its name).
   QGuiApplication::setDesktopFileName("tobri");
   QApplication::setQuitOnLastWindowClosed(false);
+  probe_.reset(CResponsivenessProbe::StartIfAsked(nullptr));
   term_ = std::make_unique<CTermSignal>();
   QObject::connect(term_.get(), &CTermSignal::Terminate, [this] { Terminate(); });
   // The session manager asks before the session ends; the player then ends

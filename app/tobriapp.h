@@ -7,6 +7,7 @@
 #include <string>
 
 class CTermSignal;
+class CResponsivenessProbe;
 class QApplication;
 class QDialog;
 
@@ -42,6 +43,8 @@ class CTobriApp {
   char** argv_ = nullptr;
   std::unique_ptr<QApplication> qt_;
   std::unique_ptr<CTermSignal> term_;
+  // Only when $TOBRI_PROBE asks for it; gone before the application object.
+  std::unique_ptr<CResponsivenessProbe> probe_;
   // The window whose loop runs: a termination request ends it.
   QDialog* running_ = nullptr;
   bool terminated_ = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -87,6 +88,7 @@ int CActivityLog::Write(const char* message) {
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "%.2d:%.2d:%.2d ", t.tm_hour, t.tm_min, t.tm_sec);
   std::string line = std::string(stamp) + (message ? message : "") + "\r\n";
+  if (message && std::strncmp(message, "TRY to ", 7) == 0) lastStep_ = message;
 
   if (!hasFile_ && !OpenNewFile()) return 0;
   // Without O_CREAT: a log file deleted while the player runs stays gone.

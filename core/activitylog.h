@@ -33,6 +33,8 @@ class CActivityLog {
   int Write(const std::string& message) { return Write(message.c_str()); }
 
   const std::string& Path() const { return path_; }
+  // The last "TRY to ..." line written: the step the program is in.
+  const std::string& LastStep() const { return lastStep_; }
 
   // Every byte of `source` as two upper-case hexadecimal digits, each
   // preceded by "%" when `withPercent`: letters and digits too ("abc" gives
@@ -57,4 +59,5 @@ class CActivityLog {
   Clock clock_;
   bool hasFile_ = false;
   std::string path_;
+  std::string lastStep_;
 };
