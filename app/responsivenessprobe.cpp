@@ -1,6 +1,7 @@
 #include "responsivenessprobe.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,13 @@ CResponsivenessProbe::CResponsivenessProbe(std::string path, QObject* parent)
   connect(&timer_, &QTimer::timeout, this, [this] { OnTick(); });
   clock_.start();
   timer_.start(kPeriodMs);
+  // A wait is named by the step begun before it started: steps begun inside
+  // it (a Play from a timer, say) are not what it waits for.
+  CWaitLoop::SetStartObserver([this] { waitName_ = "wait: " + (g_log.LastStep().empty() ? "?" : g_log.LastStep()); });
 }
 
 CResponsivenessProbe::~CResponsivenessProbe() {
+  CWaitLoop::SetStartObserver(nullptr);
   std::ofstream(path_, std::ios::trunc) << Report();
 }
 
@@ -28,10 +33,26 @@ CResponsivenessProbe* CResponsivenessProbe::StartIfAsked(QObject* parent) {
   return new CResponsivenessProbe(path, parent);
 }
 
+// A tick runs in the innermost event loop. The program's own loop (the
+// log-in dialog's, then the main window's) is level 1; each wait and each
+// modal window runs one more. A level is named when it is first seen: by
+// the modal window that came with it, else by the step last begun.
 std::string CResponsivenessProbe::Activity() {
-  if (CWaitLoop::Depth() > 0) return "wait: " + (g_log.LastStep().empty() ? "?" : g_log.LastStep());
-  if (QWidget* modal = QApplication::activeModalWidget()) return std::string("modal: ") + modal->metaObject()->className();
-  return "idle";
+  size_t level = static_cast<size_t>(std::max(1, QThread::currentThread()->loopLevel()));
+  QWidget* modal = QApplication::activeModalWidget();
+  // A wait that began since the last tick may stand where another ended.
+  if (CWaitLoop::Started() != started_ && levels_.size() > 1) levels_.resize(std::min(levels_.size(), level) - 1);
+  started_ = CWaitLoop::Started();
+  levels_.resize(std::min(levels_.size(), level));
+  while (levels_.size() < level) {
+    bool newModal = modal && (levels_.empty() || levels_.back().modal != modal);
+    // A loop that is no wait of ours (a request's own) goes by the step now.
+    std::string name = newModal              ? std::string("modal: ") + modal->metaObject()->className()
+                       : CWaitLoop::Depth() ? waitName_
+                                            : "wait: " + (g_log.LastStep().empty() ? std::string("?") : g_log.LastStep());
+    levels_.push_back({levels_.empty() ? std::string("idle") : name, modal});
+  }
+  return levels_.back().name;
 }
 
 void CResponsivenessProbe::OnTick() {

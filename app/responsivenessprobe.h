@@ -1,7 +1,7 @@
 #pragma once
 // How late the player's own timer ticks come, by what the program is doing
-// at the time: in a wait (named by the step last begun, its "TRY to ..."
-// line), in a modal window, or idle. A tick that comes late means the
+// at the time: in a wait (named by the step begun last before it, its
+// "TRY to ..." line), in a modal window, or idle in its own loop. A tick that comes late means the
 // windows did not answer for that long. Off unless $TOBRI_PROBE names a file;
 // the figures (milliseconds) go there when the probe ends, a line each:
 //   <what>\t<ticks>\t<50th percentile>\t<99th percentile>\t<largest>
@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,11 +32,19 @@ class CResponsivenessProbe : public QObject {
 
  private:
   void OnTick();
-  static std::string Activity();
+  std::string Activity();
 
   std::string path_;
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 last_ = 0;
   std::map<std::string, std::vector<int>> late_;
+  struct TLevel {
+    std::string name;
+    QWidget* modal;
+  };
+  // The event loops the ticks ran in, outermost first.
+  std::vector<TLevel> levels_;
+  unsigned started_ = 0;
+  std::string waitName_;
 };

@@ -9,6 +9,8 @@ namespace {
 // The waits now on the stack, innermost last. One thread runs the windows,
 // so plain statics are enough.
 std::vector<QEventLoop*> g_running;
+unsigned g_started = 0;
+std::function<void()> g_startObserver;
 bool g_ending = false;
 
 }  // namespace
@@ -32,6 +34,8 @@ CWaitLoop::Result CWaitLoop::Run(int ms) {
   if (owner_) QObject::connect(owner_, &QObject::destroyed, &loop_, &QEventLoop::quit);
   limit.start(std::max(0, ms));
   g_running.push_back(&loop_);
+  ++g_started;
+  if (g_startObserver) g_startObserver();
   loop_.exec();
   g_running.erase(std::find(g_running.begin(), g_running.end(), &loop_));
   if (hadOwner_ && !owner_) return kOwnerGone;
@@ -50,3 +54,7 @@ void CWaitLoop::Resume() { g_ending = false; }
 bool CWaitLoop::Ending() { return g_ending; }
 
 int CWaitLoop::Depth() { return static_cast<int>(g_running.size()); }
+
+unsigned CWaitLoop::Started() { return g_started; }
+
+void CWaitLoop::SetStartObserver(std::function<void()> observer) { g_startObserver = std::move(observer); }

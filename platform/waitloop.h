@@ -15,6 +15,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <functional>
 
 class CWaitLoop {
  public:
@@ -40,6 +41,10 @@ class CWaitLoop {
   static bool Ending();
   // How many waits are on the stack now.
   static int Depth();
+  // How many waits have begun so far (a new one may take an old one's place).
+  static unsigned Started();
+  // Called as each wait begins (for a probe that names the waits); none by default.
+  static void SetStartObserver(std::function<void()> observer);
 
  private:
   QEventLoop loop_;

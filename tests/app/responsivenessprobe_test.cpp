@@ -1,8 +1,10 @@
 // The responsiveness probe on the offscreen platform: a handler that holds
-// the event loop inside a wait shows as a late tick of that wait, named by
-// the step last begun; an idle loop ticks on time; the report reaches its file.
+// the thread inside a wait shows as a late tick of that wait, named by the
+// step begun before it; the program's own loop ticks on time when idle; the
+// report reaches its file.
 #include "responsivenessprobe.h"
 
+#include <QEventLoop>
 #include <QTimer>
 #include <chrono>
 #include <fstream>
@@ -59,10 +61,16 @@ TEST(ResponsivenessProbe, AHeldLoopInsideAWaitIsThatWaitsLateTick) {
   std::string file = "probe.txt";
   {
     CResponsivenessProbe probe(file);
-    ProcessEventsUntil([] { return false; }, 300);  // idle
-    CWaitLoop wait;
-    QTimer::singleShot(100, [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); });
-    wait.Run(600);
+    // The program's own loop, idle for a while, then a wait inside it in
+    // which a handler holds the thread for 250 ms.
+    QEventLoop program;
+    QTimer::singleShot(300, [&] {
+      CWaitLoop wait;
+      QTimer::singleShot(100, [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); });
+      wait.Run(600);
+      program.quit();
+    });
+    program.exec();
     std::map<std::string, TLine> lines = Parse(probe.Report());
     ASSERT_TRUE(lines.count("idle"));
     EXPECT_LT(lines["idle"].largest, 150);
