@@ -24,7 +24,6 @@ constexpr size_t kMaxRequest = 16 * 1024;
 // station's memory bounded.
 constexpr size_t kMaxBacklog = 8 * 1024 * 1024;
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
-
 } // namespace
 
 struct CMmsRelay::Client {
