@@ -41,6 +41,8 @@ QByteArray CConverter::Convert(const QByteArray& in, const QByteArray& replaceme
     if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
     out.append(replacement);
     if (whole) *whole = false;
+    // glibc's CP949 can report a bad sequence after consuming the last byte.
+    if (left == 0) break;
     size_t skip = 1;
     if (skipUtf8Character)
       while (skip < left && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;

@@ -180,10 +180,11 @@ std::string HexList(const std::vector<uint8_t>& data) {
 }
 
 // A REG_SZ is written in quotes when it round-trips that way: one trailing
-// terminator and no control bytes inside.
+// terminator and no control bytes inside (DEL included, which the reader
+// takes for a sign of a binary file).
 bool PrintableString(const std::vector<uint8_t>& data) {
   if (data.empty() || data.back() != 0) return false;
-  return std::all_of(data.begin(), data.end() - 1, [](uint8_t b) { return b >= 0x20; });
+  return std::all_of(data.begin(), data.end() - 1, [](uint8_t b) { return b >= 0x20 && b != 0x7f; });
 }
 
 std::string FormatData(const RegValue& v) {

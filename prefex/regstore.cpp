@@ -1,5 +1,6 @@
 #include "regstore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -89,6 +91,22 @@ int ReadAll(const std::string& path, std::string* text) {
   close(fd);
   if (error) text->clear();
   return error;
+}
+
+// The temporary files of writers killed before their rename. Every
+// temporary file is made and renamed under the lock, so whoever holds it
+// owns every one there is; without this each killed writer would leave one
+// behind for good.
+void RemoveLeftTemporaries() {
+  const std::string folder = Folder();
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.starts_with("HKCU.reg") && name.find(".tmp.") != std::string_view::npos)
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -191,6 +209,7 @@ bool CRegStore::Read(CRegDocument* doc) { return !ReadDocument(doc).unread; }
 bool CRegStore::Update(const std::function<bool(CRegDocument&)>& change) {
   FileLock lock;
   if (!lock.Held()) return false;
+  RemoveLeftTemporaries();
   CRegDocument doc;
   TFound found = ReadDocument(&doc);
   if (!change(doc)) return false;

@@ -43,9 +43,9 @@ void CWebNavigator::OnLoaded(QNetworkReply* reply, int hop, unsigned generation)
   reply->deleteLater();
   if (generation != generation_) return;
   reply_ = nullptr;
-  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  QByteArray location = reply->rawHeader("Location");
-  if (status < 300 || status > 399 || location.isEmpty() || hop + 1 >= kMaxHops) return;
-  QUrl next = reply->url().resolved(QUrl::fromEncoded(location));
-  Visit(next, hop + 1, generation);
+  QUrl next = CRedirectChain::NextHop(reply->url(),
+                                      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                      reply->rawHeader("Location"), hop);
+  if (!next.isEmpty()) Visit(next, hop + 1, generation);
 }
+

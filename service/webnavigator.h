@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "redirectchain.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -24,7 +26,7 @@ class CWebNavigator : public QObject {
   // Cancels the page being loaded and any hop still to come.
   void Stop();
 
-  static constexpr int kMaxHops = 12;
+  static constexpr int kMaxHops = CRedirectChain::kMaxHops;
   static constexpr int kPageTimeoutMs = 20000;
   static constexpr qint64 kMaxPageBytes = 1 << 20;
 

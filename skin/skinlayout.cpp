@@ -1,6 +1,8 @@
 #include "skinlayout.h"
 
+#include <bit>
 #include <fstream>
+#include <limits>
 
 #include "globals.h"
 
@@ -8,15 +10,24 @@ namespace {
 
 // The number is the sum of digit x 10^(places after it), which is the same
 // as reading left to right and multiplying by ten at every character. A "-"
-// makes the number negative while nothing non-zero was read, and otherwise
-// starts it again from zero. Arithmetic wraps at the type's width.
+// makes the number negative while that sum is still zero, and otherwise
+// starts it again from zero. Arithmetic wraps at the type's width, so in a
+// long field the sum so far (`value` x 10^(places left)) can wrap to zero
+// while `value` does not: 10^k is 2^k times an odd number, so the product is
+// zero exactly when the trailing zero bits of `value` and k reach the width.
+template <typename Unsigned>
+bool SumIsZero(Unsigned value, size_t placesLeft) {
+  return value == 0 || static_cast<size_t>(std::countr_zero(value)) + placesLeft >= std::numeric_limits<Unsigned>::digits;
+}
+
 template <typename Unsigned>
 Unsigned ReadByPlace(std::string_view field, bool* negative) {
   Unsigned value = 0;
   *negative = false;
-  for (char c : field) {
+  for (size_t p = 0; p < field.size(); ++p) {
+    char c = field[p];
     if (c == '-') {
-      if (value == 0) *negative = true;
+      if (SumIsZero(value, field.size() - p)) *negative = true;
       value = 0;
     } else {
       Unsigned digit = (c >= '0' && c <= '9') ? static_cast<Unsigned>(c - '0') : 0;

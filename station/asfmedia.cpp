@@ -1,6 +1,7 @@
 #include "asfmedia.h"
 
 #include "bytes.h"
+#include "mmschunk.h"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +36,7 @@ const Guid kVideoMedia = MakeGuid(0xBC19EFC0, 0x5B4D, 0x11CF, 0xA8FD00805F5C442B
 
 bool IsGuid(const std::string& bytes, size_t at, const Guid& g)
 {
-    return at + 16 <= bytes.size() && std::memcmp(bytes.data() + at, g.data(), 16) == 0;
+    return at <= bytes.size() && bytes.size() - at >= 16 && std::memcmp(bytes.data() + at, g.data(), 16) == 0;
 }
 
 // Offsets inside the File Properties Object, counted from its GUID.
@@ -109,14 +110,16 @@ bool CAsfMedia::ParseHeader(std::string& error)
     }
     const auto* base = reinterpret_cast<const uint8_t*>(bytes_.data());
     const uint64_t headerSize = ReadLe(base + 16, 8);
-    if (headerSize < 30 || headerSize + kDataPrefix > bytes_.size() || !IsGuid(bytes_, headerSize, kDataObject)) {
+    // Sizes come from the file: compared so that no sum of them can wrap.
+    if (headerSize < 30 || bytes_.size() < kDataPrefix || headerSize > bytes_.size() - kDataPrefix
+        || !IsGuid(bytes_, headerSize, kDataObject)) {
         error = "no Data Object after the header";
         return false;
     }
     size_t fileProperties = 0;
     for (size_t at = 30; at + 24 <= headerSize;) {
         const uint64_t size = ReadLe(base + at + 16, 8);
-        if (size < 24 || at + size > headerSize)
+        if (size < 24 || size > headerSize - at)
             break;
         if (IsGuid(bytes_, at, kFileProperties) && size >= 104)
             fileProperties = at;
@@ -132,6 +135,11 @@ bool CAsfMedia::ParseHeader(std::string& error)
     packetSize_ = ReadLe(base + fileProperties + kFpMinPacket, 4);
     if (packetSize_ == 0 || packetSize_ != ReadLe(base + fileProperties + kFpMaxPacket, 4)) {
         error = "packets are not of one fixed size";
+        return false;
+    }
+    // The header and every packet each travel in one MMS chunk.
+    if (headerSize + kDataPrefix > CMmsChunk::kMaxPayload || packetSize_ > CMmsChunk::kMaxPayload) {
+        error = "header or packets too large for MMS chunks";
         return false;
     }
     declaredPackets_ = ReadLe(base + headerSize + kDataTotalPackets, 8);

@@ -1,5 +1,7 @@
 #include "mmsrelay.h"
 
+#include "mmsrequest.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -22,12 +24,6 @@ constexpr size_t kMaxRequest = 16 * 1024;
 // station's memory bounded.
 constexpr size_t kMaxBacklog = 8 * 1024 * 1024;
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
-
-bool StartsWithNoCase(const std::string& s, const char* prefix)
-{
-    const size_t n = std::strlen(prefix);
-    return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
-}
 } // namespace
 
 struct CMmsRelay::Client {
@@ -232,27 +228,13 @@ void CMmsRelay::Reply(Client& client, const std::string& status, const std::stri
 
 void CMmsRelay::Answer(Client& client)
 {
-    const std::string& req = client.request;
-    const size_t lineEnd = req.find("\r\n");
-    const std::string line = req.substr(0, lineEnd);
-    const size_t sp1 = line.find(' ');
-    const size_t sp2 = line.find(' ', sp1 + 1);
-    if (sp1 == std::string::npos || sp2 == std::string::npos) {
+    const CMmsRequest request = CMmsRequest::Parse(client.request);
+    if (!request.valid) {
         Reply(client, "400 Bad Request", "bad request\n");
         return;
     }
-    const std::string method = line.substr(0, sp1);
-    std::string path = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    path = path.substr(0, path.find('?'));
-
-    bool play = false;
-    for (size_t at = lineEnd; at != std::string::npos && at + 2 < req.size();) {
-        const size_t next = req.find("\r\n", at + 2);
-        const std::string header = req.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
-        if (StartsWithNoCase(header, "Pragma:") && header.find("xPlayStrm=1") != std::string::npos)
-            play = true;
-        at = next;
-    }
+    const std::string& path = request.path;
+    const bool play = request.play;
 
     const CFaultPolicy::Fault fault = faults_.For(path);
     if (fault == CFaultPolicy::Fault::Slow) {
@@ -263,7 +245,7 @@ void CMmsRelay::Answer(Client& client)
         Reply(client, "500 Internal Server Error", "failure requested for " + path + "\n");
         return;
     }
-    if (method != "GET") {
+    if (request.method != "GET") {
         Reply(client, "405 Method Not Allowed", "only GET\n");
         return;
     }

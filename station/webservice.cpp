@@ -1,6 +1,7 @@
 #include "webservice.h"
 
 #include "codepage.h"
+#include "formtext.h"
 
 #include "cipra.h"
 
@@ -17,24 +18,6 @@ namespace {
 const char* const kHtml = "text/html; charset=euc-kr";
 const char* const kText = "text/plain; charset=euc-kr";
 
-std::map<std::string, std::string> ParseForm(const std::string& body)
-{
-    std::map<std::string, std::string> fields;
-    size_t at = 0;
-    while (at <= body.size()) {
-        size_t end = body.find('&', at);
-        if (end == std::string::npos)
-            end = body.size();
-        const std::string pair = body.substr(at, end - at);
-        const size_t eq = pair.find('=');
-        if (eq != std::string::npos)
-            fields[CCodePage::PercentDecode(pair.substr(0, eq), true)] =
-                CCodePage::PercentDecode(pair.substr(eq + 1), true);
-        at = end + 1;
-    }
-    return fields;
-}
-
 bool IsCode(const std::string& s)
 {
     if (s.empty() || s.size() > 32)
@@ -43,35 +26,6 @@ bool IsCode(const std::string& s)
         if (!isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
             return false;
     return true;
-}
-
-// The bytes that two hexadecimal digits each stand for; nothing when
-// `hex` is not such a text.
-std::optional<std::string> FromHex(const std::string& hex)
-{
-    if (hex.size() % 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return std::nullopt;
-    std::string bytes;
-    for (size_t i = 0; i < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
-// A value from a request on one line of the station's output: in UTF-8
-// where it is CP949, control characters, quotes and backslashes as \xNN.
-std::string OneLine(const std::string& cp949)
-{
-    std::string text = CCodePage::ToUtf8(cp949).value_or(cp949), line;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            line += escaped;
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    return line;
 }
 
 } // namespace

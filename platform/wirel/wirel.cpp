@@ -22,17 +22,6 @@ QNetworkAccessManager* Manager() {
   return manager;
 }
 
-std::string HeaderText(const QNetworkReply* reply) {
-  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  QByteArray reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-  QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n";
-  for (const auto& [name, value] : reply->rawHeaderPairs()) {
-    // Qt joins repeated headers; Set-Cookie ones with line feeds.
-    for (const QByteArray& part : value.split('\n')) text += name + ": " + part + "\r\n";
-  }
-  return text.toStdString();
-}
-
 // The requests under way, innermost last: a request can start while
 // another waits, since waiting runs the thread's events.
 struct TActive {
@@ -44,6 +33,19 @@ std::vector<TActive> g_active;
 }  // namespace
 
 CWirel::CWirel() = default;
+
+std::string CWirel::HeaderText(int status, const QByteArray& reason,
+                               const QList<std::pair<QByteArray, QByteArray>>& headers) {
+  // The text is read line by line: a stray CR or LF inside a field would
+  // start a line of its own there.
+  auto line = [](QByteArray field) { return field.replace('\r', ' ').replace('\n', ' '); };
+  QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " " + line(reason) + "\r\n";
+  for (const auto& [name, value] : headers) {
+    // Qt joins repeated headers; Set-Cookie ones with line feeds.
+    for (const QByteArray& part : value.split('\n')) text += line(name) + ": " + line(part) + "\r\n";
+  }
+  return text.toStdString();
+}
 
 void CWirel::Cancel() {
   if (!reply_) return;
@@ -98,7 +100,9 @@ int CWirel::SendRequest(int method, const char* url, const std::string& body, st
   bool answered = !cancelled_ && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
   if (reply->error() == QNetworkReply::OperationCanceledError && !answered && !cancelled_) timedOut_ = true;
   if (answered) {
-    responseHeaders = HeaderText(reply);
+    responseHeaders = HeaderText(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                 reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                                 reply->rawHeaderPairs());
     responseBody = received.toStdString();
   }
   reply->deleteLater();

@@ -5,7 +5,10 @@
 // caller, but the thread's events go on being handled while it waits, so
 // windows keep painting and reacting; every request ends by its time limit.
 
+#include <QByteArray>
+#include <QList>
 #include <string>
+#include <utility>
 
 #if defined(WIREL_BUILDING)
 #define WIREL_API __attribute__((visibility("default")))
@@ -33,6 +36,10 @@ class WIREL_API CWirel {
   static void CancelAll();
   // Ends this object's request under way, the same way.
   void Cancel();
+  // The header text handed back: the status line, then one "Name: value"
+  // line per header, each ending in CR LF.
+  static std::string HeaderText(int status, const QByteArray& reason,
+                                const QList<std::pair<QByteArray, QByteArray>>& headers);
   // Bodies longer than this are cut off there.
   static constexpr long long kMaxBody = 4 << 20;
 

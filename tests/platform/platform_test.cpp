@@ -168,6 +168,12 @@ TEST(CodePage, BadInputNeverFails) {
   EXPECT_TRUE(unknown.ToUnicode("abc").isEmpty());
 }
 
+// glibc reports "A2 E8" as a bad sequence only after consuming both bytes:
+// the text ends there, and the reader must not step past it.
+TEST(CodePage, BadSequenceAtTheVeryEndEndsTheText) {
+  EXPECT_EQ(CCodePage().ToUnicode(QByteArray("a\xA2\xE8")), QString::fromUtf8("a\xEF\xBF\xBD"));
+}
+
 TEST(ServiceConfig, DefaultsPointAtTheDemoStation) {
   CServiceConfig c;
   EXPECT_EQ(c.serviceHost, "127.0.0.1:8081");

@@ -22,12 +22,14 @@ TEST(RegDocument, RoundTripsEveryValueType) {
   doc.Set("Software\\Morvane Tobri", "Odd", {7, Bytes({1, 2})});
   doc.Set("Software\\Morvane Tobri", "Line", {CRegDocument::kRegSz, Bytes({'a', '\n', 'b', 0})});
   doc.Set("Software\\Morvane Tobri", "Empty", {CRegDocument::kRegBinary, {}});
+  doc.Set("Software\\Morvane Tobri", "Del", {CRegDocument::kRegSz, Bytes({'a', 0x7f, 0})});
 
   CRegDocument back;
   ASSERT_TRUE(back.Parse(doc.Serialize())) << doc.Serialize();
   for (auto [key, name] : {std::pair{"Control Panel\\Daltrex", "Value00"}, {"Control Panel\\Daltrex", "Value03"},
                            {"Software\\Morvane Tobri", "Path"}, {"Software\\Morvane Tobri", "Odd"},
-                           {"Software\\Morvane Tobri", "Line"}, {"Software\\Morvane Tobri", "Empty"}}) {
+                           {"Software\\Morvane Tobri", "Line"}, {"Software\\Morvane Tobri", "Empty"},
+                           {"Software\\Morvane Tobri", "Del"}}) {
     const RegValue* want = doc.Find(key, name);
     const RegValue* got = back.Find(key, name);
     ASSERT_NE(got, nullptr) << name;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -88,6 +89,20 @@ TEST_F(StoreProcesses, WriterKilledAtAnyMomentLeavesAWholeFile) {
     ASSERT_EQ(p.GetSkin(&skin), 1);
     EXPECT_TRUE(skin == "Tobri2" || skin == "Blue Sky") << skin;
   }
+}
+
+// A writer killed between making its temporary file and renaming it leaves
+// the file behind; the next writer clears it away.
+TEST_F(StoreProcesses, TemporaryFileOfAKilledWriterGoesAtTheNextWrite) {
+  CPrefex init;
+  const auto folder = home_.path() / "Tobri";
+  for (const char* name : {"HKCU.reg.tmp.4242", "HKCU.reg.damaged.tmp.4243"}) {
+    std::ofstream(folder / name) << "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n\"Value0";
+  }
+  ASSERT_EQ(init.SetVolume(30), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "HKCU.reg.tmp.4242"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "HKCU.reg.damaged.tmp.4243"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "HKCU.reg"));
 }
 
 }  // namespace

@@ -43,6 +43,19 @@ TEST(StringToInt, SixtyFourBitsHoldWhatThirtyTwoCannot) {
   EXPECT_TRUE(StringToInt(std::string(100000, '9'), &narrow)) << "a huge field is read, not refused";
 }
 
+// The sum so far is digit x 10^(places after it): with 32 places after a
+// "2" that wraps to zero in 32 bits though not in 64, so the "-" after it
+// makes the 32-bit number negative and only restarts the 64-bit one.
+TEST(StringToInt, MinusCountsTheSumSoFarAsItWraps) {
+  const std::string field = "2-5" + std::string(30, ' ');
+  int narrow = 0;
+  StringToInt(field, &narrow);
+  EXPECT_EQ(narrow, -1073741824);
+  int64_t wide = 0;
+  StringToInt64(field, &wide);
+  EXPECT_EQ(static_cast<uint64_t>(wide), 5 * 1000000000000000ULL * 1000000000000000ULL);
+}
+
 TEST(HexDigitValue, AcceptsExactlyOneHexDigit) {
   struct {
     const char* text;

@@ -3,6 +3,8 @@
 #include "livechannel.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -102,6 +104,17 @@ TEST(StationAsfMedia, RefusesWhatIsNotUsable)
     auto good = LoadOrFail("L-FM_300k.asf");
     ASSERT_TRUE(good);
     std::string whole(good->LiveHeader());
+    std::string wrapping = whole + std::string(4000, '\0');
+    WriteLe(reinterpret_cast<uint8_t*>(wrapping.data()) + 16, 0xFFFFFFFFFFFFFFFDULL, 8);
+    // A header that no 16-bit chunk length can carry: the real file with an
+    // unknown object of 70000 bytes put in front of its header's objects.
+    std::ifstream in(MediaPath("L-FM_300k.asf"), std::ios::binary);
+    std::string huge((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string padding(70000, '\0');
+    WriteLe(reinterpret_cast<uint8_t*>(padding.data()) + 16, padding.size(), 8);
+    huge.insert(30, padding);
+    auto* size = reinterpret_cast<uint8_t*>(huge.data()) + 16;
+    WriteLe(size, ReadLe(size, 8) + padding.size(), 8);
     struct Case {
         const char* what;
         std::string bytes;
@@ -110,6 +123,8 @@ TEST(StationAsfMedia, RefusesWhatIsNotUsable)
         {"not ASF", std::string(4000, 'x')},
         {"header without packets", whole},
         {"header cut short", whole.substr(0, 100)},
+        {"header size that wraps", wrapping},
+        {"header too large for a chunk", huge},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -1,0 +1,50 @@
+// The bracket-tag files (programme information, event, scroll, setup):
+// every value is a piece of the text that sits two characters after its
+// key and ends where a line starting with "[" does.
+#include "fuzzcheck.h"
+#include "programmeinfo.h"
+#include "tagtext.h"
+
+namespace {
+
+void CheckValue(std::string_view text, std::string_view key, const std::string& value, std::string_view end) {
+  if (value.empty()) return;
+  size_t at = text.find(key);
+  FUZZ_CHECK(at != std::string_view::npos);
+  size_t start = at + key.size() + 2;
+  FUZZ_CHECK(text.substr(start, value.size()) == value);
+  FUZZ_CHECK(text.substr(start + value.size(), end.size()) == end);
+  FUZZ_CHECK(value.find(end) == std::string::npos);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text = AsText(data, size);
+
+  CProgrammeInfo info;
+  info.Parse(text);
+  CheckValue(text, "[TITLE]", info.title, "\r\n[");
+  CheckValue(text, "[IMG_2]", info.image2Url, "\r\n[");
+  CheckValue(text, "[SCROLL]", info.scroll, "\r\n[SCROLL_LINK]");
+  CheckValue(text, "[CONTENTS]", info.contents, "\r\n[END]");
+
+  CEventInfo event;
+  event.Parse(text);
+  CheckValue(text, "[TOBRI]", event.charLink, "\r\n[");
+
+  CScrollFile scroll;
+  scroll.Parse(text);
+  CheckValue(text, "[SCR_TXT]", scroll.text, "\r\n[");
+  scroll.Shows(CScrollFile::Stamp(126, 11, 8, 14, 59));
+
+  CSetupInfo setup;
+  setup.Parse(text);
+  CheckValue(text, "[VER]", setup.version, "\r\n[");
+  CheckValue(text, "[MSG]", setup.question, "\r\n[END]");
+
+  char c = CTagText::CharAfter(text, "[VFM]");
+  size_t vfm = text.find("[VFM]");
+  if (c != 0) FUZZ_CHECK(text[vfm + 7] == c);
+  return 0;
+}

@@ -1,0 +1,20 @@
+// What a listener asks the streaming server for: the request line's method
+// and path (without its query) and whether a Pragma asks for the stream
+// itself ("xPlayStrm=1") rather than only its description.
+#pragma once
+
+#include <string>
+
+namespace station {
+
+struct CMmsRequest {
+    bool valid = false; // a request line of three parts
+    std::string method;
+    std::string path;
+    bool play = false;
+
+    // `text` is the request up to and including its blank line.
+    static CMmsRequest Parse(const std::string& text);
+};
+
+} // namespace station
