@@ -16,12 +16,12 @@ for name in "$@"; do
   in_scratch "$out/scratch/$name" "$out/fuzz/${name}_fuzz" -merge=1 -max_len=40000 \
     "$merged" "$kept" "$out/corpus/$name" >"$out/logs/$name.merge.log" 2>&1
   find "$kept" -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
+  # libFuzzer names merged files by their SHA-1: a merged copy of a named
+  # file is not kept twice.
+  named=$(cd "$kept" && find . -type f -exec sha1sum {} + | cut -d' ' -f1)
   for file in "$merged"/*; do
     [[ -e $file ]] || continue
-    # A merged copy of a named file is not kept twice.
-    dup=0
-    for named in "$kept"/*; do cmp -s "$file" "$named" && { dup=1; break; }; done
-    ((dup)) || cp "$file" "$kept/"
+    grep -qx "$(basename "$file")" <<<"$named" || cp "$file" "$kept/"
   done
   echo "$name: $(find "$kept" -type f | wc -l) files, $(du -sk "$kept" | cut -f1) KB"
 done

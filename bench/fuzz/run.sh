@@ -4,11 +4,12 @@
 # ./build-fuzz), runs each for MINUTES (two at a time), and prints per
 # target its executions, coverage (cov/ft of libFuzzer's last report) and
 # crashes. New inputs go to a working corpus under build-fuzz; crash inputs
-# to build-fuzz/artifacts/<target>/. To keep what a run found, merge it into
-# the kept corpus:  <fuzzer> -merge=1 fuzz/corpus/<target> build-fuzz/corpus/<target>
+# to build-fuzz/artifacts/<target>/. bench/fuzz/keep.sh then minimises what
+# a run found into the kept corpora.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+. bench/fuzz/scratch.sh
 minutes=${1:?usage: bench/fuzz/run.sh MINUTES [TARGET...]}
 shift
 all=(layoutkeys number tagfiles timetable membercookie servertime redirect regdocument wirelheaders mmsrequest formtext asfmedia)
@@ -41,16 +42,11 @@ cmake --build "$out" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 max_len() { [[ $1 == asfmedia ]] && echo 40000 || echo 4096; }
 
 run_one() {
-  local name=$1 work=$out/corpus/$1 scratch=$out/scratch/$1 log=$out/logs/$1.log
+  local name=$1 work=$out/corpus/$1 log=$out/logs/$1.log
   mkdir -p "$work" "$out/artifacts/$name" "$out/logs"
-  rm -rf "$scratch"
-  mkdir -p -m 700 "$scratch" "$scratch/run"
-  # The layout reader's globals include the settings store: keep it here.
-  (cd "$scratch" && env XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
-    XDG_RUNTIME_DIR="$scratch/run" XDG_STATE_HOME="$scratch/state" \
-    "$out/fuzz/${name}_fuzz" "$work" "$root/fuzz/corpus/$name" \
+  in_scratch "$out/scratch/$name" "$out/fuzz/${name}_fuzz" "$work" "$root/fuzz/corpus/$name" \
     -max_total_time=$((minutes * 60)) -max_len="$(max_len "$name")" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$out/artifacts/$name/" >"$log" 2>&1) || true
+    -print_final_stats=1 -artifact_prefix="$out/artifacts/$name/" >"$log" 2>&1 || true
 }
 
 running=0
