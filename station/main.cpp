@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     CMessageBoard board;
     CHttpSite serviceSite(clock, config.faults);
     CHttpSite signOnSite(clock, config.faults);
-    CMmsRelay relay(clock, config.faults);
+    CMmsRelay relay(clock, config.faults, std::chrono::milliseconds(config.jitterMs));
     if (!AddChannels(config.mediaDir, relay, error))
         return Fail(error);
     if (!serviceSite.Listen(config.host, config.servicePort, error)

@@ -28,18 +28,27 @@ constexpr auto kRequestTimeout = std::chrono::seconds(30);
 
 struct CMmsRelay::Client {
     enum class State { Reading, Streaming, Finishing, Held };
+    struct Pending {
+        std::shared_ptr<const std::string> bytes;
+        size_t offset = 0;
+        Clock::time_point due; // not sent before
+    };
     int fd = -1;
     State state = State::Reading;
     std::string request;
     Clock::time_point accepted;
     CLiveChannel* channel = nullptr;
     uint64_t nextSequence = 0;
-    std::deque<std::pair<std::shared_ptr<const std::string>, size_t>> out;
+    std::deque<Pending> out;
     size_t queued = 0;
     bool closed = false;
+    CPacketJitter jitter{std::chrono::milliseconds(0)};
+
+    bool Due(Clock::time_point now) const { return !out.empty() && out.front().due <= now; }
 };
 
-CMmsRelay::CMmsRelay(const CStationClock& clock, const CFaultPolicy& faults) : clock_(clock), faults_(faults)
+CMmsRelay::CMmsRelay(const CStationClock& clock, const CFaultPolicy& faults, std::chrono::milliseconds jitter)
+    : clock_(clock), faults_(faults), jitter_(jitter)
 {
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
@@ -110,8 +119,9 @@ void CMmsRelay::Run()
         fds.clear();
         fds.push_back({wakeFd_, POLLIN, 0});
         fds.push_back({listenFd_, POLLIN, 0});
+        const Clock::time_point polled = Clock::now();
         for (auto& c : clients_)
-            fds.push_back({c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+            fds.push_back({c->fd, static_cast<short>(POLLIN | (c->Due(polled) ? POLLOUT : 0)), 0});
         const int ready = poll(fds.data(), fds.size(), PollTimeoutMs());
         if (ready < 0 && errno != EINTR)
             break;
@@ -126,6 +136,7 @@ void CMmsRelay::Run()
                     Flush(c);
             }
         }
+        FlushDue();
         const Clock::time_point now = Clock::now();
         for (auto& c : clients_)
             if (c->state == Client::State::Reading && now - c->accepted > kRequestTimeout)
@@ -153,11 +164,24 @@ void CMmsRelay::AdvanceChannels()
     }
 }
 
+// Chunks held back by the jitter go out when their time comes; a socket
+// that is full then asks for POLLOUT as usual.
+void CMmsRelay::FlushDue()
+{
+    const Clock::time_point now = Clock::now();
+    for (auto& c : clients_)
+        if (!c->closed && c->Due(now))
+            Flush(*c);
+}
+
 int CMmsRelay::PollTimeoutMs() const
 {
     Clock::time_point next = Clock::now() + std::chrono::seconds(1);
     for (const auto& channel : channels_)
         next = std::min(next, channel->NextDue());
+    for (const auto& c : clients_)
+        if (!c->out.empty())
+            next = std::min(next, c->out.front().due);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
     return static_cast<int>(std::max<int64_t>(0, wait));
 }
@@ -171,6 +195,7 @@ void CMmsRelay::AcceptAll()
         auto client = std::make_unique<Client>();
         client->fd = fd;
         client->accepted = Clock::now();
+        client->jitter = CPacketJitter(jitter_);
         clients_.push_back(std::move(client));
     }
 }
@@ -279,31 +304,34 @@ void CMmsRelay::Feed(Client& client)
     for (; client.nextSequence < end; ++client.nextSequence) {
         const CLiveChannel::Chunk* chunk = client.channel->Find(client.nextSequence);
         if (chunk)
-            Enqueue(client, chunk->bytes);
+            Enqueue(client, chunk->bytes, client.jitter.Release(Clock::now()));
     }
     if (client.queued > kMaxBacklog)
         client.closed = true;
 }
 
-void CMmsRelay::Enqueue(Client& client, std::shared_ptr<const std::string> bytes)
+void CMmsRelay::Enqueue(Client& client, std::shared_ptr<const std::string> bytes, Clock::time_point due)
 {
     client.queued += bytes->size();
-    client.out.emplace_back(std::move(bytes), 0);
+    client.out.push_back({std::move(bytes), 0, due});
 }
 
 void CMmsRelay::Flush(Client& client)
 {
     while (!client.out.empty()) {
-        auto& [bytes, offset] = client.out.front();
-        const ssize_t n = send(client.fd, bytes->data() + offset, bytes->size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+        Client::Pending& front = client.out.front();
+        if (front.due > Clock::now())
+            return; // held back by the jitter
+        const ssize_t n = send(client.fd, front.bytes->data() + front.offset, front.bytes->size() - front.offset,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 client.closed = true;
             return;
         }
-        offset += static_cast<size_t>(n);
+        front.offset += static_cast<size_t>(n);
         client.queued -= static_cast<size_t>(n);
-        if (offset < bytes->size())
+        if (front.offset < front.bytes->size())
             return;
         client.out.pop_front();
     }

@@ -1,14 +1,18 @@
 // The streaming server: MMS over HTTP on one port, one thread, non-blocking
 // sockets. It paces every channel against the clock and hands the same
 // framed chunks to all listeners of a channel, so listeners hear the same
-// moment and a slow or vanished one never holds up the others.
+// moment and a slow or vanished one never holds up the others. With a
+// jitter, each listener's data chunks are held back irregularly (see
+// CPacketJitter), as a busy network between them would.
 #pragma once
 
 #include "faultpolicy.h"
 #include "livechannel.h"
+#include "packetjitter.h"
 #include "stationclock.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,7 +22,8 @@ namespace station {
 
 class CMmsRelay {
 public:
-    CMmsRelay(const CStationClock& clock, const CFaultPolicy& faults);
+    CMmsRelay(const CStationClock& clock, const CFaultPolicy& faults,
+              std::chrono::milliseconds jitter = std::chrono::milliseconds(0));
     ~CMmsRelay();
     CMmsRelay(const CMmsRelay&) = delete;
     CMmsRelay& operator=(const CMmsRelay&) = delete;
@@ -36,17 +41,20 @@ private:
     void Run();
     void AdvanceChannels();
     int PollTimeoutMs() const;
+    void FlushDue();
     void AcceptAll();
     void Read(Client& client);
     void Answer(Client& client);
     void Reply(Client& client, const std::string& status, const std::string& body);
     void Feed(Client& client);
     void Flush(Client& client);
-    void Enqueue(Client& client, std::shared_ptr<const std::string> bytes);
+    void Enqueue(Client& client, std::shared_ptr<const std::string> bytes,
+                 CPacketJitter::Clock::time_point due = {});
     std::string ResponseHead(const std::string& contentType);
 
     const CStationClock& clock_;
     const CFaultPolicy& faults_;
+    const std::chrono::milliseconds jitter_;
     std::vector<std::unique_ptr<CLiveChannel>> channels_;
     std::vector<std::unique_ptr<Client>> clients_;
     int listenFd_ = -1;

@@ -8,14 +8,22 @@ namespace station {
 
 namespace {
 
-bool ReadPort(const std::string& text, int& port)
+// Longer holds are no network any more, just an outage.
+constexpr long kMaxJitterMs = 10000;
+
+bool ReadNumber(const std::string& text, long most, int& number)
 {
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < 0 || v > 65535)
+    if (text.empty() || *end != '\0' || v < 0 || v > most)
         return false;
-    port = static_cast<int>(v);
+    number = static_cast<int>(v);
     return true;
+}
+
+bool ReadPort(const std::string& text, int& port)
+{
+    return ReadNumber(text, 65535, port);
 }
 
 } // namespace
@@ -42,6 +50,8 @@ std::string CStationConfig::Usage()
            "  --fail PATH          answer PATH with 500 Internal Server Error (repeatable)\n"
            "  --close-early PATH   cut PATH's body part-way (streams: after the first burst)\n"
            "                       PATH may end in * to match a prefix\n"
+           "  --jitter MS          hold each listener's stream packets back irregularly, a random\n"
+           "                       0 to MS milliseconds each, as a busy network does (default 0)\n"
            "On start it prints one line \"tobri-station ready service=HOST:PORT signon=HOST:PORT\n"
            "stream=HOST:PORT\" and stops on SIGTERM or SIGINT.\n";
 }
@@ -96,6 +106,8 @@ bool CStationConfig::Parse(int argc, char** argv, std::string& error)
             faults.Add(CFaultPolicy::Fault::Fail, value);
         else if (arg == "--close-early")
             faults.Add(CFaultPolicy::Fault::CloseEarly, value);
+        else if (arg == "--jitter")
+            ok = ReadNumber(value, kMaxJitterMs, jitterMs);
         else {
             error = "unknown option " + arg;
             return false;

@@ -24,6 +24,8 @@ public:
     bool clockFrozen = false;
     std::optional<std::string> setupVersion;
     CFaultPolicy faults;
+    int jitterMs = 0;       // each listener's data packets held back 0..jitterMs
+
 
     // Fills the configuration; false with `error` set on a bad command line.
     bool Parse(int argc, char** argv, std::string& error);

@@ -13,6 +13,7 @@
 // CPU is what the figure and the animation cost.
 // Run it from any folder; it prints one table.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -144,9 +145,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
     return 2;
   }
-  char pattern[] = "/tmp/tobri-player-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
+  // Our scratch folder is in the build, not the shared /tmp: the sound
+  // server's socket and the settings store (a password) are in it.
+  const fs::path root = TOBRI_BENCH_SCRATCH;
+  std::error_code made;
+  fs::create_directories(root, made);
+  chmod(root.c_str(), 0700);
+  std::string pattern = (root / "player-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "player-bench: cannot make a folder in %s\n", root.c_str());
+    return 1;
+  }
   const fs::path scratch = pattern;
+  // The station copies its data into the working folder.
+  fs::current_path(scratch);
   std::vector<Figures> table;
   try {
     // The player's store: the demo member, logged in automatically.

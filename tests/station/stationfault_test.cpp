@@ -1,8 +1,11 @@
 // The station's command-line options for tests and demos: faults on given
 // paths, the clock, start-up and stop, and many clients at once.
+#include "asfpacket.h"
+#include "bytes.h"
 #include "stationclock.h"
 #include "stationprocess.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -66,6 +69,78 @@ size_t ContentLength(const std::string& reply)
 {
     const size_t at = reply.find("Content-Length: ");
     return at == std::string::npos ? 0 : std::stoul(reply.substr(at + 16));
+}
+
+// A data chunk of a stream: when it came in and the ASF send time it carries.
+struct Arrival {
+    Clock::time_point at;
+    uint32_t sequence = 0;
+    uint32_t sendTimeMs = 0;
+};
+
+// Plays `path` for `wait` and notes each data chunk as its last byte comes in.
+std::vector<Arrival> ListenToStream(int port, const std::string& path, std::chrono::milliseconds wait)
+{
+    std::vector<Arrival> arrivals;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return arrivals;
+    }
+    const std::string request = "GET " + path + " HTTP/1.0\r\nPragma: xPlayStrm=1\r\n\r\n";
+    [[maybe_unused]] ssize_t sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string pending;
+    bool headDone = false;
+    for (const auto deadline = Clock::now() + wait; Clock::now() < deadline;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0)
+            continue;
+        char buf[65536];
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        const Clock::time_point now = Clock::now();
+        pending.append(buf, static_cast<size_t>(n));
+        if (!headDone) {
+            const size_t end = pending.find("\r\n\r\n");
+            if (end == std::string::npos)
+                continue;
+            pending.erase(0, end + 4);
+            headDone = true;
+        }
+        // Whole chunks: type, length of the rest, then sequence and the rest.
+        while (pending.size() >= 4) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(pending.data());
+            const size_t rest = station::ReadLe(bytes + 2, 2);
+            if (pending.size() < 4 + rest)
+                break;
+            if (station::ReadLe(bytes, 2) == 0x4424) {
+                auto packet = station::CAsfPacket::Parse(bytes + 12, rest - 8);
+                arrivals.push_back({now, static_cast<uint32_t>(station::ReadLe(bytes + 4, 4)),
+                                    packet ? packet->SendTime() : 0});
+            }
+            pending.erase(0, 4 + rest);
+        }
+    }
+    close(fd);
+    return arrivals;
+}
+
+// How far apart the earliest and the latest packet came, each measured
+// against its own send time: for packets sent on time this is the noise of
+// the machine, for held-back ones the spread of the holds.
+long ArrivalSpreadMs(const std::vector<Arrival>& live)
+{
+    std::vector<long> lateness;
+    for (const Arrival& a : live)
+        lateness.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(a.at - live.front().at).count()
+                           - static_cast<long>(a.sendTimeMs - live.front().sendTimeMs));
+    const auto [least, most] = std::minmax_element(lateness.begin(), lateness.end());
+    return *most - *least;
 }
 
 CStationProcess::Options WithArgs(std::vector<std::string> args)
@@ -152,6 +227,35 @@ TEST(StationFaults, CloseEarlyCutsTheBody)
     EXPECT_GT(stream.bytes.size(), 3 * 3212u) << "header and a few data chunks";
 }
 
+TEST(StationJitterOption, HoldsLivePacketsBackIrregularlyUpToTheMaximum)
+{
+    struct Case {
+        std::vector<std::string> args;
+        long leastSpreadMs, mostSpreadMs;
+    };
+    const Case cases[] = {
+        {{}, 0, 60},
+        {{"--jitter", "300"}, 60, 340},
+    };
+    for (const Case& c : cases) {
+        CStationProcess station(WithArgs(c.args));
+        std::vector<Arrival> arrivals = ListenToStream(station.StreamPort(), "/L-FM_300k", std::chrono::seconds(9));
+        ASSERT_GT(arrivals.size(), 20u);
+        for (size_t i = 1; i < arrivals.size(); ++i)
+            ASSERT_EQ(arrivals[i].sequence, arrivals[i - 1].sequence + 1) << "in order, none lost";
+        // The packets that went on air while we listened, past the first
+        // burst of recent ones.
+        const Clock::time_point live = arrivals.front().at + std::chrono::milliseconds(1500);
+        std::vector<Arrival> onAir;
+        std::copy_if(arrivals.begin(), arrivals.end(), std::back_inserter(onAir),
+                     [&](const Arrival& a) { return a.at >= live; });
+        ASSERT_GT(onAir.size(), 10u);
+        const long spread = ArrivalSpreadMs(onAir);
+        EXPECT_GE(spread, c.leastSpreadMs) << (c.args.empty() ? "plain" : "jitter");
+        EXPECT_LE(spread, c.mostSpreadMs) << (c.args.empty() ? "plain" : "jitter");
+    }
+}
+
 TEST(StationClockOption, OffsetAndRunningClockDriveTheDateHeader)
 {
     using station::CStationClock;
@@ -185,7 +289,8 @@ TEST(StationOptions, SetupVersionCanOfferAnUpdate)
 TEST(StationOptions, RefusesBadCommandLinesAndBusyPorts)
 {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--bogus", "1"}, {"--clock", "tomorrow"}, {"--service-port", "70000"}, {"--slow"}}) {
+             {"--bogus", "1"}, {"--clock", "tomorrow"}, {"--service-port", "70000"}, {"--slow"},
+             {"--jitter", "-5"}, {"--jitter", "soon"}, {"--jitter", "20000"}}) {
         EXPECT_THROW(CStationProcess station(WithArgs(args)), std::runtime_error) << args[0];
     }
     CStationProcess first;
