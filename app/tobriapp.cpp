@@ -23,6 +23,7 @@
 #include "programend.h"
 #include "serviceconfig.h"
 #include "skinlayout.h"
+#include "vlcinstance.h"
 
 namespace {
 
@@ -143,9 +144,14 @@ bool CTobriApp::InitInstance(const std::string& commandLine) {
   if (!ScheduledStartAllowed(commandLine) || !ChooseSkin() || !ReadSkinInfo()) return false;
   g_ptStartPos = TPoint{-1, -1};
   NoteCodePage();
-  if (!OpenDisplay() || !LogIn()) return false;
-  RunMainWindow();
-  g_log.Write("*** Close the TOBRI2 ***");
+  if (!OpenDisplay()) return false;
+  // libVLC gets ready while the member logs in: the sound must not wait
+  // for the log-in, the guide and the windows to make it.
+  CVlcInstance::Prepare();
+  bool loggedIn = LogIn();
+  if (loggedIn) RunMainWindow();
+  CVlcInstance::Discard();
+  if (loggedIn) g_log.Write("*** Close the TOBRI2 ***");
   return false;
 }
 

@@ -1,5 +1,7 @@
 #include "vlcengine.h"
 
+#include "vlcinstance.h"
+
 #include <vlc/vlc.h>
 
 #include <cmath>
@@ -9,11 +11,6 @@
 
 namespace {
 
-const char* const kVlcArguments[] = {
-    "--no-video-title-show", "--no-xlib", "--quiet", "--no-stats", "--no-osd", "--no-snapshot-preview",
-    "--network-caching=1000",
-};
-
 const libvlc_event_e kEvents[] = {libvlc_MediaPlayerPlaying,     libvlc_MediaPlayerEncounteredError,
                                   libvlc_MediaPlayerEndReached,  libvlc_MediaPlayerAudioVolume,
                                   libvlc_MediaPlayerMuted,       libvlc_MediaPlayerUnmuted};
@@ -21,11 +18,9 @@ const libvlc_event_e kEvents[] = {libvlc_MediaPlayerPlaying,     libvlc_MediaPla
 }  // namespace
 
 CVlcEngine::CVlcEngine(const QStringList& extraArguments, QObject* parent) : QObject(parent) {
-  std::vector<QByteArray> extra;
-  for (const QString& a : extraArguments) extra.push_back(a.toUtf8());
-  std::vector<const char*> arguments(std::begin(kVlcArguments), std::end(kVlcArguments));
-  for (const QByteArray& a : extra) arguments.push_back(a.constData());
-  vlc_ = libvlc_new(static_cast<int>(arguments.size()), arguments.data());
+  std::vector<std::string> extra;
+  for (const QString& a : extraArguments) extra.push_back(a.toStdString());
+  vlc_ = extra.empty() ? CVlcInstance::Take() : CVlcInstance::Make(extra);
   if (!vlc_) return;
   player_ = libvlc_media_player_new(vlc_);
   if (!player_) return;

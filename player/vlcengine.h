@@ -15,7 +15,9 @@ struct libvlc_event_t;
 class CVlcEngine : public QObject, public IStreamEngine {
   Q_OBJECT
  public:
-  // `extraArguments` go to libVLC after ours (tests send the sound to a file).
+  // Plays on the instance the program prepared (see CVlcInstance), or, with
+  // `extraArguments` after ours, on one of its own (tests send the sound to
+  // a file).
   explicit CVlcEngine(const QStringList& extraArguments = {}, QObject* parent = nullptr);
   ~CVlcEngine() override;
 

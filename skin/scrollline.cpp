@@ -143,6 +143,7 @@ void CScrollLine::OnTick() {
   // pixels already drawn, and only the column uncovered at the right edge is
   // painted afresh.
   scroll(-1, 0, InnerRect());
+  repaint(QRect(InnerRect().right(), InnerRect().top(), 1, InnerRect().height()));
 
   CScrollItem* first = m_items[m_visible.front()].get();
   if (!first->positions.empty() && first->positions.front() + first->width <= InnerRect().x()) {

@@ -1,141 +1,307 @@
-// player-bench [SECONDS]: the player side by side with a bare libVLC client
-// and ffplay, one after the other against the same demo station, each
-// playing the FM channel into a PulseAudio null sink on a private Xvfb:
-//   - start: from starting the program to the first sound sample that the
-//     sink's recording holds (the player logs in by itself: the store is
-//     seeded with the demo member and automatic log-in);
-//   - CPU: the program's user and system time over SECONDS (default 60) of
-//     playing, as a share of one core;
-//   - memory: its resident size, sampled every second (mean and peak).
-// The player runs twice: with the shipped skin, its character popping up all
-// the time (the station's event keeps it on) and its frame animation
-// playing, and with a copy of that skin without either; the difference in
-// CPU is what the figure and the animation cost.
+// player-bench [SECONDS]: the player side by side with a bare libVLC client,
+// one after the other against the same demo station on a private Xvfb,
+// each playing the FM channel into a PulseAudio null sink that is recorded:
+//   - start: from starting the program to the first recorded sample (the
+//     player logs in by itself: the store holds the demo member and
+//     automatic log-in);
+//   - CPU: user and system time over SECONDS (default 60) of playing, as a
+//     share of one core; memory: resident size sampled every second; the
+//     station's own CPU over the same time beside it;
+//   - Play pressed while stopped, the engine warm, to the first sample (the
+//     player's Stop and Play buttons clicked, the client signalled);
+//   - the same and the silent gaps in SECONDS of playing while the station
+//     holds its packets back irregularly (--jitter);
+//   - a skin change with the windows open (skinchange-bench) and the news
+//     line alone (scrollline-bench), on the same display;
+//   - for comparison: the player with a skin without the character, the
+//     client with the player's libVLC options, a bare Qt window beside
+//     libVLC, and ffplay.
 // Run it from any folder; it prints one table.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QImage>
+
+#include "benchprobes.h"
+#include "benchtable.h"
 #include "desktop.h"
 #include "playerinstall.h"
 #include "prefex.h"
 #include "runprogram.h"
+#include "skinlayout.h"
 #include "stationprocess.h"
+#include "vlcinstance.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::CRecording;
+using bench::TRun;
 using tobri::test::CDesktop;
 using tobri::test::CPlayerInstall;
 using tobri::test::CStationProcess;
+using tobri::test::TWindow;
 
 constexpr char kFmUrl[] = "mmsh://127.0.0.1:8080/L-FM_300k";
 constexpr char kStillSkin[] = "Tobri2-still";
+constexpr int kJitterMs = 300;
+constexpr int kWarmPlays = 5;
 
-struct Figures {
-  std::string name;
-  double startSeconds = -1;
-  double cpuShare = 0;
-  double meanRssMiB = 0, peakRssMiB = 0;
+using Environment = std::map<std::string, std::string>;
+
+// The stream port is the player's fixed 8080, which other test runs on this
+// machine may hold for a while: the station is tried again until it is free.
+std::unique_ptr<CStationProcess> StartStation(std::vector<std::string> args) {
+  CStationProcess::Options o;
+  o.streamPort = 8080;
+  o.args = std::move(args);
+  o.prepareData = [](const fs::path& data) {
+    // The event keeps the character popping up the whole time.
+    CStationProcess::SetDataValue(data, "info/event.txt", "[TOBRI_TIME]", "1,3600000,0");
+  };
+  for (auto deadline = Clock::now() + 15min;; std::this_thread::sleep_for(10s)) {
+    try {
+      auto station = std::make_unique<CStationProcess>(o);
+      // A channel that has been on air a while: what the station sends on
+      // connecting (its last few seconds) is there in full for every program.
+      std::this_thread::sleep_for(6s);
+      return station;
+    } catch (const std::runtime_error&) {
+      if (Clock::now() > deadline) throw;
+      std::fprintf(stderr, "player-bench: the stream port 8080 is busy; trying again\n");
+    }
+  }
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// One program on the desktop: started, its sound recorded, ended.
+class CSubject {
+ public:
+  CSubject(const CDesktop& desktop, const fs::path& scratch, std::function<pid_t()> start,
+           std::function<void(pid_t)> stop)
+      : desktop_(desktop), raw_(scratch / "sound.raw"), recording_(raw_), stop_(std::move(stop)) {
+    recorder_ = desktop_.StartRecording(raw_);
+    std::this_thread::sleep_for(1s);
+    const std::uintmax_t from = recording_.Samples();
+    const Clock::time_point started = Clock::now();
+    pid_ = start();
+    start_ = recording_.WaitForSound(from, started, 30s);
+    firstAt_ = from;
+  }
+  ~CSubject() {
+    stop_(pid_);
+    kill(recorder_, SIGTERM);
+    WaitProgram(recorder_, 5s);
+    fs::remove(raw_);
+  }
+
+  pid_t Pid() const { return pid_; }
+  double Start() const { return start_; }
+  bool Sounding() const { return start_ >= 0; }
+
+  // Median and slowest of a few presses of Play while stopped.
+  void WarmPlays(const std::function<void()>& stop, const std::function<void()>& play, TRun& run) const {
+    std::vector<double> times;
+    for (int i = 0; i < kWarmPlays; ++i) {
+      stop();
+      if (!recording_.WaitForSilence(300ms, 10s)) return;
+      const std::uintmax_t from = recording_.Samples();
+      const Clock::time_point pressed = Clock::now();
+      play();
+      double t = recording_.WaitForSound(from, pressed, 10s);
+      if (t < 0) return;
+      times.push_back(t);
+      std::this_thread::sleep_for(1500ms);
+    }
+    run.warmPlay = Median(times);
+    run.warmPlaySlowest = *std::max_element(times.begin(), times.end());
+  }
+
+  // Gaps in `seconds` of playing from the first sample on.
+  CRecording::TGaps Gaps(int seconds) const {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds + 1));
+    return recording_.Gaps(firstAt_, seconds);
+  }
+
+ private:
+  const CDesktop& desktop_;
+  fs::path raw_;
+  CRecording recording_;
+  std::function<void(pid_t)> stop_;
+  pid_t recorder_ = -1;
+  pid_t pid_ = -1;
+  double start_ = -1;
+  std::uintmax_t firstAt_ = 0;
 };
 
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which may hold blanks: utime and stime
-  // are the 14th and 15th of the line.
-  std::istringstream rest(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i >= 14) ticks += std::atof(field.c_str());
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double RssMiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
-// Waits until the recording in `raw` holds a sample that is not silence,
-// reading on from byte `from`; the time since `started`, or -1.
-double FirstSound(const fs::path& raw, std::uintmax_t from, Clock::time_point started, std::chrono::seconds limit) {
-  std::ifstream in(raw, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(from));
-  for (auto deadline = started + limit; Clock::now() < deadline;) {
-    float sample = 0;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
-      if (std::fabs(sample) > 1e-6f) return std::chrono::duration<double>(Clock::now() - started).count();
-    in.clear();
-    std::this_thread::sleep_for(5ms);
+class CBench {
+ public:
+  CBench(const fs::path& scratch, int seconds) : scratch_(scratch), seconds_(seconds), desktop_(scratch) {
+    env_ = desktop_.Env();
+    env_["XDG_CONFIG_HOME"] = (scratch / "config").string();
+    // The pointer away from every window: over the news line it would stop it.
+    tobri::test::Capture({"xdotool", "mousemove", "0", "0"}, env_);
   }
-  return -1;
-}
 
-// Starts one program with `start`, times its first sound and measures it
-// while it plays for `seconds`; `stop` ends it.
-template <typename Start, typename Stop>
-Figures Measure(const std::string& name, const CDesktop& desktop, const fs::path& scratch, int seconds, Start start,
-                Stop stop) {
-  Figures f{name};
-  fs::path raw = scratch / (name + ".raw");
-  pid_t recorder = desktop.StartRecording(raw);
-  std::this_thread::sleep_for(1s);
-  std::error_code ec;
-  std::uintmax_t from = fs::file_size(raw, ec);
-  from -= from % sizeof(float);
-  Clock::time_point started = Clock::now();
-  pid_t pid = start();
-  f.startSeconds = FirstSound(raw, from, started, std::chrono::seconds(30));
-  kill(recorder, SIGTERM);
-  WaitProgram(recorder, 5s);
-  fs::remove(raw);
-  if (f.startSeconds >= 0) {
-    std::this_thread::sleep_for(2s);  // past the start-up work
-    double cpu0 = CpuSeconds(pid);
-    double sum = 0;
-    for (int i = 0; i < seconds; ++i) {
-      std::this_thread::sleep_for(1s);
-      double rss = RssMiB(pid);
-      sum += rss;
-      f.peakRssMiB = std::max(f.peakRssMiB, rss);
+  void Run(bench::TFigures& f) {
+    f.seconds = seconds_;
+    f.jitterMs = kJitterMs;
+    for (const std::string& o : CVlcInstance::Arguments()) f.tunedOptions += (f.tunedOptions.empty() ? "" : " ") + o;
+    {
+      station_ = StartStation({});
+      f.stationStartUpMs = static_cast<double>(station_->StartUpTime().count());
+      CPlayerInstall install(scratch_ / "Tobri", station_->ServiceHost(), station_->SignOnHost());
+      AddStillSkin(install.Dir());
+      f.tobri = Tobri(install, "Tobri2", false);
+      f.tobriStill = Tobri(install, kStillSkin, false);
+      f.bare = Client({}, true, false);
+      f.bareTuned = Client(CVlcInstance::Arguments(), true, false);
+      f.qtFloor = Other({TOBRI_QT_VLC_CLIENT, kFmUrl});
+      f.ffplay = Other({"/usr/bin/ffplay", "-nodisp", "-loglevel", "quiet", kFmUrl});
+      f.newsLineShare = NewsLine();
+      SkinChange(install, f);
+      station_.reset();
     }
-    f.cpuShare = (CpuSeconds(pid) - cpu0) * 100.0 / seconds;
-    f.meanRssMiB = sum / seconds;
+    station_ = StartStation({"--jitter", std::to_string(kJitterMs)});
+    CPlayerInstall install(scratch_ / "Tobri-jitter", station_->ServiceHost(), station_->SignOnHost());
+    f.tobriJitter = Tobri(install, "Tobri2", true);
+    f.bareJitter = Client({}, false, true);
+    station_.reset();
   }
-  stop(pid);
-  return f;
-}
 
-// Beside the shipped skins, a copy of Tobri2 whose layout has no character
-// area and no animation area.
-void AddStillSkin(const fs::path& installDir) {
-  const fs::path skins = installDir / "Skins", shipped = fs::read_symlink(skins);
-  fs::remove(skins);
-  fs::create_directory(skins);
-  for (const auto& entry : fs::directory_iterator(shipped))
-    fs::create_directory_symlink(entry.path(), skins / entry.path().filename());
-  fs::copy(shipped / "Tobri2", skins / kStillSkin, fs::copy_options::recursive);
-  std::ifstream in(shipped / "Tobri2" / "skininfo.ini", std::ios::binary);
-  std::ofstream out(skins / kStillSkin / "skininfo.ini", std::ios::binary | std::ios::trunc);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("[MAIN_TOBRI", 0) != 0) out << line << "\n";
-}
+ private:
+  static TRun Started(const CSubject& s) {
+    TRun run;
+    run.start = s.Start();
+    return run;
+  }
+
+  TRun Usage(const CSubject& s) const {
+    TRun run = Started(s);
+    if (!s.Sounding()) return run;
+    std::this_thread::sleep_for(2s);  // past the start-up work
+    run.usage = bench::MeasureUsage(s.Pid(), station_->Pid(), seconds_);
+    return run;
+  }
+
+  // The player with `skin`; with `jitter` its gaps are counted instead of
+  // its CPU and memory.
+  TRun Tobri(CPlayerInstall& install, const std::string& skin, bool jitter) {
+    CPrefex store;
+    store.SetSkin(skin);
+    CSubject s(
+        desktop_, scratch_, [&] { return install.Start(env_); }, [&](pid_t pid) { install.Stop(pid); });
+    TRun run = jitter ? Started(s) : Usage(s);
+    if (jitter && s.Sounding()) run.gaps = s.Gaps(seconds_);
+    if (skin == kStillSkin || !s.Sounding()) return run;
+    TWindow main;
+    std::string layout = ReadLayout(install.Dir() / "Skins" / skin);
+    QSize size = BitmapSize(install.Dir() / "Skins" / skin, "main_bg.bmp");
+    if (!desktop_.WaitForWindow(s.Pid(), size.width(), size.height(), 10s, &main)) return run;
+    auto press = [&](const char* key, const char* bitmap) {
+      int xy[2] = {};
+      CSkinLayout::GetKeyValues(layout, key, xy, 2);
+      QSize button = BitmapSize(install.Dir() / "Skins" / skin, bitmap);
+      desktop_.Click(main, xy[0] + button.width() / 2, xy[1] + button.height() / 2);
+    };
+    s.WarmPlays([&] { press("[MAIN_STOP]", "main_btn_stop_up.bmp"); },
+                [&] { press("[MAIN_PLAY]", "main_btn_play_up.bmp"); }, run);
+    tobri::test::Capture({"xdotool", "mousemove", "0", "0"}, env_);
+    return run;
+  }
+
+  // The bare client with `options`, pressed Stop and Play by signals.
+  TRun Client(const std::vector<std::string>& options, bool usage, bool jitter) {
+    std::vector<std::string> argv{kFmUrl};
+    argv.insert(argv.end(), options.begin(), options.end());
+    CSubject s(
+        desktop_, scratch_, [&] { return StartProgram(TOBRI_VLC_CLIENT, argv, scratch_.string(), env_); },
+        [](pid_t pid) { End(pid); });
+    TRun run = usage ? Usage(s) : Started(s);
+    if (jitter && s.Sounding()) run.gaps = s.Gaps(seconds_);
+    if (s.Sounding()) s.WarmPlays([&] { kill(s.Pid(), SIGUSR1); }, [&] { kill(s.Pid(), SIGUSR2); }, run);
+    return run;
+  }
+
+  TRun Other(std::vector<std::string> argv) {
+    std::string program = argv.front();
+    argv.erase(argv.begin());
+    CSubject s(
+        desktop_, scratch_, [&] { return StartProgram(program, argv, scratch_.string(), env_); },
+        [](pid_t pid) { End(pid); });
+    return Usage(s);
+  }
+
+  static void End(pid_t pid) {
+    kill(pid, SIGTERM);
+    WaitProgram(pid, 10s);
+  }
+
+  // The share of one core scrollline-bench reports for a line scrolling at
+  // the main window's 30 ms.
+  double NewsLine() const {
+    tobri::test::TCaptured out = tobri::test::Capture({TOBRI_SCROLLLINE_BENCH, "20", "30"}, env_);
+    size_t at = out.out.find(" = ");
+    return out.code == 0 && at != std::string::npos ? std::atof(out.out.c_str() + at + 3) : -1;
+  }
+
+  // In the installation folder, as the player itself runs.
+  void SkinChange(const CPlayerInstall& install, bench::TFigures& f) const {
+    tobri::test::TCaptured out = tobri::test::Capture({TOBRI_SKINCHANGE_BENCH, install.Dir().string()}, env_);
+    size_t at = out.out.find("skin change");
+    if (out.code != 0 || at == std::string::npos) return;
+    std::sscanf(out.out.c_str() + at,
+                "skin change Tobri2 -> Radiola %lf ms, Radiola -> Tobri2 %lf ms (medians of %*d, slowest %lf",
+                &f.skinThereMs, &f.skinBackMs, &f.skinSlowestMs);
+  }
+
+  static std::string ReadLayout(const fs::path& skin) {
+    std::ifstream in(skin / "skininfo.ini", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  static QSize BitmapSize(const fs::path& skin, const char* file) {
+    return QImage(QString::fromStdString((skin / file).string())).size();
+  }
+
+  // Beside the shipped skins, a copy of Tobri2 whose layout has no character
+  // area and no animation area.
+  static void AddStillSkin(const fs::path& installDir) {
+    const fs::path skins = installDir / "Skins", shipped = fs::read_symlink(skins);
+    fs::remove(skins);
+    fs::create_directory(skins);
+    for (const auto& entry : fs::directory_iterator(shipped))
+      fs::create_directory_symlink(entry.path(), skins / entry.path().filename());
+    fs::copy(shipped / "Tobri2", skins / kStillSkin, fs::copy_options::recursive);
+    std::ifstream in(shipped / "Tobri2" / "skininfo.ini", std::ios::binary);
+    std::ofstream out(skins / kStillSkin / "skininfo.ini", std::ios::binary | std::ios::trunc);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("[MAIN_TOBRI", 0) != 0) out << line << "\n";
+  }
+
+  fs::path scratch_;
+  int seconds_;
+  CDesktop desktop_;
+  Environment env_;
+  std::unique_ptr<CStationProcess> station_;
+};
 
 }  // namespace
 
@@ -159,69 +325,21 @@ int main(int argc, char** argv) {
   const fs::path scratch = pattern;
   // The station copies its data into the working folder.
   fs::current_path(scratch);
-  std::vector<Figures> table;
+  bench::TFigures figures;
+  int code = 0;
   try {
     // The player's store: the demo member, logged in automatically.
     setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     CPrefex store;
-    if (!store.SetID("demo") || !store.SetPW("demo1234") || !store.SetOptionAutoLogin(1)) {
-      std::fprintf(stderr, "player-bench: cannot seed the settings store\n");
-      return 1;
-    }
-    CDesktop desktop(scratch);
-    CStationProcess::Options o;
-    o.streamPort = 8080;
-    o.prepareData = [](const fs::path& data) {
-      CStationProcess::SetDataValue(data, "info/event.txt", "[TOBRI_TIME]", "1,3600000,0");
-    };
-    CStationProcess station(o);
-    // A channel that has been on air a while: what the station sends on
-    // connecting (its last few seconds) is there in full for every program.
-    std::this_thread::sleep_for(6s);
-    CPlayerInstall install(scratch / "Tobri", station.ServiceHost(), station.SignOnHost());
-    auto env = desktop.Env();
-    env["XDG_CONFIG_HOME"] = (scratch / "config").string();
-
-    AddStillSkin(install.Dir());
-    for (const char* skin : {"Tobri2", kStillSkin}) {
-      store.SetSkin(skin);
-      table.push_back(Measure(
-          skin == kStillSkin ? "Tobri, no character" : "Tobri", desktop, scratch, seconds,
-          [&] { return install.Start(env); }, [&](pid_t pid) { install.Stop(pid); }));
-    }
-    auto other = [&](std::vector<std::string> argv) {
-      std::string program = argv.front();
-      argv.erase(argv.begin());
-      return StartProgram(program, argv, scratch.string(), env);
-    };
-    auto end = [](pid_t pid) {
-      kill(pid, SIGTERM);
-      WaitProgram(pid, 10s);
-    };
-    table.push_back(Measure(
-        "bare libVLC client", desktop, scratch, seconds, [&] { return other({TOBRI_VLC_CLIENT, kFmUrl}); }, end));
-    table.push_back(Measure(
-        "ffplay -nodisp", desktop, scratch, seconds,
-        [&] { return other({"/usr/bin/ffplay", "-nodisp", "-loglevel", "quiet", kFmUrl}); }, end));
+    if (!store.SetID("demo") || !store.SetPW("demo1234") || !store.SetOptionAutoLogin(1))
+      throw std::runtime_error("cannot seed the settings store");
+    CBench(scratch, seconds).Run(figures);
+    bench::PrintTable(figures);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "player-bench: %s\n", e.what());
-    fs::remove_all(scratch);
-    return 1;
+    code = 1;
   }
+  fs::current_path(root);
   fs::remove_all(scratch);
-
-  std::printf("FM channel, %d s of playing each, one after the other against one station\n\n", seconds);
-  std::printf("| %-20s | %-26s | %-17s | %-23s |\n", "program", "start to first FM sample", "CPU (one core)",
-              "resident memory");
-  std::printf("|%s|%s|%s|%s|\n", std::string(22, '-').c_str(), std::string(28, '-').c_str(),
-              std::string(19, '-').c_str(), std::string(25, '-').c_str());
-  for (const Figures& f : table) {
-    char start[32] = "no sound in 30 s";
-    if (f.startSeconds >= 0) std::snprintf(start, sizeof start, "%.2f s", f.startSeconds);
-    std::printf("| %-20s | %-26s | %15.2f %% | %6.1f MiB (peak %5.1f) |\n", f.name.c_str(), start, f.cpuShare,
-                f.meanRssMiB, f.peakRssMiB);
-  }
-  std::printf("\nThe character popping up and the frame animation: %.2f %% of one core (Tobri less Tobri without them)\n",
-              table[0].cpuShare - table[1].cpuShare);
-  return 0;
+  return code;
 }
