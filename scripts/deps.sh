@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libx11-dev
+  qt6-base-dev libgl-dev libx11-dev libxcb1-dev
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
+  libvlc-bin
   libcpp-httplib-dev libgtest-dev libgmock-dev
   ffmpeg sox
   xvfb xauth x11-utils xdotool imagemagick trayer

@@ -6,13 +6,15 @@
 
 #include "linkhandler.h"
 #include "windowtimers.h"
+#include "x11scroller.h"
 
 CScrollLine::CScrollLine(int id, QWidget* parent)
     : QWidget(parent),
       m_nId(id),
       m_pTimers(new CWindowTimers(this, [this](int timer) {
         if (timer == kTimerId) OnTick();
-      })) {
+      })),
+      m_pScroller(CX11Scroller::Make(this)) {
   QColor face = palette().button().color();
   m_bkColor = CSkinLayout::MakeColor(face.red(), face.green(), face.blue());
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -84,10 +86,15 @@ bool CScrollLine::Start(bool reset) {
 }
 
 void CScrollLine::UpdateTimer() {
-  if (m_bStarted && m_bOnScreen && !m_bHovering)
+  if (m_bStarted && m_bOnScreen && !m_bHovering) {
     m_pTimers->Set(kTimerId, m_nInterval);
-  else
-    m_pTimers->Kill(kTimerId);
+    return;
+  }
+  m_pTimers->Kill(kTimerId);
+  // Steps on the X server left Qt's copy of the line behind; a standing
+  // line must be right there too, since an expose flushes from it.
+  if (m_bSteppedOnServer) update();
+  m_bSteppedOnServer = false;
 }
 
 // A hidden line, or one whose window is hidden or minimised, keeps its place
@@ -142,8 +149,10 @@ void CScrollLine::OnTick() {
   // Everything on the line moves one pixel: the window system shifts the
   // pixels already drawn, and only the column uncovered at the right edge is
   // painted afresh.
-  scroll(-1, 0, InnerRect());
-  repaint(QRect(InnerRect().right(), InnerRect().top(), 1, InnerRect().height()));
+  if (!StepOnServer()) {
+    scroll(-1, 0, InnerRect());
+    repaint(QRect(InnerRect().right(), InnerRect().top(), 1, InnerRect().height()));
+  }
 
   CScrollItem* first = m_items[m_visible.front()].get();
   if (!first->positions.empty() && first->positions.front() + first->width <= InnerRect().x()) {
@@ -178,17 +187,58 @@ void CScrollLine::Prerender(CScrollItem* item) const {
 
 void CScrollLine::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), CSkinLayout::ToQColor(m_bkColor));
+  PaintLine(painter, event->rect());
+  // What Qt shows now is newer than the picture on the X server.
+  if (m_pScroller) m_pScroller->Invalidate();
+}
+
+void CScrollLine::PaintLine(QPainter& painter, const QRect& area) const {
+  painter.fillRect(area, CSkinLayout::ToQColor(m_bkColor));
   painter.setClipRect(InnerRect());
   for (const TCopy& copy : Copies()) {
     const CScrollItem& item = *m_items[copy.item];
     QRect box = CopyRect(copy);
-    if (!box.intersects(event->rect())) continue;
+    if (!box.intersects(area)) continue;
     if (m_bHovering && copy.item == m_nHovered && !item.link.isEmpty())
       DrawText(painter, item, box, true);
     else
       painter.drawImage(box.topLeft(), item.picture);
   }
+}
+
+// One step on the X server, or the picture of the whole line loaded there
+// when it has none (a paint or a move since); false where the server cannot
+// scroll for us.
+bool CScrollLine::StepOnServer() {
+  if (!m_pScroller) return false;
+  const QRect strip = InnerRect();
+  if (m_pScroller->Loaded(strip)) {
+    m_pScroller->Step(Column(strip));
+  } else {
+    QImage picture(strip.size(), QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.translate(-strip.topLeft());
+    PaintLine(painter, strip);
+    painter.end();
+    if (!m_pScroller->Load(picture, strip)) return false;
+  }
+  m_bSteppedOnServer = true;
+  return true;
+}
+
+// The pixels of the line's rightmost inner column as a paint would draw them.
+QImage CScrollLine::Column(const QRect& strip) const {
+  QImage column(1, strip.height(), QImage::Format_RGB32);
+  column.fill(CSkinLayout::ToQColor(m_bkColor));
+  const int x = strip.right();
+  for (const TCopy& copy : Copies()) {
+    const QImage& picture = m_items[copy.item]->picture;
+    if (x < copy.position || x >= copy.position + m_items[copy.item]->width) continue;
+    const int rows = std::min(picture.height(), strip.height());
+    for (int y = 0; y < rows; ++y)
+      reinterpret_cast<QRgb*>(column.scanLine(y))[0] = picture.pixel(x - copy.position, y);
+  }
+  return column;
 }
 
 // The text boxes are centred on the inner height but measured from the

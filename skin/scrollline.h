@@ -4,7 +4,8 @@
 // blue; under the mouse it is underlined and shows the hand cursor, and a
 // click hands the link to the ILinkHandler. The mouse over any text pauses
 // the line, and so does hiding it or its window. Each tick shifts the drawn
-// line and paints only the uncovered column.
+// line and paints only the uncovered column, on the X server itself where
+// there is one (CX11Scroller).
 //
 // A window lays it out from "[MAIN_SCR]" (setGeometry, show), then, when the
 // colour key exists, SetBkColor(colour) and SetInterval(30); to show a text:
@@ -21,6 +22,7 @@
 #include "skinlayout.h"
 
 class CWindowTimers;
+class CX11Scroller;
 class QPainter;
 class ILinkHandler;
 
@@ -83,6 +85,9 @@ class CScrollLine : public QWidget {
   void MakeFonts();
   void Prerender(CScrollItem* item) const;
   void DrawText(QPainter& painter, const CScrollItem& item, const QRect& box, bool hovered) const;
+  void PaintLine(QPainter& painter, const QRect& area) const;
+  bool StepOnServer();
+  QImage Column(const QRect& strip) const;
   void BeginHover(int item);
   void EndHover();
   // The timer runs while the line is started, on the screen and not hovered.
@@ -102,4 +107,6 @@ class CScrollLine : public QWidget {
   QString m_strLastText, m_strLastLink;
   ILinkHandler* m_pLinkHandler = nullptr;
   CWindowTimers* m_pTimers;
+  std::unique_ptr<CX11Scroller> m_pScroller;
+  bool m_bSteppedOnServer = false;  // since the last stop
 };
