@@ -17,6 +17,11 @@
 //     client with the player's libVLC options, a bare Qt window beside
 //     libVLC, and ffplay.
 // Run it from any folder; it prints one table.
+//
+// PLAYER_BENCH_TOBRI=<program> measures that player instead of this build's
+// (another build's Tobri, for a before and after). PLAYER_BENCH_PERF=<file>
+// records where the player's time goes while its CPU is measured
+// (perf record -g) and prints perf's top symbols after the table.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +32,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -169,6 +175,7 @@ class CBench {
       station_ = StartStation({});
       f.stationStartUpMs = static_cast<double>(station_->StartUpTime().count());
       CPlayerInstall install(scratch_ / "Tobri", station_->ServiceHost(), station_->SignOnHost());
+      UseOtherPlayer(install.Dir());
       AddStillSkin(install.Dir());
       f.tobri = Tobri(install, "Tobri2", false);
       f.tobriStill = Tobri(install, kStillSkin, false);
@@ -182,6 +189,7 @@ class CBench {
     }
     station_ = StartStation({"--jitter", std::to_string(kJitterMs)});
     CPlayerInstall install(scratch_ / "Tobri-jitter", station_->ServiceHost(), station_->SignOnHost());
+    UseOtherPlayer(install.Dir());
     f.tobriJitter = Tobri(install, "Tobri2", true);
     f.bareJitter = Client({}, false, true);
     station_.reset();
@@ -194,11 +202,21 @@ class CBench {
     return run;
   }
 
-  TRun Usage(const CSubject& s) const {
+  TRun Usage(const CSubject& s, const char* profile = nullptr) const {
     TRun run = Started(s);
     if (!s.Sounding()) return run;
     std::this_thread::sleep_for(2s);  // past the start-up work
+    pid_t perf = -1;
+    if (profile)
+      perf = StartProgram("/usr/bin/perf",
+                          {"record", "-q", "-e", "cpu-clock", "-F", "2000", "-g", "-p", std::to_string(s.Pid()), "-o",
+                           profile},
+                          scratch_.string(), env_);
     run.usage = bench::MeasureUsage(s.Pid(), station_->Pid(), seconds_);
+    if (perf > 0) {
+      kill(perf, SIGINT);
+      WaitProgram(perf, 30s);
+    }
     return run;
   }
 
@@ -209,7 +227,8 @@ class CBench {
     store.SetSkin(skin);
     CSubject s(
         desktop_, scratch_, [&] { return install.Start(env_); }, [&](pid_t pid) { install.Stop(pid); });
-    TRun run = jitter ? Started(s) : Usage(s);
+    const char* profile = skin == kStillSkin ? nullptr : std::getenv("PLAYER_BENCH_PERF");
+    TRun run = jitter ? Started(s) : Usage(s, profile);
     if (jitter && s.Sounding()) run.gaps = s.Gaps(seconds_);
     if (skin == kStillSkin || !s.Sounding()) return run;
     TWindow main;
@@ -281,6 +300,13 @@ class CBench {
     return QImage(QString::fromStdString((skin / file).string())).size();
   }
 
+  static void UseOtherPlayer(const fs::path& installDir) {
+    const char* other = std::getenv("PLAYER_BENCH_TOBRI");
+    if (!other || !*other) return;
+    fs::remove(installDir / "Tobri");
+    fs::create_symlink(fs::absolute(other), installDir / "Tobri");
+  }
+
   // Beside the shipped skins, a copy of Tobri2 whose layout has no character
   // area and no animation area.
   static void AddStillSkin(const fs::path& installDir) {
@@ -302,6 +328,21 @@ class CBench {
   Environment env_;
   std::unique_ptr<CStationProcess> station_;
 };
+
+// The player's costliest places: by library, then by symbol, each as a
+// share of the samples (perf's own children-less view).
+void PrintProfile(const std::string& profile) {
+  for (const char* sort : {"dso", "dso,sym"}) {
+    tobri::test::TCaptured out = tobri::test::Capture(
+        {"/usr/bin/perf", "report", "-i", profile, "--stdio", "--no-children", "-g", "none", "--percent-limit", "1",
+         "--sort", sort},
+        {});
+    std::printf("\nperf report --sort %s (%s)\n", sort, profile.c_str());
+    std::istringstream lines(out.out);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] != '#') std::printf("%s\n", line.c_str());
+  }
+}
 
 }  // namespace
 
@@ -335,6 +376,7 @@ int main(int argc, char** argv) {
       throw std::runtime_error("cannot seed the settings store");
     CBench(scratch, seconds).Run(figures);
     bench::PrintTable(figures);
+    if (const char* profile = std::getenv("PLAYER_BENCH_PERF")) PrintProfile(profile);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "player-bench: %s\n", e.what());
     code = 1;
