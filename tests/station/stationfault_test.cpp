@@ -2,6 +2,7 @@
 // paths, the clock, start-up and stop, and many clients at once.
 #include "asfpacket.h"
 #include "bytes.h"
+#include "loopback.h"
 #include "stationclock.h"
 #include "stationprocess.h"
 
@@ -30,15 +31,8 @@ struct RawReply {
 RawReply RawExchange(int port, const std::string& request, std::chrono::milliseconds wait)
 {
     RawReply reply;
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return reply;
-    }
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return reply;
     [[maybe_unused]] ssize_t sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     const auto deadline = Clock::now() + wait;
     for (;;) {
@@ -82,15 +76,8 @@ struct Arrival {
 std::vector<Arrival> ListenToStream(int port, const std::string& path, std::chrono::milliseconds wait)
 {
     std::vector<Arrival> arrivals;
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return arrivals;
-    }
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return arrivals;
     const std::string request = "GET " + path + " HTTP/1.0\r\nPragma: xPlayStrm=1\r\n\r\n";
     [[maybe_unused]] ssize_t sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string pending;

@@ -2,6 +2,7 @@
 // channels played by two real clients, libVLC in this process and the
 // ffmpeg program, with the recorded sound measured.
 #include "bytes.h"
+#include "loopback.h"
 #include "stationprocess.h"
 #include "toneanalysis.h"
 
@@ -41,15 +42,8 @@ struct Listener {
 
     Listener(int port, const std::string& path, bool play, std::chrono::milliseconds wait)
     {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-            close(fd);
-            return;
-        }
+        const int fd = ConnectLoopback(port);
+        if (fd < 0) return;
         std::string req = "GET " + path + " HTTP/1.0\r\nAccept: */*\r\nUser-Agent: NSPlayer/4.1.0.3856\r\n"
                           "Pragma: no-cache,rate=1.000000,stream-time=0,stream-offset=0:0,request-context=1,"
                           "max-duration=0\r\nPragma: xClientGUID={c77e7400-738a-11d2-9add-0020af0a3278}\r\n";
