@@ -59,7 +59,7 @@ void PrintTable(const TFigures& f) {
   Row("2", "resident memory while playing (mean of each second)", Memory(t), Memory(b),
       Ratio(t.usage.meanRssMiB, b.usage.meanRssMiB), "<= 1.3 x", Met(memoryRatio >= 0, memoryRatio <= 1.3),
       Format("%.1f MiB", t.usage.stationRssMiB));
-  Row("3", "start of the program to the first FM sample (Tobri logs in by itself)", Start(t), Start(b),
+  Row("3", "start of the program to the first FM sample, median of 3 starts (Tobri logs in by itself)", Start(t), Start(b),
       Ratio(t.start, b.start), "<= 1.0 x", Met(t.start >= 0 && b.start > 0, t.start <= b.start),
       Format("ready %.0f ms after its start", f.stationStartUpMs));
   Row("4", "Play pressed while stopped (engine warm) to the first sample", Warm(t), Warm(b), "", "<= 0.35 s",

@@ -66,6 +66,9 @@ constexpr char kFmUrl[] = "mmsh://127.0.0.1:8080/L-FM_300k";
 constexpr char kStillSkin[] = "Tobri2-still";
 constexpr int kJitterMs = 300;
 constexpr int kWarmPlays = 5;
+// Starts vary by a tenth of a second from one to the next: each program is
+// started this many times and the median reported.
+constexpr int kStarts = 3;
 
 using Environment = std::map<std::string, std::string>;
 
@@ -202,6 +205,18 @@ class CBench {
     return run;
   }
 
+  // The start of every launch but the last (which goes on to be measured).
+  std::vector<double> EarlierStarts(const std::function<pid_t()>& start, const std::function<void(pid_t)>& stop) const {
+    std::vector<double> starts;
+    for (int i = 1; i < kStarts; ++i) starts.push_back(CSubject(desktop_, scratch_, start, stop).Start());
+    return starts;
+  }
+  // The median of all launches; -1 when one of them gave no sound.
+  static double MedianStart(std::vector<double> starts, const CSubject& last) {
+    starts.push_back(last.Start());
+    return *std::min_element(starts.begin(), starts.end()) < 0 ? -1 : Median(starts);
+  }
+
   TRun Usage(const CSubject& s, const char* profile = nullptr) const {
     TRun run = Started(s);
     if (!s.Sounding()) return run;
@@ -225,10 +240,13 @@ class CBench {
   TRun Tobri(CPlayerInstall& install, const std::string& skin, bool jitter) {
     CPrefex store;
     store.SetSkin(skin);
-    CSubject s(
-        desktop_, scratch_, [&] { return install.Start(env_); }, [&](pid_t pid) { install.Stop(pid); });
+    const std::function<pid_t()> start = [&] { return install.Start(env_); };
+    const std::function<void(pid_t)> stop = [&](pid_t pid) { install.Stop(pid); };
+    const std::vector<double> starts = jitter ? std::vector<double>{} : EarlierStarts(start, stop);
+    CSubject s(desktop_, scratch_, start, stop);
     const char* profile = skin == kStillSkin ? nullptr : std::getenv("PLAYER_BENCH_PERF");
     TRun run = jitter ? Started(s) : Usage(s, profile);
+    if (!jitter) run.start = MedianStart(starts, s);
     if (jitter && s.Sounding()) run.gaps = s.Gaps(seconds_);
     if (skin == kStillSkin || !s.Sounding()) return run;
     TWindow main;
@@ -251,10 +269,11 @@ class CBench {
   TRun Client(const std::vector<std::string>& options, bool usage, bool jitter) {
     std::vector<std::string> argv{kFmUrl};
     argv.insert(argv.end(), options.begin(), options.end());
-    CSubject s(
-        desktop_, scratch_, [&] { return StartProgram(TOBRI_VLC_CLIENT, argv, scratch_.string(), env_); },
-        [](pid_t pid) { End(pid); });
+    const std::function<pid_t()> start = [&] { return StartProgram(TOBRI_VLC_CLIENT, argv, scratch_.string(), env_); };
+    const std::vector<double> starts = usage ? EarlierStarts(start, End) : std::vector<double>{};
+    CSubject s(desktop_, scratch_, start, End);
     TRun run = usage ? Usage(s) : Started(s);
+    if (usage) run.start = MedianStart(starts, s);
     if (jitter && s.Sounding()) run.gaps = s.Gaps(seconds_);
     if (s.Sounding()) s.WarmPlays([&] { kill(s.Pid(), SIGUSR1); }, [&] { kill(s.Pid(), SIGUSR2); }, run);
     return run;
@@ -263,10 +282,12 @@ class CBench {
   TRun Other(std::vector<std::string> argv) {
     std::string program = argv.front();
     argv.erase(argv.begin());
-    CSubject s(
-        desktop_, scratch_, [&] { return StartProgram(program, argv, scratch_.string(), env_); },
-        [](pid_t pid) { End(pid); });
-    return Usage(s);
+    const std::function<pid_t()> start = [&] { return StartProgram(program, argv, scratch_.string(), env_); };
+    const std::vector<double> starts = EarlierStarts(start, End);
+    CSubject s(desktop_, scratch_, start, End);
+    TRun run = Usage(s);
+    run.start = MedianStart(starts, s);
+    return run;
   }
 
   static void End(pid_t pid) {
