@@ -69,6 +69,7 @@ void CMmsRelay::AddChannel(std::unique_ptr<CLiveChannel> channel)
 
 bool CMmsRelay::Listen(const std::string& host, int port, std::string& error)
 {
+    host_ = host;
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) {
         error = std::strerror(errno);
@@ -85,6 +86,8 @@ bool CMmsRelay::Listen(const std::string& host, int port, std::string& error)
     }
     if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 64) != 0) {
         error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        close(listenFd_);
+        listenFd_ = -1;
         return false;
     }
     socklen_t len = sizeof addr;
@@ -98,6 +101,12 @@ void CMmsRelay::Start()
     const Clock::time_point now = Clock::now();
     for (auto& channel : channels_)
         channel->Start(now);
+    Serve();
+}
+
+void CMmsRelay::Serve()
+{
+    stopping_ = false;
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -109,6 +118,29 @@ void CMmsRelay::Stop()
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
     thread_.join();
+    // Drained, or a serving thread started again would never sleep.
+    uint64_t count = 0;
+    n = read(wakeFd_, &count, sizeof count);
+}
+
+// The serving thread ends by closing every listener's connection; the
+// channels catch up with the clock when it runs again.
+void CMmsRelay::TakeOffAir()
+{
+    Stop();
+    if (listenFd_ >= 0)
+        close(listenFd_);
+    listenFd_ = -1;
+}
+
+bool CMmsRelay::PutOnAir(std::string& error)
+{
+    if (listenFd_ >= 0)
+        return true;
+    if (!Listen(host_, port_, error))
+        return false;
+    Serve();
+    return true;
 }
 
 void CMmsRelay::Run()
