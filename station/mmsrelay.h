@@ -36,9 +36,9 @@ public:
     void Start();
     void Stop();
     // Takes the stream off the air as a failing server does: the port stops
-    // listening and every listener is dropped, while the channels' clock
-    // runs on. Back on air, the same port listens again (false with `error`
-    // when it cannot).
+    // listening (connections are refused) and every listener is dropped,
+    // while the channels' clock runs on. Back on air, the same port listens
+    // again (false with `error` when it cannot).
     void TakeOffAir();
     bool PutOnAir(std::string& error);
 

@@ -319,9 +319,25 @@ TEST(StationLifecycle, StartsFastServesManyAtOnceAndStopsCleanly)
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
 }
 
+// A port given by number, as the player's 8080 is.
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
 TEST(StationLifecycle, StreamGoesOffAirAndBackWhileTheWebSitesStayUp)
 {
-    CStationProcess station;
+    CStationProcess::Options fixed;
+    fixed.streamPort = FreePort();
+    CStationProcess station(fixed);
     const std::string play = "GET /L-FM_300k HTTP/1.0\r\nPragma: xPlayStrm=1\r\n\r\n";
     httplib::Client web("127.0.0.1", station.ServicePort());
     for (int round = 0; round < 2; ++round) {
@@ -339,6 +355,7 @@ TEST(StationLifecycle, StreamGoesOffAirAndBackWhileTheWebSitesStayUp)
         auto res = web.Get("/time_table.asp");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
+        EXPECT_THROW(CStationProcess other(fixed), std::runtime_error) << "the port stays taken";
 
         ASSERT_TRUE(station.SetStreamOnAir(true));
         const RawReply back = RawExchange(station.StreamPort(), play, std::chrono::milliseconds(1500));
