@@ -126,6 +126,7 @@ bool CPlayerCtrl::IsPlaying() const { return (state_ & PS_CREATED) && engine_->I
 void CPlayerCtrl::OnPlaying() {
   engine_->SetMute(state_ & PS_MUTED);
   retryMs_ = kFirstRetryMs;
+  played_ = true;
 }
 
 void CPlayerCtrl::OnError() {
@@ -135,10 +136,12 @@ void CPlayerCtrl::OnError() {
   g_log.Write("SUXES to stop.");
   // Each failed attempt waits twice as long as the one before, up to half a
   // minute; a stream that plays starts the count again. A server that comes
-  // back meanwhile is tried at once.
+  // back meanwhile is tried at once, and so is one still there when a stream
+  // that played broke.
   retry_->start(retryMs_);
   retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
-  watch_->Start(url_);
+  watch_->Start(url_, played_);
+  played_ = false;
 }
 
 void CPlayerCtrl::AskForPlay() {

@@ -19,9 +19,10 @@ bool CServerWatch::ServerOf(const std::string& url, QString* host, quint16* port
   return true;
 }
 
-void CServerWatch::Start(const std::string& url) {
+void CServerWatch::Start(const std::string& url, bool played) {
   Stop();
   if (!ServerOf(url, &host_, &port_)) return;
+  played_ = played;
   timer_->start();
   Probe();
 }
@@ -44,7 +45,7 @@ void CServerWatch::Probe() {
 }
 
 void CServerWatch::OnConnected() {
-  bool cameBack = refused_;
+  bool tryNow = refused_ || played_;
   Stop();
-  if (cameBack) emit Answered();
+  if (tryNow) emit Answered();
 }

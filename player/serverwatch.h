@@ -4,9 +4,10 @@
 // it is made and never logged. A server that refused (or did not answer
 // within the half second) and then answers is told with Answered(), so that
 // playing is tried again at once rather than after the rest of a retry wait
-// that has grown long. A server that answers from the start is not watched
-// further: then the stream itself failed, and the retry's growing wait is
-// what keeps the server from being hammered.
+// that has grown long. After a failed attempt, a server that answers from
+// the start is not watched further: then the stream itself failed, and the
+// retry's growing wait is what keeps the server from being hammered. After
+// a stream that played broke, an answer is enough: one attempt at once.
 
 #include <QObject>
 #include <QString>
@@ -24,9 +25,10 @@ class CServerWatch : public QObject {
 
   explicit CServerWatch(QObject* parent = nullptr);
 
-  // Starts watching the server of the stream `url` afresh; an address
-  // without a host is not watched.
-  void Start(const std::string& url);
+  // Starts watching the server of the stream `url` afresh, after a stream
+  // that `played` or after a failed attempt; an address without a host is
+  // not watched.
+  void Start(const std::string& url, bool played);
   void Stop();
   bool Active() const;
 
@@ -46,4 +48,5 @@ class CServerWatch : public QObject {
   QString host_;
   quint16 port_ = 0;
   bool refused_ = false;
+  bool played_ = false;
 };

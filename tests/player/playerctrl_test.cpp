@@ -240,6 +240,31 @@ TEST_F(PlayerCtrlStationTest, StopAndTheControlsEndCallOffTheCheck) {
   }
 }
 
+// The demo station here only answers on its stream port.
+TEST_F(PlayerCtrlTest, ABrokenStreamIsPlayedAgainAtOnceWhileItsServerAnswers) {
+  tobri::test::CStationProcess station;
+  const std::string url = "mms://" + station.StreamHost() + "/L-FM_300k";
+  struct {
+    const char* name;
+    bool played;
+    int atLeastMs, atMostMs;
+  } cases[] = {
+      {"a stream that played broke", true, 0, 500},
+      {"an attempt failed: the wait holds", false, 900, 3000},
+  };
+  for (auto c : cases) {
+    main_.commands.clear();
+    player_->Play(url, false);
+    if (c.played) engine_->onPlaying();
+    QElapsedTimer t;
+    t.start();
+    engine_->onError();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !main_.commands.empty(); }, 3500)) << c.name;
+    EXPECT_GE(t.elapsed(), c.atLeastMs) << c.name;
+    EXPECT_LE(t.elapsed(), c.atMostMs) << c.name;
+  }
+}
+
 // The real engine: libVLC itself, its sound going to a file.
 class VlcEngineTest : public PlayerCtrlTest {};
 
