@@ -319,24 +319,11 @@ TEST(StationLifecycle, StartsFastServesManyAtOnceAndStopsCleanly)
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
 }
 
-// A port given by number, as the player's 8080 is.
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST(StationLifecycle, StreamGoesOffAirAndBackWhileTheWebSitesStayUp)
 {
+    // A port given by number, as the player's 8080 is.
     CStationProcess::Options fixed;
-    fixed.streamPort = FreePort();
+    fixed.streamPort = FreeLoopbackPort();
     CStationProcess station(fixed);
     const std::string play = "GET /L-FM_300k HTTP/1.0\r\nPragma: xPlayStrm=1\r\n\r\n";
     httplib::Client web("127.0.0.1", station.ServicePort());
