@@ -79,6 +79,7 @@ void CPlayerCtrl::Play(const std::string& url, bool keepMute) {
   }
   CancelRetry();
   url_ = url;
+  played_ = false;
   engine_->Open(url);
   state_ |= PS_PLAYING;
   g_log.Write("SUXES to play.");
@@ -141,7 +142,6 @@ void CPlayerCtrl::OnError() {
   retry_->start(retryMs_);
   retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
   watch_->Start(url_, played_);
-  played_ = false;
 }
 
 void CPlayerCtrl::AskForPlay() {

@@ -85,7 +85,7 @@ class CPlayerCtrl : public QWidget {
   std::unique_ptr<IStreamEngine> engine_;
   uint8_t state_ = 0;
   int retryMs_ = kFirstRetryMs;
-  bool played_ = false;  // the stream sounded since the last error
+  bool played_ = false;  // the stream asked for last has sounded
   std::string url_;
   QTimer* retry_;
   CServerWatch* watch_;

@@ -33,8 +33,6 @@ void CServerWatch::Stop() {
   refused_ = false;
 }
 
-bool CServerWatch::Active() const { return timer_->isActive(); }
-
 void CServerWatch::Probe() {
   // Still connecting after a whole interval: as good as refused.
   if (socket_->state() != QAbstractSocket::UnconnectedState) {

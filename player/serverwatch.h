@@ -30,7 +30,6 @@ class CServerWatch : public QObject {
   // not watched.
   void Start(const std::string& url, bool played);
   void Stop();
-  bool Active() const;
 
   // The host and port a stream address is fetched from: its own port, else
   // MMS's for "mmst://" and HTTP's for the rest ("mms://" goes over HTTP).
