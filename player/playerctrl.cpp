@@ -11,6 +11,7 @@
 #include "globals.h"
 #include "messageevent.h"
 #include "messages.h"
+#include "serverwatch.h"
 #include "skinlayout.h"
 #include "vlcengine.h"
 
@@ -20,6 +21,7 @@ CPlayerCtrl::CPlayerCtrl(QWidget* parent, std::unique_ptr<IStreamEngine> engine)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       engine_(std::move(engine)),
       retry_(new QTimer(this)),
+      watch_(new CServerWatch(this)),
       video_(new QWidget(this)),
       close_(new CSkinButton(kCloseButtonId, this)) {
   setWindowTitle(QStringLiteral("Tobri"));
@@ -35,7 +37,8 @@ CPlayerCtrl::CPlayerCtrl(QWidget* parent, std::unique_ptr<IStreamEngine> engine)
     if (vlc->Ready()) engine_ = std::move(vlc);
   }
   retry_->setSingleShot(true);
-  connect(retry_, &QTimer::timeout, this, [this] { PostMessage(parentWidget(), WM_SKINBUTTON, kPlayCommand, 0); });
+  connect(retry_, &QTimer::timeout, this, &CPlayerCtrl::AskForPlay);
+  connect(watch_, &CServerWatch::Answered, this, &CPlayerCtrl::AskForPlay);
   if (!engine_) return;
   // The engine draws into the video widget's own X11 window.
   if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -74,7 +77,9 @@ void CPlayerCtrl::Play(const std::string& url, bool keepMute) {
     state_ &= ~PS_MUTED;
     engine_->SetMute(false);
   }
-  retry_->stop();
+  CancelRetry();
+  url_ = url;
+  played_ = false;
   engine_->Open(url);
   state_ |= PS_PLAYING;
   g_log.Write("SUXES to play.");
@@ -94,7 +99,7 @@ void CPlayerCtrl::Stop() {
     return;
   }
   // A stop by the user also calls off a retry still waiting.
-  retry_->stop();
+  CancelRetry();
   StopStream();
   g_log.Write("SUXES to stop.");
 }
@@ -122,6 +127,7 @@ bool CPlayerCtrl::IsPlaying() const { return (state_ & PS_CREATED) && engine_->I
 void CPlayerCtrl::OnPlaying() {
   engine_->SetMute(state_ & PS_MUTED);
   retryMs_ = kFirstRetryMs;
+  played_ = true;
 }
 
 void CPlayerCtrl::OnError() {
@@ -130,9 +136,22 @@ void CPlayerCtrl::OnError() {
   StopStream();
   g_log.Write("SUXES to stop.");
   // Each failed attempt waits twice as long as the one before, up to half a
-  // minute; a stream that plays starts the count again.
+  // minute; a stream that plays starts the count again. A server that comes
+  // back meanwhile is tried at once, and so is one still there when a stream
+  // that played broke.
   retry_->start(retryMs_);
   retryMs_ = std::min(retryMs_ * 2, kLongestRetryMs);
+  watch_->Start(url_, played_);
+}
+
+void CPlayerCtrl::AskForPlay() {
+  CancelRetry();
+  PostMessage(parentWidget(), WM_SKINBUTTON, kPlayCommand, 0);
+}
+
+void CPlayerCtrl::CancelRetry() {
+  retry_->stop();
+  watch_->Stop();
 }
 
 void CPlayerCtrl::ShowView(int x, int y) {

@@ -3,7 +3,9 @@
 // media engine, keeps volume and mute, and keeps a state byte the windows
 // test. When a stream cannot be opened or breaks, it stops and asks its
 // parent (the main window) to press Play again, waiting a little longer
-// after each failed attempt so that a dead server is not hammered.
+// after each failed attempt so that a dead server is not hammered; while it
+// waits, a cheap check of whether the server answers again cuts the wait
+// short when it does.
 // The same widget, when shown, is the view window of the video channel.
 
 #include <QWidget>
@@ -13,6 +15,7 @@
 
 #include "streamengine.h"
 
+class CServerWatch;
 class CSkinButton;
 class QTimer;
 
@@ -76,11 +79,16 @@ class CPlayerCtrl : public QWidget {
   void OnPlaying();
   void OnError();
   void StopStream();
+  void AskForPlay();
+  void CancelRetry();
 
   std::unique_ptr<IStreamEngine> engine_;
   uint8_t state_ = 0;
   int retryMs_ = kFirstRetryMs;
+  bool played_ = false;  // the stream asked for last has sounded
+  std::string url_;
   QTimer* retry_;
+  CServerWatch* watch_;
   QWidget* video_;
   CSkinButton* close_;
   QPoint dragOffset_;

@@ -63,6 +63,29 @@ bool AddChannels(const std::string& mediaDir, CMmsRelay& relay, std::string& err
     return true;
 }
 
+// Until SIGTERM or SIGINT: SIGUSR1 takes the stream off the air and SIGUSR2
+// puts it back, each told by a line on the standard output, so a test can
+// drop the stream under a player while the web sites stay up.
+void ServeUntilStopped(const sigset_t& signals, CMmsRelay& relay)
+{
+    for (;;) {
+        int signal = 0;
+        sigwait(&signals, &signal);
+        if (signal == SIGUSR1) {
+            relay.TakeOffAir();
+            std::cout << "tobri-station stream off" << std::endl;
+        } else if (signal == SIGUSR2) {
+            std::string error;
+            if (relay.PutOnAir(error))
+                std::cout << "tobri-station stream on" << std::endl;
+            else
+                std::cerr << "tobri-station: " << error << std::endl;
+        } else {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,11 +102,11 @@ int main(int argc, char** argv)
 
     // Signals are taken by sigwait below; every thread started from here on
     // inherits the blocked mask, so none of them is interrupted.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int s : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2})
+        sigaddset(&signals, s);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     CStationClock clock;
@@ -143,8 +166,7 @@ int main(int argc, char** argv)
     std::cout << "tobri-station ready service=" << serviceHost << " signon=" << signOnHost
               << " stream=" << streamHost << (secureSite ? " tls=" + secureHost : std::string()) << std::endl;
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    ServeUntilStopped(signals, relay);
     relay.Stop();
     if (secureSite)
         secureSite->Stop();

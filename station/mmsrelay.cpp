@@ -24,6 +24,20 @@ constexpr size_t kMaxRequest = 16 * 1024;
 // station's memory bounded.
 constexpr size_t kMaxBacklog = 8 * 1024 * 1024;
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
+constexpr int kBacklog = 64;
+
+int BoundPort(int fd)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    return ntohs(addr.sin_port);
+}
+
+void SetReuseAddress(int fd, int on)
+{
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
 } // namespace
 
 struct CMmsRelay::Client {
@@ -69,13 +83,13 @@ void CMmsRelay::AddChannel(std::unique_ptr<CLiveChannel> channel)
 
 bool CMmsRelay::Listen(const std::string& host, int port, std::string& error)
 {
+    host_ = host;
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) {
         error = std::strerror(errno);
         return false;
     }
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    SetReuseAddress(listenFd_, 1);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -83,13 +97,13 @@ bool CMmsRelay::Listen(const std::string& host, int port, std::string& error)
         error = "bad address " + host;
         return false;
     }
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 64) != 0) {
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, kBacklog) != 0) {
         error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        close(listenFd_);
+        listenFd_ = -1;
         return false;
     }
-    socklen_t len = sizeof addr;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    port_ = BoundPort(listenFd_);
     return true;
 }
 
@@ -98,6 +112,12 @@ void CMmsRelay::Start()
     const Clock::time_point now = Clock::now();
     for (auto& channel : channels_)
         channel->Start(now);
+    Serve();
+}
+
+void CMmsRelay::Serve()
+{
+    stopping_ = false;
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -109,6 +129,37 @@ void CMmsRelay::Stop()
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
     thread_.join();
+    // Drained, or a serving thread started again would never sleep.
+    uint64_t count = 0;
+    n = read(wakeFd_, &count, sizeof count);
+}
+
+// The serving thread ends by closing every listener's connection; the
+// channels catch up with the clock when it runs again. The socket stops
+// listening, so connections are refused, but keeps a port it was given by
+// number: without SO_REUSEADDR no other server on the machine may bind it
+// meanwhile (the player's port is fixed and shared by every test run).
+void CMmsRelay::TakeOffAir()
+{
+    Stop();
+    SetReuseAddress(listenFd_, 0);
+    shutdown(listenFd_, SHUT_RD);
+}
+
+bool CMmsRelay::PutOnAir(std::string& error)
+{
+    if (thread_.joinable())
+        return true;
+    SetReuseAddress(listenFd_, 1);
+    if (listen(listenFd_, kBacklog) != 0 || BoundPort(listenFd_) != port_) {
+        // Bound to any free port (0), the socket let go of it on stopping
+        // and listens on another now: the first is bound again.
+        close(listenFd_);
+        if (!Listen(host_, port_, error))
+            return false;
+    }
+    Serve();
+    return true;
 }
 
 void CMmsRelay::Run()

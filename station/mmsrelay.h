@@ -35,9 +35,16 @@ public:
     // Puts the channels on air and serves on a thread of its own.
     void Start();
     void Stop();
+    // Takes the stream off the air as a failing server does: the port stops
+    // listening (connections are refused) and every listener is dropped,
+    // while the channels' clock runs on. Back on air, the same port listens
+    // again (false with `error` when it cannot).
+    void TakeOffAir();
+    bool PutOnAir(std::string& error);
 
 private:
     struct Client;
+    void Serve();
     void Run();
     void AdvanceChannels();
     int PollTimeoutMs() const;
@@ -59,6 +66,7 @@ private:
     std::vector<std::unique_ptr<Client>> clients_;
     int listenFd_ = -1;
     int wakeFd_ = -1;
+    std::string host_;
     int port_ = 0;
     uint32_t nextClientId_ = 1;
     std::atomic<bool> stopping_{false};

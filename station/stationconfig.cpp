@@ -53,7 +53,9 @@ std::string CStationConfig::Usage()
            "  --jitter MS          hold each listener's stream packets back irregularly, a random\n"
            "                       0 to MS milliseconds each, as a busy network does (default 0)\n"
            "On start it prints one line \"tobri-station ready service=HOST:PORT signon=HOST:PORT\n"
-           "stream=HOST:PORT\" and stops on SIGTERM or SIGINT.\n";
+           "stream=HOST:PORT\" and stops on SIGTERM or SIGINT. SIGUSR1 takes the stream off the\n"
+           "air (its port closes, listeners are dropped; the web sites stay up) and prints\n"
+           "\"tobri-station stream off\"; SIGUSR2 puts it back and prints \"tobri-station stream on\".\n";
 }
 
 bool CStationConfig::Parse(int argc, char** argv, std::string& error)

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchscratch.h"
 #include "desktop.h"
 #include "playerinstall.h"
 #include "prefex.h"
@@ -95,23 +96,11 @@ std::vector<TRow> Measure(const TCase& c, const CDesktop& desktop, const fs::pat
   return ReadProbe(probe, c.step);
 }
 
-fs::path ScratchBesideProgram() {
-  fs::path scratch = fs::read_symlink("/proc/self/exe").parent_path() / "bench-scratch" / "responsiveness";
-  fs::remove_all(scratch);
-  fs::create_directories(scratch);
-  fs::permissions(scratch.parent_path(), fs::perms::owner_all);
-  return scratch;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
-  fs::path scratch = ScratchBesideProgram();
-  // The player's settings and downloads stay in the scratch folder.
-  setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (scratch / "cache").c_str(), 1);
-  setenv("XDG_STATE_HOME", (scratch / "state").c_str(), 1);
+  fs::path scratch = BenchScratch("responsiveness");
   CDesktop desktop(scratch);
   std::printf("%-16s %-58s %6s %5s %5s %6s  %s\n", "case", "wait", "ticks", "p50", "p99", "max", "p99 < 100 ms");
   int failed = 0;

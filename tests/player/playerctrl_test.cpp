@@ -3,13 +3,18 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "messageevent.h"
+#include "files.h"
+#include "globals.h"
 #include "messages.h"
 #include "qtapp.h"
 #include "qtwait.h"
+#include "serverwatch.h"
+#include "stationprocess.h"
 #include "tempdir.h"
 #include "vlcengine.h"
 
@@ -36,13 +41,16 @@ class RecordingEngine : public IStreamEngine {
   bool VideoSize(unsigned*, unsigned*) const override { return false; }
 };
 
-// Plays the main window: counts the Play commands it is asked for.
+// Plays the main window: counts the Play commands it is asked for, and
+// plays again when told how.
 class MainWindowStandIn : public QWidget {
  public:
   std::vector<qintptr> commands;
+  std::function<void()> onPlay;
   bool event(QEvent* e) override {
     if (CMessageEvent* m = CMessageEvent::From(e)) {
       if (m->Message() == WM_SKINBUTTON) commands.push_back(m->wParam);
+      if (m->wParam == CPlayerCtrl::kPlayCommand && onPlay) onPlay();
       return true;
     }
     return QWidget::event(e);
@@ -138,6 +146,123 @@ TEST_F(PlayerCtrlTest, StopByTheUserCallsOffAWaitingRetry) {
   player_->Stop();
   ProcessEventsUntil([] { return false; }, 1300);
   EXPECT_TRUE(main_.commands.empty());
+}
+
+TEST(ServerWatchTest, FindsTheServerOfEachAddressForm) {
+  struct {
+    const char* url;
+    bool found;
+    const char* host;
+    quint16 port;
+  } cases[] = {
+      {"mms://127.0.0.1:8080/L-FM_300k", true, "127.0.0.1", 8080},
+      {"mmst://10.0.0.5/L-FM_300k", true, "10.0.0.5", CServerWatch::kMmsTcpPort},
+      {"mms://radio.example/L-FM_300k", true, "radio.example", CServerWatch::kHttpPort},
+      {"u", false, "", 0},
+  };
+  for (auto c : cases) {
+    QString host;
+    quint16 port = 0;
+    EXPECT_EQ(CServerWatch::ServerOf(c.url, &host, &port), c.found) << c.url;
+    if (!c.found) continue;
+    EXPECT_EQ(host.toStdString(), c.host) << c.url;
+    EXPECT_EQ(port, c.port) << c.url;
+  }
+}
+
+// The real engine against the demo station, whose stream goes off the air
+// and comes back; the stand-in plays again whenever it is asked, as the main
+// window does.
+class PlayerCtrlStationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureQtApp(); }
+  void SetUp() override {
+    url_ = "mms://" + station_.StreamHost() + "/L-FM_300k";
+    main_.onPlay = [this] {
+      if (player_) player_->Play(url_, false);
+    };
+    MakePlayer();
+  }
+  void MakePlayer() {
+    player_ = std::make_unique<CPlayerCtrl>(
+        &main_, std::make_unique<CVlcEngine>(QStringList{"--aout=adummy", "--vout=dummy"}));
+  }
+  // Off the air, a first attempt and the retries after 1 s and 2 s fail:
+  // the control then waits 4 s before the next.
+  void FailUntilTheWaitIs(int waitMs) {
+    ASSERT_TRUE(station_.SetStreamOnAir(false));
+    player_->Play(url_, false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return player_->NextRetryMs() == 2 * waitMs; }, 3 * waitMs + 5000));
+  }
+
+  tobri::test::CStationProcess station_;
+  MainWindowStandIn main_;
+  std::unique_ptr<CPlayerCtrl> player_;
+  std::string url_;
+};
+
+TEST_F(PlayerCtrlStationTest, AServerThatComesBackIsPlayedAtOnceWithoutMoreLogLines) {
+  size_t logFrom = LogMessages(g_log.Path()).size();
+  FailUntilTheWaitIs(4000);
+  size_t asked = main_.commands.size();
+  ASSERT_TRUE(station_.SetStreamOnAir(true));
+  QElapsedTimer back;
+  back.start();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return main_.commands.size() > asked; }, 5000));
+  EXPECT_LT(back.elapsed(), 1500) << "well before the 4 s wait was over";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return player_->IsPlaying(); }, 10000));
+
+  std::vector<std::string> log = LogMessages(g_log.Path());
+  log.erase(log.begin(), log.begin() + static_cast<long>(logFrom));
+  std::vector<std::string> expected;
+  for (int failed = 0; failed < 3; ++failed)
+    expected.insert(expected.end(), {"TRY to play.", "SUXES to play.", "TRY to stop.", "SUXES to stop."});
+  expected.insert(expected.end(), {"TRY to play.", "SUXES to play."});
+  EXPECT_EQ(log, expected) << "the check between attempts writes nothing";
+}
+
+TEST_F(PlayerCtrlStationTest, StopAndTheControlsEndCallOffTheCheck) {
+  struct {
+    const char* name;
+    std::function<void(std::unique_ptr<CPlayerCtrl>&)> end;
+  } cases[] = {
+      {"Stop", [](std::unique_ptr<CPlayerCtrl>& player) { player->Stop(); }},
+      {"destroyed", [](std::unique_ptr<CPlayerCtrl>& player) { player.reset(); }},
+  };
+  for (auto& c : cases) {
+    MakePlayer();
+    main_.commands.clear();
+    FailUntilTheWaitIs(1000);
+    c.end(player_);
+    ASSERT_TRUE(station_.SetStreamOnAir(true));
+    ProcessEventsUntil([] { return false; }, 2000);
+    EXPECT_TRUE(main_.commands.empty()) << c.name;
+  }
+}
+
+// The demo station here only answers on its stream port.
+TEST_F(PlayerCtrlTest, ABrokenStreamIsPlayedAgainAtOnceWhileItsServerAnswers) {
+  tobri::test::CStationProcess station;
+  const std::string url = "mms://" + station.StreamHost() + "/L-FM_300k";
+  struct {
+    const char* name;
+    bool played;
+    int atLeastMs, atMostMs;
+  } cases[] = {
+      {"a stream that played broke", true, 0, 500},
+      {"an attempt failed: the wait holds", false, 900, 3000},
+  };
+  for (auto c : cases) {
+    main_.commands.clear();
+    player_->Play(url, false);
+    if (c.played) engine_->onPlaying();
+    QElapsedTimer t;
+    t.start();
+    engine_->onError();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !main_.commands.empty(); }, 3500)) << c.name;
+    EXPECT_GE(t.elapsed(), c.atLeastMs) << c.name;
+    EXPECT_LE(t.elapsed(), c.atMostMs) << c.name;
+  }
 }
 
 // The real engine: libVLC itself, its sound going to a file.

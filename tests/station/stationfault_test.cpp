@@ -318,3 +318,35 @@ TEST(StationLifecycle, StartsFastServesManyAtOnceAndStopsCleanly)
     EXPECT_EQ(station.Stop(), 0) << "clean exit on SIGTERM";
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
 }
+
+TEST(StationLifecycle, StreamGoesOffAirAndBackWhileTheWebSitesStayUp)
+{
+    // A port given by number, as the player's 8080 is.
+    CStationProcess::Options fixed;
+    fixed.streamPort = FreeLoopbackPort();
+    CStationProcess station(fixed);
+    const std::string play = "GET /L-FM_300k HTTP/1.0\r\nPragma: xPlayStrm=1\r\n\r\n";
+    httplib::Client web("127.0.0.1", station.ServicePort());
+    for (int round = 0; round < 2; ++round) {
+        RawReply dropped;
+        std::thread listener(
+            [&] { dropped = RawExchange(station.StreamPort(), play, std::chrono::seconds(20)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(station.SetStreamOnAir(false));
+        listener.join();
+        EXPECT_EQ(dropped.bytes.rfind("HTTP/1.0 200 OK", 0), 0u) << round;
+        EXPECT_TRUE(dropped.closedByServer) << "a listener is dropped, round " << round;
+
+        const RawReply refused = RawExchange(station.StreamPort(), play, std::chrono::milliseconds(500));
+        EXPECT_TRUE(refused.bytes.empty() && !refused.closedByServer) << "the port no longer listens";
+        auto res = web.Get("/time_table.asp");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_THROW(CStationProcess other(fixed), std::runtime_error) << "the port stays taken";
+
+        ASSERT_TRUE(station.SetStreamOnAir(true));
+        const RawReply back = RawExchange(station.StreamPort(), play, std::chrono::milliseconds(1500));
+        EXPECT_EQ(back.bytes.rfind("HTTP/1.0 200 OK", 0), 0u) << round;
+        EXPECT_GT(back.bytes.size(), 3 * 3212u) << "header and data chunks again";
+    }
+}

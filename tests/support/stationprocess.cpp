@@ -41,26 +41,36 @@ CStationProcess::CStationProcess() : CStationProcess(Options{}) {}
 
 CStationProcess::CStationProcess(Options options)
 {
-    try {
-        Start(std::move(options));
-    } catch (...) {
-        Stop();
-        std::error_code ec;
-        if (!scratch_.empty())
-            fs::remove_all(scratch_, ec);
-        throw;
+    const Clock::time_point giveUp = Clock::now() + options.busyPortWait;
+    for (;;) {
+        try {
+            Start(options);
+            return;
+        } catch (...) {
+            Clear();
+            if (Clock::now() >= giveUp)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
     }
 }
 
 CStationProcess::~CStationProcess()
 {
+    Clear();
+}
+
+void CStationProcess::Clear()
+{
     Stop();
+    unread_.clear();
     std::error_code ec;
     if (!scratch_.empty())
         fs::remove_all(scratch_, ec);
+    scratch_.clear();
 }
 
-void CStationProcess::Start(Options options)
+void CStationProcess::Start(const Options& options)
 {
     const fs::path bin = options.binDir.empty() ? BinDir() : options.binDir;
     const fs::path program = bin / "tobri-station";
@@ -145,6 +155,13 @@ std::string CStationProcess::WaitForLine(const std::string& start, std::chrono::
             return {};  // the station ended
         unread_.append(buf, static_cast<size_t>(n));
     }
+}
+
+bool CStationProcess::SetStreamOnAir(bool on, std::chrono::milliseconds timeout)
+{
+    if (pid_ <= 0 || kill(pid_, on ? SIGUSR2 : SIGUSR1) != 0)
+        return false;
+    return !WaitForLine(on ? "tobri-station stream on" : "tobri-station stream off", timeout).empty();
 }
 
 int CStationProcess::Stop(std::chrono::milliseconds timeout)

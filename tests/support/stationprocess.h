@@ -32,6 +32,10 @@ public:
         int signOnPort = 0;
         int streamPort = 0;
         std::chrono::milliseconds startTimeout{10000};
+        // A fixed port may be held by another run on the machine for a
+        // while: a start that fails is tried again until this much time has
+        // passed (0: once only).
+        std::chrono::milliseconds busyPortWait{0};
         // The folder of the station program and its data; empty: BinDir().
         std::filesystem::path binDir;
     };
@@ -64,6 +68,11 @@ public:
     // passed over on the way are gone.
     std::string WaitForLine(const std::string& start, std::chrono::milliseconds timeout);
 
+    // Takes the stream off the air (SIGUSR1: its port closes, listeners are
+    // dropped) or puts it back (SIGUSR2) and waits for the station to say
+    // so; false when it did not within `timeout`.
+    bool SetStreamOnAir(bool on, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
     // From fork to the station's ready line.
     std::chrono::milliseconds StartUpTime() const { return startUp_; }
 
@@ -80,7 +89,8 @@ public:
     static std::filesystem::path BinDir();
 
 private:
-    void Start(Options options);
+    void Start(const Options& options);
+    void Clear();
 
     pid_t pid_ = -1;
     int out_ = -1;

@@ -1,0 +1,58 @@
+#include "benchrig.h"
+
+#include <signal.h>
+
+#include <stdexcept>
+
+#include "prefex.h"
+#include "runprogram.h"
+
+namespace fs = std::filesystem;
+using tobri::test::CPlayerInstall;
+using tobri::test::CStationProcess;
+
+namespace {
+constexpr int kStreamPort = 8080;
+constexpr std::chrono::minutes kPortWait{15};
+}  // namespace
+
+CBenchRig::CBenchRig(const fs::path& scratch, CStationProcess::Options station)
+    : scratch_(scratch), desktop_(scratch) {
+  CPrefex store;
+  if (!store.SetID("demo") || !store.SetPW("demo1234") || !store.SetOptionAutoLogin(1))
+    throw std::runtime_error("cannot seed the settings store");
+  station.streamPort = kStreamPort;
+  station.busyPortWait = kPortWait;
+  station_ = std::make_unique<CStationProcess>(std::move(station));
+  install_ = std::make_unique<CPlayerInstall>(scratch / "Tobri", station_->ServiceHost(), station_->SignOnHost());
+}
+
+CBenchRig::~CBenchRig() {
+  StopRecording();
+  install_.reset();  // the player ends before the station and the desktop
+}
+
+CSoundWatch& CBenchRig::Record() {
+  StopRecording();
+  const fs::path raw = scratch_ / "sound.raw";
+  recorder_ = desktop_.StartRecording(raw);
+  for (int i = 0; i < 200 && !fs::exists(raw); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  sound_ = std::make_unique<CSoundWatch>(raw);
+  return *sound_;
+}
+
+void CBenchRig::StopRecording() {
+  if (recorder_ <= 0) return;
+  kill(recorder_, SIGTERM);
+  WaitProgram(recorder_, std::chrono::seconds(5));
+  recorder_ = -1;
+  sound_.reset();
+  fs::remove(scratch_ / "sound.raw");
+}
+
+bool CBenchRig::StartPlaying(std::chrono::milliseconds limit) {
+  CSoundWatch& sound = Record();
+  const auto started = CSoundWatch::Clock::now();
+  player_ = install_->Start(desktop_.Env());
+  return sound.WaitForSound(started, limit) >= 0;
+}
