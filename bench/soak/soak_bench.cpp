@@ -9,13 +9,19 @@
 // length and the programme on air every minute; then, for each figure, the
 // rise a straight line fitted through the samples makes over the run and
 // the scatter around that line: growth beyond noise is a rise larger than
-// three times the scatter and than one unit (MiB, file, thread). Scratch
-// files go to bench-scratch/soak/ beside this program.
+// three times the scatter and than one unit (MiB, file, thread). Beside it,
+// as the reference, a bare libVLC client plays the same stream from the same
+// station with the player's libVLC options: growth in both is libVLC's or
+// the stream's, growth in the player alone is the player's. Scratch files go
+// to bench-scratch/soak/ beside this program.
+#include <signal.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +29,8 @@
 #include "benchrig.h"
 #include "benchscratch.h"
 #include "processfigures.h"
+#include "runprogram.h"
+#include "vlcinstance.h"
 
 namespace {
 
@@ -38,10 +46,12 @@ constexpr int kFirstCode = 1201, kCodes = 12;
 // Past start-up: the guide has loaded the first programme's files.
 constexpr auto kSettle = 30s;
 constexpr char kInfoStep[] = "TRY to download the program info file: ";
+constexpr char kFmUrl[] = "mmsh://127.0.0.1:8080/L-FM_300k";
 
 struct TSample {
   double minutes = 0;
   TProcessFigures figures;
+  TProcessFigures bare;
   size_t logLines = 0;
   std::string programme;
 };
@@ -72,10 +82,32 @@ std::string Programme(const std::vector<std::string>& log, int* changes) {
   return code;
 }
 
-TSample Sample(const CBenchRig& rig, Clock::time_point start, int* changes) {
+// The bare client playing FM into the rig's sink with the player's options,
+// ended before the rig's desktop goes.
+class CBareClient {
+ public:
+  CBareClient(const CBenchRig& rig, const fs::path& scratch) {
+    std::vector<std::string> argv{kFmUrl};
+    for (const std::string& o : CVlcInstance::Arguments()) argv.push_back(o);
+    pid_ = StartProgram(TOBRI_VLC_CLIENT, argv, scratch.string(), rig.Env());
+  }
+  ~CBareClient() {
+    kill(pid_, SIGTERM);
+    WaitProgram(pid_, 10s);
+  }
+  CBareClient(const CBareClient&) = delete;
+  CBareClient& operator=(const CBareClient&) = delete;
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TSample Sample(const CBenchRig& rig, pid_t bare, Clock::time_point start, int* changes) {
   TSample s;
   s.minutes = std::chrono::duration<double>(Clock::now() - start).count() / 60.0;
   s.figures = ProcessFigures(rig.Player());
+  s.bare = ProcessFigures(bare);
   std::vector<std::string> log = rig.Install().Log();
   s.logLines = log.size();
   s.programme = Programme(log, changes);
@@ -106,7 +138,7 @@ void PrintTrend(const char* name, const char* unit, const std::vector<TSample>& 
   for (const TSample& s : samples) x.push_back(s.minutes), y.push_back(figure(s));
   const TTrend t = Fit(x, y);
   const bool beyond = t.rise > 3 * t.scatter && t.rise > 1.0;
-  std::printf("%-16s start %7.1f, end %7.1f %s; fitted rise %+6.2f, scatter %5.2f: growth beyond noise: %s\n", name,
+  std::printf("%-22s start %7.1f, end %7.1f %s; fitted rise %+6.2f, scatter %5.2f: growth beyond noise: %s\n", name,
               y.front(), y.back(), unit, t.rise, t.scatter, beyond ? "YES" : "no");
 }
 
@@ -122,24 +154,28 @@ int main(int argc, char** argv) {
   std::vector<TSample> samples;
   int changes = 0;
   bool soundAtEnd = false;
+  const fs::path scratch = BenchScratch("soak");
   try {
     CStationProcess::Options station;
     station.args = {"--clock", kClockStart};
     station.prepareData = [&](const fs::path& data) { WriteTimeTable(data, minutes, every); };
-    CBenchRig rig(BenchScratch("soak"), station);
+    CBenchRig rig(scratch, station);
     if (!rig.StartPlaying(30s)) {
       std::fprintf(stderr, "soak-bench: the player made no sound in 30 s\n");
       return 1;
     }
+    std::optional<CBareClient> bare;
+    bare.emplace(rig, scratch);
     // The recording is not needed until the end; an hour of it is large.
     rig.StopRecording();
     std::this_thread::sleep_for(kSettle);
     const Clock::time_point start = Clock::now();
     for (int minute = 0; minute <= minutes; ++minute) {
       std::this_thread::sleep_until(start + std::chrono::minutes(minute));
-      samples.push_back(Sample(rig, start, &changes));
+      samples.push_back(Sample(rig, bare->Pid(), start, &changes));
       std::fprintf(stderr, "soak-bench: minute %d of %d\n", minute, minutes);
     }
+    bare.reset();  // the sound at the end is the player's alone
     CSoundWatch& sound = rig.Record();
     soundAtEnd = sound.WaitForSound(Clock::now(), 5s) >= 0;
   } catch (const std::exception& e) {
@@ -147,15 +183,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("The player playing FM for %d minutes, the programme changing every %d minutes\n\n", minutes, every);
-  std::printf("| minute | RSS (MiB) | open files | threads | log lines | programme |\n");
-  std::printf("|-------:|----------:|-----------:|--------:|----------:|:----------|\n");
+  std::printf("| minute | RSS (MiB) | open files | threads | log lines | programme | bare: RSS (MiB) | open files | threads |\n");
+  std::printf("|-------:|----------:|-----------:|--------:|----------:|:----------|----------------:|-----------:|--------:|\n");
   for (const TSample& s : samples)
-    std::printf("| %6.1f | %9.1f | %10d | %7d | %9zu | %-9s |\n", s.minutes, s.figures.rssMiB, s.figures.openFiles,
-                s.figures.threads, s.logLines, s.programme.c_str());
+    std::printf("| %6.1f | %9.1f | %10d | %7d | %9zu | %-9s | %15.1f | %10d | %7d |\n", s.minutes, s.figures.rssMiB,
+                s.figures.openFiles, s.figures.threads, s.logLines, s.programme.c_str(), s.bare.rssMiB,
+                s.bare.openFiles, s.bare.threads);
   std::printf("\n");
   PrintTrend("resident memory", "MiB", samples, [](const TSample& s) { return s.figures.rssMiB; });
   PrintTrend("open files", "   ", samples, [](const TSample& s) { return double(s.figures.openFiles); });
   PrintTrend("threads", "   ", samples, [](const TSample& s) { return double(s.figures.threads); });
+  PrintTrend("bare: resident memory", "MiB", samples, [](const TSample& s) { return s.bare.rssMiB; });
+  PrintTrend("bare: open files", "   ", samples, [](const TSample& s) { return double(s.bare.openFiles); });
+  PrintTrend("bare: threads", "   ", samples, [](const TSample& s) { return double(s.bare.threads); });
   std::printf("programme changes seen: %d; still playing at the end: %s\n", changes, soundAtEnd ? "yes" : "NO");
   return 0;
 }

@@ -28,6 +28,8 @@ class CBenchRig {
   // none came within `limit`. The recording goes on.
   bool StartPlaying(std::chrono::milliseconds limit);
   pid_t Player() const { return player_; }
+  // What another program needs to play into the same sink.
+  std::map<std::string, std::string> Env() const { return desktop_.Env(); }
 
   // Records the sink from now on (again), read by the watch.
   CSoundWatch& Record();
