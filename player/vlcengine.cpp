@@ -38,8 +38,9 @@ CVlcEngine::~CVlcEngine() {
   if (vlc_) libvlc_release(vlc_);
 }
 
-std::string CVlcEngine::PreferHttp(const std::string& url) {
-  if (url.rfind("mms://", 0) == 0) return "mmsh://" + url.substr(6);
+std::string CVlcEngine::EngineUrl(const std::string& url) {
+  if (url.rfind("mms://", 0) == 0) return "avio://mmsh://" + url.substr(6);
+  if (url.rfind("mmsh://", 0) == 0) return "avio://" + url;
   return url;
 }
 
@@ -70,7 +71,7 @@ void CVlcEngine::Deliver(int type, unsigned generation) {
 void CVlcEngine::Open(const std::string& url) {
   if (!player_) return;
   ++generation_;
-  libvlc_media_t* media = libvlc_media_new_location(vlc_, PreferHttp(url).c_str());
+  libvlc_media_t* media = libvlc_media_new_location(vlc_, EngineUrl(url).c_str());
   if (!media) return;
   libvlc_media_player_set_media(player_, media);
   libvlc_media_release(media);

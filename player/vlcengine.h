@@ -33,9 +33,15 @@ class CVlcEngine : public QObject, public IStreamEngine {
   void SetVideoWindow(uint32_t window) override;
   bool VideoSize(unsigned* width, unsigned* height) const override;
 
-  // libVLC speaks MMS over TCP for "mms://" and waits long before it falls
-  // back; our broadcaster's streams are served over HTTP, so ask for that.
-  static std::string PreferHttp(const std::string& url);
+  // What libVLC is asked to open for a stream address. libVLC speaks MMS
+  // over TCP for "mms://" and waits long before it falls back; our
+  // broadcaster's streams are served over HTTP, so ask for that. And not
+  // through libVLC's own MMS-over-HTTP access: its blocks pass a stream cache
+  // that keeps everything read, up to 48 MiB a stream, though a live stream
+  // is never read back, so a radio left playing grew by its whole bit rate.
+  // FFmpeg's client (libVLC's "avio" access) reads through libVLC's bounded
+  // read cache instead: a few MiB, reached within minutes, then flat.
+  static std::string EngineUrl(const std::string& url);
   // libVLC's level for the player's volume 0..100.
   static int OutputLevel(int volume);
 

@@ -11,9 +11,10 @@
 // the scatter around that line: growth beyond noise is a rise larger than
 // three times the scatter and than one unit (MiB, file, thread). Beside it,
 // as the reference, a bare libVLC client plays the same stream from the same
-// station with the player's libVLC options: growth in both is libVLC's or
-// the stream's, growth in the player alone is the player's. Scratch files go
-// to bench-scratch/soak/ beside this program.
+// station, asked for as the player asks libVLC for it and with the player's
+// libVLC options: growth in both is libVLC's or the stream's, growth in the
+// player alone is the player's. Scratch files go to bench-scratch/soak/
+// beside this program.
 #include <signal.h>
 
 #include <chrono>
@@ -30,6 +31,7 @@
 #include "benchscratch.h"
 #include "processfigures.h"
 #include "runprogram.h"
+#include "vlcengine.h"
 #include "vlcinstance.h"
 
 namespace {
@@ -46,7 +48,7 @@ constexpr int kFirstCode = 1201, kCodes = 12;
 // Past start-up: the guide has loaded the first programme's files.
 constexpr auto kSettle = 30s;
 constexpr char kInfoStep[] = "TRY to download the program info file: ";
-constexpr char kFmUrl[] = "mmsh://127.0.0.1:8080/L-FM_300k";
+constexpr char kFmUrl[] = "mms://127.0.0.1:8080/L-FM_300k";
 
 struct TSample {
   double minutes = 0;
@@ -87,7 +89,7 @@ std::string Programme(const std::vector<std::string>& log, int* changes) {
 class CBareClient {
  public:
   CBareClient(const CBenchRig& rig, const fs::path& scratch) {
-    std::vector<std::string> argv{kFmUrl};
+    std::vector<std::string> argv{CVlcEngine::EngineUrl(kFmUrl)};
     for (const std::string& o : CVlcInstance::Arguments()) argv.push_back(o);
     pid_ = StartProgram(TOBRI_VLC_CLIENT, argv, scratch.string(), rig.Env());
   }

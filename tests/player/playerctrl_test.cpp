@@ -240,6 +240,27 @@ TEST_F(PlayerCtrlStationTest, StopAndTheControlsEndCallOffTheCheck) {
   }
 }
 
+// libVLC's block cache keeps every block it read, up to 48 MiB a stream,
+// though a live stream is never read back: a radio left playing grew by its
+// whole bit rate. The engine reads the stream through libVLC's read cache,
+// which stays at a few MiB.
+TEST_F(PlayerCtrlStationTest, TheLiveStreamIsNotKeptInLibVlcsBlockCache) {
+  TempDir dir;
+  const std::filesystem::path log = dir / "vlc.log";
+  {
+    CVlcEngine engine({"--aout=adummy", "--vout=dummy", "--file-logging", "--log-verbose=2",
+                       QString::fromStdString("--logfile=" + log.string())});
+    bool played = false;
+    engine.onPlaying = [&] { played = true; };
+    engine.Open(url_);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return played; }, 10000));
+    engine.Stop();
+  }
+  const std::string text = ReadFile(log);
+  EXPECT_NE(text.find("using stream_filter module \"cache_read\""), std::string::npos) << text.substr(0, 4000);
+  EXPECT_EQ(text.find("cache_block"), std::string::npos);
+}
+
 // The demo station here only answers on its stream port.
 TEST_F(PlayerCtrlTest, ABrokenStreamIsPlayedAgainAtOnceWhileItsServerAnswers) {
   tobri::test::CStationProcess station;
@@ -288,12 +309,13 @@ TEST_F(VlcEngineTest, PlaysALocalFileAndReportsARefusedStream) {
 
   engine.Open("mms://127.0.0.1:1/L-FM_300k");
   EXPECT_TRUE(ProcessEventsUntil([&] { return failed; }, 10000));
-  EXPECT_EQ(CVlcEngine::PreferHttp("mms://h:8080/x"), "mmsh://h:8080/x");
+  EXPECT_EQ(CVlcEngine::EngineUrl("mms://h:8080/x"), "avio://mmsh://h:8080/x");
+  EXPECT_EQ(CVlcEngine::EngineUrl("mmsh://h:8080/x"), "avio://mmsh://h:8080/x");
   struct {
     int volume, level;
   } levels[] = {{0, 0}, {20, 45}, {50, 71}, {100, 100}, {-5, 0}, {150, 100}};
   for (auto l : levels) EXPECT_EQ(CVlcEngine::OutputLevel(l.volume), l.level) << l.volume;
-  EXPECT_EQ(CVlcEngine::PreferHttp("mmst://h/x"), "mmst://h/x");
+  EXPECT_EQ(CVlcEngine::EngineUrl("mmst://h/x"), "mmst://h/x");
 }
 
 }  // namespace
