@@ -48,6 +48,7 @@
 #include "runprogram.h"
 #include "skinlayout.h"
 #include "stationprocess.h"
+#include "vlcengine.h"
 #include "vlcinstance.h"
 
 namespace {
@@ -174,6 +175,7 @@ class CBench {
     f.seconds = seconds_;
     f.jitterMs = kJitterMs;
     for (const std::string& o : CVlcInstance::Arguments()) f.tunedOptions += (f.tunedOptions.empty() ? "" : " ") + o;
+    f.tunedOptions += ", the stream asked for as " + TunedUrl();
     {
       station_ = StartStation({});
       f.stationStartUpMs = static_cast<double>(station_->StartUpTime().count());
@@ -183,7 +185,7 @@ class CBench {
       f.tobri = Tobri(install, "Tobri2", false);
       f.tobriStill = Tobri(install, kStillSkin, false);
       f.bare = Client({}, true, false);
-      f.bareTuned = Client(CVlcInstance::Arguments(), true, false);
+      f.bareTuned = Client(CVlcInstance::Arguments(), true, false, TunedUrl());
       f.qtFloor = Other({TOBRI_QT_VLC_CLIENT, kFmUrl});
       f.ffplay = Other({"/usr/bin/ffplay", "-nodisp", "-loglevel", "quiet", kFmUrl});
       f.newsLineShare = NewsLine();
@@ -266,8 +268,11 @@ class CBench {
   }
 
   // The bare client with `options`, pressed Stop and Play by signals.
-  TRun Client(const std::vector<std::string>& options, bool usage, bool jitter) {
-    std::vector<std::string> argv{kFmUrl};
+  // The FM stream as the player asks libVLC for it.
+  static std::string TunedUrl() { return CVlcEngine::EngineUrl(kFmUrl); }
+
+  TRun Client(const std::vector<std::string>& options, bool usage, bool jitter, const std::string& url = kFmUrl) {
+    std::vector<std::string> argv{url};
     argv.insert(argv.end(), options.begin(), options.end());
     const std::function<pid_t()> start = [&] { return StartProgram(TOBRI_VLC_CLIENT, argv, scratch_.string(), env_); };
     const std::vector<double> starts = usage ? EarlierStarts(start, End) : std::vector<double>{};
