@@ -11,7 +11,9 @@
 // grew by from the drop to that sound; its resident memory then. Then the
 // largest return-to-sound time (goal: 3 s at most), the resident memory
 // before the first drop and after the last (goal: within 5 MB) and the log
-// lines per drop. Scratch files go to bench-scratch/drops/ beside this
+// lines per drop. The first drop waits until the player's memory has
+// stopped rising: libVLC's read cache fills to its size over the first
+// minutes of a stream, and that is not what a drop costs. Scratch files go to bench-scratch/drops/ beside this
 // program.
 #include <chrono>
 #include <cstdio>
@@ -45,6 +47,9 @@ constexpr auto kSoundLimit = 60s;
 // seconds at once on connecting): a short drop may be heard only after the
 // stream is back, or not at all.
 constexpr auto kBufferLimit = 10s;
+// Memory counts as steady when it rose by less than this over a minute.
+constexpr double kSteadyRiseMiB = 0.25;
+constexpr auto kSteadyLimit = 15min;
 
 struct TDrop {
   int downSeconds = 0, upSeconds = 0;
@@ -123,6 +128,20 @@ void PrintTotals(const std::vector<TDrop>& drops, const TProcessFigures& before,
   std::printf("log lines per drop: mean %.1f, largest %zu\n", static_cast<double>(lines) / n, mostLines);
 }
 
+// Waits until the player's memory stops rising (or the limit passes);
+// the minutes waited.
+double WaitForSteadyMemory(const CBenchRig& rig) {
+  const Clock::time_point start = Clock::now();
+  double last = ProcessFigures(rig.Player()).rssMiB;
+  while (Clock::now() - start < kSteadyLimit) {
+    std::this_thread::sleep_for(1min);
+    const double now = ProcessFigures(rig.Player()).rssMiB;
+    if (now - last < kSteadyRiseMiB) break;
+    last = now;
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count() / 60.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +158,7 @@ int main(int argc, char** argv) {
   for (TDrop& d : drops) d.downSeconds = interval(random), d.upSeconds = interval(random);
 
   TProcessFigures before, after;
+  double steadyAfter = 0;
   try {
     CBenchRig rig(BenchScratch("drops"), {});
     if (!rig.StartPlaying(30s)) {
@@ -146,6 +166,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::this_thread::sleep_for(kSettle);
+    steadyAfter = WaitForSteadyMemory(rig);
     before = ProcessFigures(rig.Player());
     for (TDrop& d : drops)
       if (!RunDrop(rig, d)) {
@@ -160,6 +181,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%d drops of the FM stream under the playing player, each down and up again for 2 to 40 s (seed %u)\n\n",
               count, seed);
+  std::printf("The player's memory was steady after %.0f minutes of playing; the drops began then.\n\n", steadyAfter);
   PrintDrops(drops);
   PrintTotals(drops, before, after);
   return 0;
