@@ -47,9 +47,6 @@ constexpr auto kSoundLimit = 60s;
 // seconds at once on connecting): a short drop may be heard only after the
 // stream is back, or not at all.
 constexpr auto kBufferLimit = 10s;
-// Memory counts as steady when it rose by less than this over a minute.
-constexpr double kSteadyRiseMiB = 0.25;
-constexpr auto kSteadyLimit = 15min;
 
 struct TDrop {
   int downSeconds = 0, upSeconds = 0;
@@ -128,20 +125,6 @@ void PrintTotals(const std::vector<TDrop>& drops, const TProcessFigures& before,
   std::printf("log lines per drop: mean %.1f, largest %zu\n", static_cast<double>(lines) / n, mostLines);
 }
 
-// Waits until the player's memory stops rising (or the limit passes);
-// the minutes waited.
-double WaitForSteadyMemory(const CBenchRig& rig) {
-  const Clock::time_point start = Clock::now();
-  double last = ProcessFigures(rig.Player()).rssMiB;
-  while (Clock::now() - start < kSteadyLimit) {
-    std::this_thread::sleep_for(1min);
-    const double now = ProcessFigures(rig.Player()).rssMiB;
-    if (now - last < kSteadyRiseMiB) break;
-    last = now;
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count() / 60.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +149,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::this_thread::sleep_for(kSettle);
-    steadyAfter = WaitForSteadyMemory(rig);
+    steadyAfter = WaitForSteadyMemory(rig.Player());
     before = ProcessFigures(rig.Player());
     for (TDrop& d : drops)
       if (!RunDrop(rig, d)) {

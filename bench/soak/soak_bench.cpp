@@ -5,6 +5,8 @@
 // PROGRAMME_MINUTES (default 3): the station's clock starts at 06:00 KST and
 // its time table is rewritten to a programme every PROGRAMME_MINUTES from
 // then on, each fetched with its information and pictures when it begins.
+// The minutes are counted from when the player's memory stopped rising
+// (libVLC's read cache fills over the first minutes of a stream).
 // Prints the player's resident memory, open files and threads, its log
 // length and the programme on air every minute; then, for each figure, the
 // rise a straight line fitted through the samples makes over the run and
@@ -157,10 +159,12 @@ int main(int argc, char** argv) {
   int changes = 0;
   bool soundAtEnd = false;
   const fs::path scratch = BenchScratch("soak");
+  double steadyAfter = 0;
   try {
     CStationProcess::Options station;
     station.args = {"--clock", kClockStart};
-    station.prepareData = [&](const fs::path& data) { WriteTimeTable(data, minutes, every); };
+    // The table also covers the wait for steady memory (at most 15 minutes).
+    station.prepareData = [&](const fs::path& data) { WriteTimeTable(data, minutes + 16, every); };
     CBenchRig rig(scratch, station);
     if (!rig.StartPlaying(30s)) {
       std::fprintf(stderr, "soak-bench: the player made no sound in 30 s\n");
@@ -171,6 +175,7 @@ int main(int argc, char** argv) {
     // The recording is not needed until the end; an hour of it is large.
     rig.StopRecording();
     std::this_thread::sleep_for(kSettle);
+    steadyAfter = WaitForSteadyMemory(rig.Player());
     const Clock::time_point start = Clock::now();
     for (int minute = 0; minute <= minutes; ++minute) {
       std::this_thread::sleep_until(start + std::chrono::minutes(minute));
@@ -184,7 +189,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "soak-bench: %s\n", e.what());
     return 1;
   }
-  std::printf("The player playing FM for %d minutes, the programme changing every %d minutes\n\n", minutes, every);
+  std::printf("The player playing FM for %d minutes, the programme changing every %d minutes, from when its memory\n"
+              "was steady (after %.0f minutes of playing)\n\n",
+              minutes, every, steadyAfter);
   std::printf("| minute | RSS (MiB) | open files | threads | log lines | programme | bare: RSS (MiB) | open files | threads |\n");
   std::printf("|-------:|----------:|-----------:|--------:|----------:|:----------|----------------:|-----------:|--------:|\n");
   for (const TSample& s : samples)

@@ -1,9 +1,11 @@
 #include "processfigures.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -23,4 +25,18 @@ TProcessFigures ProcessFigures(pid_t pid) {
   std::error_code ec;
   for (fs::directory_iterator fd(proc / "fd", ec), end; !ec && fd != end; fd.increment(ec)) ++figures.openFiles;
   return figures;
+}
+
+double WaitForSteadyMemory(pid_t pid) {
+  using Clock = std::chrono::steady_clock;
+  constexpr double kSteadyRiseMiB = 0.25;
+  constexpr auto kLimit = std::chrono::minutes(15);
+  const Clock::time_point start = Clock::now();
+  for (double last = ProcessFigures(pid).rssMiB; Clock::now() - start < kLimit;) {
+    std::this_thread::sleep_for(std::chrono::minutes(1));
+    const double now = ProcessFigures(pid).rssMiB;
+    if (now - last < kSteadyRiseMiB) break;
+    last = now;
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count() / 60.0;
 }
