@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include <QMetaObject>
+#include <QTimer>
 #include <vector>
 
 namespace {
@@ -15,9 +16,15 @@ const libvlc_event_e kEvents[] = {libvlc_MediaPlayerPlaying,     libvlc_MediaPla
                                   libvlc_MediaPlayerEndReached,  libvlc_MediaPlayerAudioVolume,
                                   libvlc_MediaPlayerMuted,       libvlc_MediaPlayerUnmuted};
 
+// How often the stream's progress is looked at while it plays.
+constexpr int kProgressCheckMs = 1000;
+
 }  // namespace
 
-CVlcEngine::CVlcEngine(const QStringList& extraArguments, QObject* parent) : QObject(parent) {
+CVlcEngine::CVlcEngine(const QStringList& extraArguments, QObject* parent)
+    : QObject(parent), watchdog_(new QTimer(this)) {
+  watchdog_->setInterval(kProgressCheckMs);
+  connect(watchdog_, &QTimer::timeout, this, &CVlcEngine::CheckProgress);
   std::vector<std::string> extra;
   for (const QString& a : extraArguments) extra.push_back(a.toStdString());
   vlc_ = extra.empty() ? CVlcInstance::Take() : CVlcInstance::Make(extra);
@@ -62,9 +69,10 @@ void CVlcEngine::Deliver(int type, unsigned generation) {
   if (type == libvlc_MediaPlayerPlaying) {
     ApplyAudio();
     if (onPlaying) onPlaying();
-  } else if (onError) {
+  } else {
+    watchdog_->stop();
     // A live stream has no end: an end is a broken stream.
-    onError();
+    if (onError) onError();
   }
 }
 
@@ -76,10 +84,27 @@ void CVlcEngine::Open(const std::string& url) {
   libvlc_media_player_set_media(player_, media);
   libvlc_media_release(media);
   libvlc_media_player_play(player_);
+  lastTime_ = -1;
+  progress_.start();
+  watchdog_->start();
+}
+
+void CVlcEngine::CheckProgress() {
+  const int64_t time = libvlc_media_player_get_time(player_);
+  if (time > 0 && time != lastTime_) {
+    lastTime_ = time;
+    progress_.restart();
+    return;
+  }
+  if (progress_.elapsed() < stallMs_) return;
+  // Told once; the player control stops this stream before it tries again.
+  watchdog_->stop();
+  if (onError) onError();
 }
 
 void CVlcEngine::Stop() {
   if (!player_) return;
+  watchdog_->stop();
   ++generation_;
   libvlc_media_player_stop(player_);
 }

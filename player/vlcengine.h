@@ -2,6 +2,7 @@
 // The media engine on libVLC. libVLC reports from its own threads; every
 // notification is handed over to the engine's thread before it is told.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <atomic>
@@ -11,6 +12,7 @@
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
 struct libvlc_event_t;
+class QTimer;
 
 class CVlcEngine : public QObject, public IStreamEngine {
   Q_OBJECT
@@ -45,15 +47,28 @@ class CVlcEngine : public QObject, public IStreamEngine {
   // libVLC's level for the player's volume 0..100.
   static int OutputLevel(int volume);
 
+  // A server that takes the stream's request and never answers, or that
+  // stops sending mid-stream with the connection open, leaves libVLC
+  // waiting for ever without an error of its own. The engine reports one
+  // when the stream's time has not moved on for this long (after what was
+  // buffered has played).
+  static constexpr int kStallMs = 15000;
+  void SetStallLimit(int ms) { stallMs_ = ms; }
+
  private:
   static void OnEvent(const libvlc_event_t* event, void* self);
   void ApplyAudio();
   void KeepAudio();
   void Deliver(int type, unsigned generation);
+  void CheckProgress();
 
   libvlc_instance_t* vlc_ = nullptr;
   libvlc_media_player_t* player_ = nullptr;
   int volume_ = 50;
   bool muted_ = false;
+  QTimer* watchdog_ = nullptr;
+  QElapsedTimer progress_;  // since the stream's time last moved on
+  int64_t lastTime_ = -1;
+  int stallMs_ = kStallMs;
   std::atomic<unsigned> generation_{0};  // events of an older stream are not told
 };

@@ -1,9 +1,12 @@
 #include "playerctrl.h"
 
+#include <signal.h>
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,45 @@ TEST_F(PlayerCtrlStationTest, TheLiveStreamIsNotKeptInLibVlcsBlockCache) {
   const std::string text = ReadFile(log);
   EXPECT_NE(text.find("using stream_filter module \"cache_read\""), std::string::npos) << text.substr(0, 4000);
   EXPECT_EQ(text.find("cache_block"), std::string::npos);
+}
+
+// A stream whose time stands still, because its server took the request and
+// never answered or hung mid-stream with the connection open, is reported as
+// an error once what was buffered has played; a stream that plays is not.
+TEST_F(PlayerCtrlStationTest, AStreamThatStandsStillIsReportedAsAnError) {
+  // The stream's time reads 0 for its first seconds after the station starts.
+  constexpr int kStallMs = 4000;
+  tobri::test::CStationProcess::Options silent;
+  silent.args = {"--slow", "/L-FM_300k"};
+  tobri::test::CStationProcess slow(silent);
+  const struct {
+    const char* name;
+    std::string url;
+    bool hang;  // the station stops (SIGSTOP) once the stream plays
+    bool error;
+  } cases[] = {
+      {"never answered", "mms://" + slow.StreamHost() + "/L-FM_300k", false, true},
+      {"playing", url_, false, false},
+      {"hung mid-stream", url_, true, true},
+  };
+  for (const auto& c : cases) {
+    CVlcEngine engine({"--aout=adummy", "--vout=dummy"});
+    engine.SetStallLimit(kStallMs);
+    bool played = false, failed = false;
+    engine.onPlaying = [&] { played = true; };
+    engine.onError = [&] { failed = true; };
+    engine.Open(c.url);
+    if (c.url == url_) ASSERT_TRUE(ProcessEventsUntil([&] { return played; }, 10000)) << c.name;
+    // The station goes on again whatever happens below.
+    std::unique_ptr<void, std::function<void(void*)>> resume(nullptr, [](void*) {});
+    if (c.hang) {
+      ASSERT_EQ(kill(station_.Pid(), SIGSTOP), 0);
+      resume = {this, [this](void*) { kill(station_.Pid(), SIGCONT); }};
+    }
+    ProcessEventsUntil([&] { return failed; }, c.error ? 30000 : 3 * kStallMs);
+    EXPECT_EQ(failed, c.error) << c.name;
+    engine.Stop();
+  }
 }
 
 // The demo station here only answers on its stream port.
