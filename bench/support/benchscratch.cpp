@@ -14,5 +14,6 @@ fs::path BenchScratch(const std::string& name) {
     const char* folder;
   } homes[] = {{"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}};
   for (const auto& home : homes) setenv(home.variable, (scratch / home.folder).c_str(), 1);
+  fs::current_path(scratch);
   return scratch;
 }
