@@ -13,8 +13,8 @@
 // before the first drop and after the last (goal: within 5 MB) and the log
 // lines per drop. The first drop waits until the player's memory has
 // stopped rising: libVLC's read cache fills to its size over the first
-// minutes of a stream, and that is not what a drop costs. Scratch files go to bench-scratch/drops/ beside this
-// program.
+// minutes of a stream, and that is not what a drop costs. Scratch files go
+// to bench-scratch/drops/ beside this program.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

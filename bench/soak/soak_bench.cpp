@@ -170,8 +170,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "soak-bench: the player made no sound in 30 s\n");
       return 1;
     }
-    std::optional<CBareClient> bare;
-    bare.emplace(rig, scratch);
+    std::optional<CBareClient> bare(std::in_place, rig, scratch);
     // The recording is not needed until the end; an hour of it is large.
     rig.StopRecording();
     std::this_thread::sleep_for(kSettle);

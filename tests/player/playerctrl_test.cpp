@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <filesystem>
 #include <functional>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -291,13 +290,9 @@ TEST_F(PlayerCtrlStationTest, AStreamThatStandsStillIsReportedAsAnError) {
     engine.onError = [&] { failed = true; };
     engine.Open(c.url);
     if (c.url == url_) ASSERT_TRUE(ProcessEventsUntil([&] { return played; }, 10000)) << c.name;
-    // The station goes on again whatever happens below.
-    std::unique_ptr<void, std::function<void(void*)>> resume(nullptr, [](void*) {});
-    if (c.hang) {
-      ASSERT_EQ(kill(station_.Pid(), SIGSTOP), 0);
-      resume = {this, [this](void*) { kill(station_.Pid(), SIGCONT); }};
-    }
+    if (c.hang) ASSERT_EQ(kill(station_.Pid(), SIGSTOP), 0);
     ProcessEventsUntil([&] { return failed; }, c.error ? 30000 : 3 * kStallMs);
+    if (c.hang) kill(station_.Pid(), SIGCONT);
     EXPECT_EQ(failed, c.error) << c.name;
     engine.Stop();
   }
