@@ -74,12 +74,10 @@ struct TableCase {
   const char* name;
   int hour, minute;
   const char* code;
-};
-
-class TimeTableChoice : public ::testing::TestWithParam<TableCase> {
- public:
   friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 };
+
+class TimeTableChoice : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(TimeTableChoice, PicksTheProgrammeOnAir) {
   CTimeTable table;
@@ -158,12 +156,10 @@ TEST(BroadcastClock, DayRunsFromFiveToTwentyEightFiftyNine) {
 struct DateCase {
   const char* header;
   int expected[9];  // sec, min, hour, mday, mon, years since 1900, wday, yday, dst
-};
-
-class DateShift : public ::testing::TestWithParam<DateCase> {
- public:
   friend void PrintTo(const DateCase& c, std::ostream* os) { *os << c.header; }
 };
+
+class DateShift : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateShift, NineHoursAheadAcrossDayMonthAndYear) {
   CServerTime t;

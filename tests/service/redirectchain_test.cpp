@@ -10,6 +10,7 @@ namespace {
 struct HopCase {
   const char* location;
   const char* next;  // empty: the chain ends
+  friend void PrintTo(const HopCase& c, std::ostream* os) { *os << c.location; }
 };
 
 class RedirectHops : public ::testing::TestWithParam<HopCase> {};

@@ -122,6 +122,9 @@ TEST_F(SkinDialogTest, ToolTipsWakeUpAfterEightyMilliseconds) {
 struct TClampCase {
   int x, y, width, height;
   int expectedX, expectedY;  // -1: screen size minus the window's
+  friend void PrintTo(const TClampCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+  }
 };
 
 class ClampToScreenCases : public SkinDialogTest, public ::testing::WithParamInterface<TClampCase> {};
