@@ -22,6 +22,7 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   if [[ -n "${pulse_started:-}" ]]; then pulseaudio --kill 2>/dev/null || true; fi
+  if [[ -n "${runtime:-}" ]]; then rm -rf "$runtime"; fi
 }
 trap cleanup EXIT
 
@@ -35,8 +36,8 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 # Headless: a private X server and sound server.
-export XDG_RUNTIME_DIR
-XDG_RUNTIME_DIR=$(mktemp -d)
+runtime=$(mktemp -d)
+export XDG_RUNTIME_DIR=$runtime
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
@@ -63,7 +64,8 @@ if [[ -n "$window" ]]; then
   xdotool mousemove $((X + WIDTH / 3)) $((Y + HEIGHT * 2 / 5)) click 1
   xdotool type demo
   xdotool key Tab
-  xdotool type demo1234
+  # Through standard input: a command line is readable by every user.
+  printf %s demo1234 | xdotool type --file -
   xdotool key Return
 fi
 

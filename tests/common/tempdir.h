@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under the test's working folder, removed at the end.
+// A fresh folder (0700) under the test's working folder, or under `base`,
+// removed at the end.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,8 +9,8 @@
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::current_path() / "tmp-XXXXXX").string();
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::current_path()) {
+    std::string pattern = (base / "tmp-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
   }

@@ -17,15 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "chromiumbrowser.h"
 #include "desktop.h"
 #include "files.h"
 #include "playerinstall.h"
 #include "playertestbase.h"
-#include "processes.h"
 #include "runprogram.h"
 #include "skinlayout.h"
 #include "stationprocess.h"
-#include "tempdir.h"
 
 namespace tobri::test {
 namespace {
@@ -43,7 +42,7 @@ bool IsKey(QRgb pixel) { return (pixel & 0xFFFFFF) == 0x0000FF; }
 class CharacterEndToEnd : public ::testing::Test, protected CPlayerTestBase {
  protected:
   void SetUp() override {
-    if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+    if (!CChromiumBrowser::Installed()) GTEST_SKIP() << "chromium is not installed";
     CStationProcess::Options o;
     o.streamPort = 8080;
     // The event keeps the character on from the first second.
@@ -52,14 +51,7 @@ class CharacterEndToEnd : public ::testing::Test, protected CPlayerTestBase {
     };
     SetUpPlayer(o);
   }
-  void TearDown() override { StopBrowser(); }
-
-  // The browser was started by the player, not by the test: found by its profile.
-  void StopBrowser() const {
-    for (pid_t pid : ProcessesWith(profile_)) kill(pid, SIGTERM);
-    for (auto deadline = Clock::now() + 5s; Clock::now() < deadline && !ProcessesWith(profile_).empty();)
-      std::this_thread::sleep_for(100ms);
-  }
+  void TearDown() override { browser_.Stop(); }
 
   // Where a figure bitmap shows whole on the screen, its top-left corner
   // anywhere in the character's area; every place found.
@@ -88,16 +80,11 @@ class CharacterEndToEnd : public ::testing::Test, protected CPlayerTestBase {
   }
   bool BrowserStarted(std::chrono::milliseconds limit) const {
     for (auto deadline = Clock::now() + limit; Clock::now() < deadline; std::this_thread::sleep_for(100ms))
-      if (!ProcessesWith(profile_).empty()) return true;
+      if (!browser_.Processes().empty()) return true;
     return false;
   }
 
-  TempDir profileDir_;
-  std::string profile_ = (profileDir_ / "chromium-profile").string();
-  // As root Chromium runs only without its sandbox.
-  ScopedEnv browser_{"BROWSER", "/usr/bin/chromium --no-sandbox --user-data-dir=" + profile_ +
-                                    " --no-first-run --no-default-browser-check --disable-gpu"
-                                    " --password-store=basic --disable-features=Translate %s"};
+  CChromiumBrowser browser_;
 };
 
 TEST_F(CharacterEndToEnd, ClickingTheFigurePlaysTheClickAndPostsTheMemberToTheEventPage) {
@@ -135,7 +122,7 @@ TEST_F(CharacterEndToEnd, ClickingTheFigurePlaysTheClickAndPostsTheMemberToTheEv
   EXPECT_TRUE(desktop_->Record(700ms, kFm).HasTone()) << "the radio plays on";
 
   // Without a window manager the browser's window lies over the player's.
-  StopBrowser();
+  browser_.Stop();
   Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
   ExpectCleanEnd();
 }

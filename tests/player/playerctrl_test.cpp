@@ -289,8 +289,12 @@ TEST_F(PlayerCtrlStationTest, AStreamThatStandsStillIsReportedAsAnError) {
     engine.onPlaying = [&] { played = true; };
     engine.onError = [&] { failed = true; };
     engine.Open(c.url);
-    if (c.url == url_) ASSERT_TRUE(ProcessEventsUntil([&] { return played; }, 10000)) << c.name;
-    if (c.hang) ASSERT_EQ(kill(station_.Pid(), SIGSTOP), 0);
+    if (c.url == url_) {
+      ASSERT_TRUE(ProcessEventsUntil([&] { return played; }, 10000)) << c.name;
+    }
+    if (c.hang) {
+      ASSERT_EQ(kill(station_.Pid(), SIGSTOP), 0);
+    }
     ProcessEventsUntil([&] { return failed; }, c.error ? 30000 : 3 * kStallMs);
     if (c.hang) kill(station_.Pid(), SIGCONT);
     EXPECT_EQ(failed, c.error) << c.name;

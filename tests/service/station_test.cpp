@@ -21,12 +21,12 @@
 
 #include "activitylog.h"
 #include "browserhandoff.h"
+#include "chromiumbrowser.h"
 #include "files.h"
 #include "globals.h"
 #include "messageevent.h"
 #include "messages.h"
 #include "programguide.h"
-#include "processes.h"
 #include "programmedata.h"
 #include "serviceclient.h"
 #include "stationtesting.h"
@@ -430,17 +430,12 @@ namespace {
 
 // Debian's Chromium on the test's own X server, as the user's browser.
 TEST(StationHandOff, RealBrowserArrivesSignedIn) {
-  if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+  if (!CChromiumBrowser::Installed()) GTEST_SKIP() << "chromium is not installed";
   EnsureQtApp();
   XServer x;
   ASSERT_TRUE(x.Running());
   ScopedEnv display("DISPLAY", x.Display());
-  TempDir dir;
-  const std::string profile = (dir / "chromium-profile").string();
-  // As root Chromium runs only without its sandbox.
-  ScopedEnv browser("BROWSER", "/usr/bin/chromium --no-sandbox --user-data-dir=" + profile +
-                                   " --no-first-run --no-default-browser-check --disable-gpu"
-                                   " --password-store=basic --disable-features=Translate %s");
+  CChromiumBrowser browser;
   const std::string wanted = "http://" + g_station->SignOnHost() + "/Schedule/Schedule_List.asp?category=004";
 
   QElapsedTimer elapsed;
@@ -448,13 +443,13 @@ TEST(StationHandOff, RealBrowserArrivesSignedIn) {
   CActivityLog::OpenSiteLoggedIn(nullptr, wanted.c_str(), "demo", "demo1234");
   qint64 waited = elapsed.elapsed();
   bool signedIn = SpinUntil([] { return CX11WindowList::AnyTitleContains("signed in as demo"); }, 30000);
-  std::vector<pid_t> browsers = ProcessesWith(profile);
+  std::vector<pid_t> browsers = browser.Processes();
   for (pid_t pid : browsers) {
     std::string cmdline = ReadFile(fs::path("/proc") / std::to_string(pid) / "cmdline");
     for (const char* form : {"demo1234", "%64%65%6D%6F%31", "64656D6F31"})
       EXPECT_EQ(cmdline.find(form), std::string::npos) << form;
   }
-  for (pid_t pid : browsers) kill(pid, SIGTERM);
+  browser.Stop();
 
   EXPECT_FALSE(browsers.empty());
   EXPECT_LT(waited, CBrowserHandOff::kSignOnWaitMs) << "the browser's window with the return page was found";
