@@ -9,6 +9,7 @@
 #include "builtpackage.h"
 #include "desktop.h"
 #include "layout.h"
+#include "tempdir.h"
 
 namespace tobri::test {
 namespace {
@@ -24,6 +25,9 @@ std::string Field(const std::string& name) {
 TEST(Package, LintianReportsNoErrors) {
   fs::path deb = BuiltPackage();
   ASSERT_FALSE(deb.empty());
+  // Lintian leaves a cache file in its TMPDIR behind.
+  TempDir scratch;
+  ScopedEnv tmp("TMPDIR", scratch.str());
   TCaptured lint = Capture({"lintian", "--fail-on", "error", deb.string()});
   EXPECT_EQ(lint.code, 0) << lint.out;
   std::istringstream lines(lint.out);
