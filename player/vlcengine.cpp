@@ -1,5 +1,6 @@
 #include "vlcengine.h"
 
+#include "alsamessages.h"
 #include "vlcinstance.h"
 
 #include <vlc/vlc.h>
@@ -31,6 +32,7 @@ CVlcEngine::CVlcEngine(const QStringList& extraArguments, QObject* parent)
   if (!vlc_) return;
   player_ = libvlc_media_player_new(vlc_);
   if (!player_) return;
+  CAlsaMessages::Silence();
   libvlc_event_manager_t* events = libvlc_media_player_event_manager(player_);
   for (libvlc_event_e type : kEvents) libvlc_event_attach(events, type, &CVlcEngine::OnEvent, this);
 }
