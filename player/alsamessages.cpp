@@ -12,13 +12,12 @@ void Drop(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-// Looked up at run time rather than linked: the player does not need ALSA
-// when libVLC plays through the sound server.
+// Looked up at run time rather than linked: the player itself has no use
+// for ALSA. Never closed, so that the handler stays.
 bool CAlsaMessages::Silence() {
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
   if (!alsa) return false;
   auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
   if (set) set(&Drop);
-  dlclose(alsa);
   return set != nullptr;
 }

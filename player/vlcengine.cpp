@@ -6,6 +6,8 @@
 #include <vlc/vlc.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include <QMetaObject>
 #include <QTimer>
@@ -28,11 +30,12 @@ CVlcEngine::CVlcEngine(const QStringList& extraArguments, QObject* parent)
   connect(watchdog_, &QTimer::timeout, this, &CVlcEngine::CheckProgress);
   std::vector<std::string> extra;
   for (const QString& a : extraArguments) extra.push_back(a.toStdString());
+  CAlsaMessages::Silence();
   vlc_ = extra.empty() ? CVlcInstance::Take() : CVlcInstance::Make(extra);
   if (!vlc_) return;
   player_ = libvlc_media_player_new(vlc_);
   if (!player_) return;
-  CAlsaMessages::Silence();
+  libvlc_log_set(vlc_, &CVlcEngine::OnLog, this);
   libvlc_event_manager_t* events = libvlc_media_player_event_manager(player_);
   for (libvlc_event_e type : kEvents) libvlc_event_attach(events, type, &CVlcEngine::OnEvent, this);
 }
@@ -43,8 +46,31 @@ CVlcEngine::~CVlcEngine() {
     for (libvlc_event_e type : kEvents) libvlc_event_detach(events, type, &CVlcEngine::OnEvent, this);
     libvlc_media_player_stop(player_);
     libvlc_media_player_release(player_);
+    libvlc_log_unset(vlc_);
   }
   if (vlc_) libvlc_release(vlc_);
+}
+
+// Runs on libVLC's threads.
+void CVlcEngine::OnLog(void* self, int level, const vlc_log_t* context, const char* format, va_list args) {
+  auto* engine = static_cast<CVlcEngine*>(self);
+  if (level == LIBVLC_ERROR) {
+    const char* type = nullptr;
+    const char* header = nullptr;
+    uintptr_t id = 0;
+    libvlc_log_get_object(context, &type, &header, &id);
+    if (type && std::strcmp(type, "audio output") == 0) ++engine->outputErrors_;
+  }
+  std::lock_guard lock(engine->sinkLock_);
+  if (!engine->sink_) return;
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  engine->sink_(text);
+}
+
+void CVlcEngine::SetMessageSink(std::function<void(const std::string&)> sink) {
+  std::lock_guard lock(sinkLock_);
+  sink_ = std::move(sink);
 }
 
 std::string CVlcEngine::EngineUrl(const std::string& url) {
@@ -88,10 +114,24 @@ void CVlcEngine::Open(const std::string& url) {
   libvlc_media_player_play(player_);
   lastTime_ = -1;
   progress_.start();
+  outputWatch_.Start(outputErrors_.load());
   watchdog_->start();
 }
 
+// The same stream from the start, with a new sound output, without telling
+// anybody: the stream itself is fine.
+void CVlcEngine::StartAnew() {
+  libvlc_media_player_stop(player_);
+  libvlc_media_player_play(player_);
+  lastTime_ = -1;
+  progress_.restart();
+}
+
 void CVlcEngine::CheckProgress() {
+  if (outputWatch_.Check(outputErrors_.load())) {
+    StartAnew();
+    return;
+  }
   const int64_t time = libvlc_media_player_get_time(player_);
   if (time > 0 && time != lastTime_) {
     lastTime_ = time;

@@ -6,12 +6,18 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <cstdarg>
+#include <functional>
+#include <mutex>
+#include <string>
 
+#include "outputwatch.h"
 #include "streamengine.h"
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
 struct libvlc_event_t;
+struct vlc_log_t;
 class QTimer;
 
 class CVlcEngine : public QObject, public IStreamEngine {
@@ -55,8 +61,18 @@ class CVlcEngine : public QObject, public IStreamEngine {
   static constexpr int kStallMs = 15000;
   void SetStallLimit(int ms) { stallMs_ = ms; }
 
+  // Errors libVLC's sound output has reported so far; the engine starts the
+  // stream anew when they go on (COutputWatch).
+  int OutputErrors() const { return outputErrors_.load(); }
+
+  // Every message of libVLC's, as text, on libVLC's threads (to see what it
+  // chose); empty: none. Not called once this returns.
+  void SetMessageSink(std::function<void(const std::string&)> sink);
+
  private:
   static void OnEvent(const libvlc_event_t* event, void* self);
+  static void OnLog(void* self, int level, const vlc_log_t* context, const char* format, va_list args);
+  void StartAnew();
   void ApplyAudio();
   void KeepAudio();
   void Deliver(int type, unsigned generation);
@@ -71,4 +87,8 @@ class CVlcEngine : public QObject, public IStreamEngine {
   int64_t lastTime_ = -1;
   int stallMs_ = kStallMs;
   std::atomic<unsigned> generation_{0};  // events of an older stream are not told
+  std::atomic<int> outputErrors_{0};
+  COutputWatch outputWatch_;
+  std::mutex sinkLock_;
+  std::function<void(const std::string&)> sink_;
 };

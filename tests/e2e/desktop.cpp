@@ -110,6 +110,11 @@ void CDesktop::StartPulse() {
   throw std::runtime_error("PulseAudio did not start (see pulseaudio.log)");
 }
 
+void CDesktop::RestartPulse() {
+  StopChild(pulse_);
+  StartPulse();
+}
+
 void CDesktop::StartTray() {
   tray_ = StartProgram("/usr/bin/trayer",
                        {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "64", "--heighttype",

@@ -59,6 +59,9 @@ class CDesktop {
 
   // A notification area (trayer) for programs that want a tray icon.
   void StartTray();
+  // The sound server ends, as when a session's sound restarts, and a new
+  // one takes its place.
+  void RestartPulse();
 
   std::vector<TWindow> Windows(pid_t pid) const;
   // The first visible top-level window of `pid` that is width x height.

@@ -207,5 +207,19 @@ TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheStreamComesBack) {
   EXPECT_LT(install_->Log().size() - linesBefore, 60u);
 }
 
+// A new sound server is taken up by a new start of the stream only: the
+// engine notices the old one's end through libVLC's output errors and starts
+// the stream anew by itself, with nothing for the log (the stream is fine).
+TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheSoundServerRestarts) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  int playsBefore = install_->CountLog("TRY to play.");
+
+  desktop_->RestartPulse();
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 15s).HasTone()) << "the sound did not come back";
+  EXPECT_TRUE(desktop_->Record(700ms, kFm).HasTone());
+  EXPECT_EQ(install_->CountLog("TRY to play."), playsBefore);
+}
+
 }  // namespace
 }  // namespace tobri::test

@@ -1,7 +1,6 @@
 // The engine where no sound server answers and libVLC falls back to ALSA:
 // ALSA's library would print its failures to standard error for every
 // block libVLC decodes.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,21 +34,11 @@ class CStderrToFile {
   int saved_;
 };
 
-bool AlsaLoaded() {
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
-  if (alsa) dlclose(alsa);
-  return alsa != nullptr;
-}
-
-// How many lines of the file at `path` hold `text` (at their start only,
-// with `atStart`).
-int CountLines(const std::string& path, const std::string& text, bool atStart) {
+// How many lines of the file at `path` begin with `start`.
+int CountLines(const std::string& path, const std::string& start) {
   std::ifstream in(path);
   int count = 0;
-  for (std::string line; std::getline(in, line);) {
-    size_t at = line.find(text);
-    count += atStart ? at == 0 : at != std::string::npos;
-  }
+  for (std::string line; std::getline(in, line);) count += line.rfind(start, 0) == 0;
   return count;
 }
 
@@ -61,19 +50,18 @@ TEST(AlsaMessages, WithoutASoundServerThePlayingEngineWritesNoAlsaLines) {
   // output fails and its ALSA output is taken instead.
   ScopedEnv pulse("PULSE_SERVER", "unix:" + (dir / "no-server").string());
   const std::string errors = (dir / "stderr.txt").string();
-  const std::string failed = "failed to create audio output";
-  bool alsa = false;
+  constexpr int kAttempts = 10;
+  int attempts = 0;
   {
     CStderrToFile redirect(errors);
-    // libVLC's own errors on, to see it try its sound output again and again.
-    CVlcEngine engine({"--vout=dummy", "--no-quiet", "--verbose=0"});
+    CVlcEngine engine({"--vout=dummy"});
     engine.Open("mms://" + station.StreamHost() + "/L-FM_300k");
-    ProcessEventsUntil([&] { return CountLines(errors, failed, false) >= 10; }, 15000);
-    alsa = AlsaLoaded();
+    // libVLC tries its sound output again with every decoded block.
+    ProcessEventsUntil([&] { return engine.OutputErrors() >= kAttempts; }, 15000);
+    attempts = engine.OutputErrors();
   }
-  if (!alsa || CountLines(errors, failed, false) < 10)
-    GTEST_SKIP() << "libVLC did not fall back to an ALSA output that fails here";
-  EXPECT_EQ(CountLines(errors, "ALSA lib ", true), 0);
+  if (attempts < kAttempts) GTEST_SKIP() << "the sound output did not fail here (a sound card answers)";
+  EXPECT_EQ(CountLines(errors, "ALSA lib "), 0);
 }
 
 }  // namespace

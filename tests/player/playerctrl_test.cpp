@@ -247,18 +247,17 @@ TEST_F(PlayerCtrlStationTest, StopAndTheControlsEndCallOffTheCheck) {
 // whole bit rate. The engine reads the stream through libVLC's read cache,
 // which stays at a few MiB.
 TEST_F(PlayerCtrlStationTest, TheLiveStreamIsNotKeptInLibVlcsBlockCache) {
-  TempDir dir;
-  const std::filesystem::path log = dir / "vlc.log";
+  std::string text;
   {
-    CVlcEngine engine({"--aout=adummy", "--vout=dummy", "--file-logging", "--log-verbose=2",
-                       QString::fromStdString("--logfile=" + log.string())});
+    CVlcEngine engine({"--aout=adummy", "--vout=dummy"});
+    engine.SetMessageSink([&](const std::string& message) { text += message + "\n"; });
     bool played = false;
     engine.onPlaying = [&] { played = true; };
     engine.Open(url_);
     ASSERT_TRUE(ProcessEventsUntil([&] { return played; }, 10000));
     engine.Stop();
+    engine.SetMessageSink({});
   }
-  const std::string text = ReadFile(log);
   EXPECT_NE(text.find("using stream_filter module \"cache_read\""), std::string::npos) << text.substr(0, 4000);
   EXPECT_EQ(text.find("cache_block"), std::string::npos);
 }
