@@ -221,5 +221,19 @@ TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheSoundServerRestarts) {
   EXPECT_EQ(install_->CountLog("TRY to play."), playsBefore);
 }
 
+// The new start makes a new output, which libVLC starts unmuted: a muted
+// player must not be heard through it, not even for a moment.
+TEST_F(PlayerEndToEnd, AMutedPlayerStaysSilentThroughASoundServerRestart) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  ClickMainButton("[MAIN_MUTE]", "main_btn_mute_up.bmp");
+  ASSERT_TRUE(desktop_->WaitForSilence(3s).Silent());
+
+  desktop_->RestartPulse();
+  for (int piece = 0; piece < 12; ++piece) EXPECT_TRUE(desktop_->Record(500ms, kFm).Silent()) << "piece " << piece;
+  ClickMainButton("[MAIN_MUTE]", "main_btn_mute_up.bmp");
+  EXPECT_TRUE(desktop_->WaitForTone(kFm, 5s).HasTone()) << "heard again once mute is off";
+}
+
 }  // namespace
 }  // namespace tobri::test
