@@ -8,10 +8,10 @@
 
 class CAlsaMessages {
  public:
-  // Drops ALSA's messages for the rest of the process; false when ALSA's
-  // library is not there. The library is loaded here and kept: libVLC loads
-  // it only when it falls back to ALSA, which can happen at any start of a
-  // stream (a sound server that went away), and its handler must be in
-  // place before that.
+  // Drops ALSA's messages for the rest of the process (the first call does
+  // it, later ones tell the outcome); false when ALSA's library is not
+  // there. The library is loaded here and kept: libVLC loads it only when
+  // it falls back to ALSA, which can happen at any start of a stream (a
+  // sound server that went away), and the handler must be in place first.
   static bool Silence();
 };

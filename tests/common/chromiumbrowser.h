@@ -21,7 +21,6 @@ class CChromiumBrowser {
  public:
   static bool Installed() { return std::filesystem::exists(kPath); }
 
-  const std::string& Profile() const { return profile_; }
   std::vector<pid_t> Processes() const { return ProcessesWith(profile_); }
 
   // SIGTERM to each of its processes, then up to 5 s for them to end.
