@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,19 +94,64 @@ int ReadAll(const std::string& path, std::string* text) {
   return error;
 }
 
-// The temporary files of writers killed before their rename. Every
-// temporary file is made and renamed under the lock, so whoever holds it
-// owns every one there is; without this each killed writer would leave one
-// behind for good.
-void RemoveLeftTemporaries() {
-  const std::string folder = Folder();
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name.starts_with("HKCU.reg") && name.find(".tmp.") != std::string_view::npos)
-      unlinkat(dirfd(dir), entry->d_name, 0);
+// The folder part of a path, without its last "/".
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// What a link holds, as it is written; empty when `path` is no link.
+std::string ReadLink(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), target, sizeof target);
+  return n > 0 && n < static_cast<ssize_t>(sizeof target) ? std::string(target, static_cast<size_t>(n))
+                                                          : std::string();
+}
+
+// Links followed before the store's name is given up as a loop; the
+// kernel's own limit.
+constexpr int kMaxLinkHops = 40;
+
+// The file whose bytes are the store. Dotfile managers keep HKCU.reg as a
+// link into a folder of their own: a new file renamed onto the link's name
+// would cut it off, so the store is replaced where the link leads, and the
+// link stays. A relative link is read from the link's own folder, as the
+// kernel reads it. A link that ends in anything but a file or nothing (a
+// folder, a device such as /dev/null to keep nothing, a loop) leads to
+// something that is not ours to move aside or replace: empty then.
+std::string WrittenPath(const std::string& store) {
+  std::string path = store;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? path : std::string();
+    if (!S_ISLNK(st.st_mode)) return hop == 0 || S_ISREG(st.st_mode) ? path : std::string();
+    const std::string target = ReadLink(path);
+    if (target.empty()) return std::string();
+    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
   }
+  return std::string();
+}
+
+// Whether `name` is a temporary file made for the store named `base`: the
+// new file (base.tmp.PID) or the damaged copy on its way (base.damaged.tmp.PID).
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  if (!name.starts_with(base)) return false;
+  name.remove_prefix(base.size());
+  for (std::string_view middle : {".tmp.", ".damaged.tmp."}) {
+    if (!name.starts_with(middle)) continue;
+    std::string_view pid = name.substr(middle.size());
+    return !pid.empty() && pid.find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  return false;
+}
+
+// The temporary files of writers killed before their rename, beside the
+// store file at `path`. Every temporary file is made and renamed under the
+// lock, so whoever holds it owns every one there is; without this each
+// killed writer would leave one behind for good.
+void RemoveLeftTemporaries(const std::string& path) {
+  const std::string base = path.substr(path.rfind('/') + 1);
+  DIR* dir = opendir(FolderOf(path).c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir))
+    if (IsTemporaryOf(entry->d_name, base)) unlinkat(dirfd(dir), entry->d_name, 0);
   closedir(dir);
 }
 
@@ -122,7 +168,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 bool ReplaceFile(const std::string& path, const std::string& text) {
   std::string temp = path + ".tmp." + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
@@ -131,7 +177,7 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
     unlink(temp.c_str());
     return false;
   }
-  int dir = open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
@@ -145,10 +191,10 @@ struct TFound {
   bool unread = false;  // its bytes could not be read at all
 };
 
-TFound ReadDocument(CRegDocument* doc) {
+TFound ReadDocument(const std::string& path, CRegDocument* doc) {
   TFound found;
   std::string text;
-  int error = ReadAll(CRegStore::FilePath(), &text);
+  int error = ReadAll(path, &text);
   found.unread = error != 0 && error != ENOENT;
   if (error == EFBIG)
     found.damage = "larger than a settings file";
@@ -178,15 +224,22 @@ bool PutAside(const std::string& path, const std::string& kept) {
   return rename(path.c_str(), kept.c_str()) == 0;
 }
 
+// The copy holds the member's ID and password as the store does: it is the
+// user's alone, whatever mode the damaged file had. Its mode is set without
+// following a link: a link's target is a file of someone else's choosing,
+// and a chmod through it would open up or close off that file instead.
+void MakePrivate(const std::string& kept) {
+  struct stat st {};
+  if (lstat(kept.c_str(), &st) == 0)
+    fchmodat(AT_FDCWD, kept.c_str(), S_ISDIR(st.st_mode) ? 0700 : 0600, AT_SYMLINK_NOFOLLOW);
+}
+
 // A file that cannot be read is never replaced before it is kept beside it,
 // and never without a word: settings lost silently are the worst outcome.
-bool KeepDamaged(const std::string& why) {
-  const std::string path = CRegStore::FilePath(), kept = path + ".damaged";
+bool KeepDamaged(const std::string& path, const std::string& why) {
+  const std::string kept = path + ".damaged";
   if (PutAside(path, kept)) {
-    // The copy holds the member's ID and password as the store does: it is
-    // the user's alone, whatever mode the damaged file had.
-    struct stat st {};
-    if (lstat(kept.c_str(), &st) == 0) chmod(kept.c_str(), S_ISDIR(st.st_mode) ? 0700 : 0600);
+    MakePrivate(kept);
     std::fprintf(stderr, "Prefex: settings file %s cannot be read (%s); it is kept as %s and replaced\n",
                  path.c_str(), why.c_str(), kept.c_str());
     return true;
@@ -204,18 +257,25 @@ std::string CRegStore::FilePath() {
 }
 
 // Readers take no lock: the file is only ever replaced whole by rename.
-bool CRegStore::Read(CRegDocument* doc) { return !ReadDocument(doc).unread; }
+bool CRegStore::Read(CRegDocument* doc) { return !ReadDocument(FilePath(), doc).unread; }
 
 bool CRegStore::Update(const std::function<bool(CRegDocument&)>& change) {
   FileLock lock;
   if (!lock.Held()) return false;
-  RemoveLeftTemporaries();
+  const std::string store = FilePath(), path = WrittenPath(store);
+  if (path.empty()) {
+    std::fprintf(stderr, "Prefex: settings file %s is a link to something other than a file; nothing is written\n",
+                 store.c_str());
+    return false;
+  }
+  RemoveLeftTemporaries(store);
+  if (path != store) RemoveLeftTemporaries(path);
   CRegDocument doc;
-  TFound found = ReadDocument(&doc);
+  TFound found = ReadDocument(path, &doc);
   if (!change(doc)) return false;
   if (!found.damage.empty()) {
-    if (!KeepDamaged(found.damage)) return false;
+    if (!KeepDamaged(path, found.damage)) return false;
     doc.DropUnknownLines();
   }
-  return ReplaceFile(FilePath(), doc.Serialize());
+  return ReplaceFile(path, doc.Serialize());
 }

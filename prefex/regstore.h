@@ -6,7 +6,9 @@
 // A file that cannot be read as settings (unreadable, too large, binary, cut
 // short) is kept as HKCU.reg.damaged, with a line on standard error, before
 // the first change replaces it; lines a hand edit added and the reader does
-// not understand are written back as they were.
+// not understand are written back as they were. When HKCU.reg is a link (a
+// dotfile manager's), changes replace the file it leads to, beside it in
+// that file's folder, and the link stays as it is.
 
 #include <functional>
 #include <string>
