@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,32 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// "/2026-12-08-05-09-07": the moment a log was made, the start of its name.
+std::string NameStem(const std::tm& t) {
+  char stem[32];
+  std::snprintf(stem, sizeof stem, "/%.4d-%.2d-%.2d-%.2d-%.2d-%.2d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return stem;
+}
+
+// Creates the log named `stem` + ".log", never opening one that exists.
+// Two starts within one second share the time in their names: the later one
+// takes the next free "-2", "-3"... rather than emptying the earlier one's
+// file. After the clean-up the folder holds at most kMaxFiles logs, so one
+// of the first kMaxFiles + 1 names is free. Empty when none could be made.
+std::string CreateFresh(const std::string& stem) {
+  for (int n = 1; n <= CActivityLog::kMaxFiles + 1; ++n) {
+    std::string path = stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".log";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return path;
+    }
+    if (errno != EEXIST) break;
+  }
+  return std::string();
+}
+
 std::string StateLogFolder() {
   std::string root = CPrivateFolder::StateRoot();
   return root.empty() ? root : root + "/Log";
@@ -71,16 +98,8 @@ bool CActivityLog::CreateIn(const std::string& folder) {
     for (const fs::path& p : files) fs::remove(p, ec);
   }
 
-  std::tm t = clock_();
-  char name[64];
-  std::snprintf(name, sizeof name, "/%.4d-%.2d-%.2d-%.2d-%.2d-%.2d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec);
-  path_ = folder + name;
-
-  int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  path_ = CreateFresh(folder + NameStem(clock_()));
+  return !path_.empty();
 }
 
 int CActivityLog::Write(const char* message) {
@@ -92,7 +111,7 @@ int CActivityLog::Write(const char* message) {
 
   if (!hasFile_ && !OpenNewFile()) return 0;
   // Without O_CREAT: a log file deleted while the player runs stays gone.
-  int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 0;
   bool ok = WriteAll(fd, line);
   close(fd);

@@ -1,8 +1,10 @@
 #pragma once
 // The activity log: one plain-text file per start in ./Log, named after the
-// moment it was created, one "hh:mm:ss message\r\n" line per event. The file
-// is opened and closed for every line, so all that was written is on disk
-// even if the program is killed, and it can be read while the player runs.
+// moment it was created ("2026-12-08-05-09-07.log"; another start within
+// that second gets "2026-12-08-05-09-07-2.log"), one "hh:mm:ss message\r\n"
+// line per event. The file is opened and closed for every line, so all that
+// was written is on disk even if the program is killed, and it can be read
+// while the player runs.
 // A player installed for every user runs in a folder its users may not write
 // into; its log then goes to the user's own state folder instead. A log that
 // can be had nowhere loses its lines and nothing else.
@@ -25,8 +27,9 @@ class CActivityLog {
   // `folder`; it is made 0700 and used only when it is the user's alone.
   CActivityLog(std::string folder, Clock clock, std::string fallback = {});
 
-  // Creates a new, empty log file; a folder already holding more than 100
-  // log files is emptied of them first. Nonzero when the file was created.
+  // Creates a new, empty log file, never one that exists already; a folder
+  // already holding more than 100 log files is emptied of them first.
+  // Nonzero when the file was created.
   int OpenNewFile();
   // Appends one line; 1 when written, 0 when lost.
   int Write(const char* message);

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,12 +94,31 @@ INSTANTIATE_TEST_SUITE_P(Counts, ActivityLogCleanup,
                          ::testing::Values(CleanupCase{0, 1}, CleanupCase{99, 100}, CleanupCase{100, 101},
                                            CleanupCase{101, 1}, CleanupCase{150, 1}));
 
-TEST_F(ActivityLogTest, SameSecondStartTruncatesTheEarlierFile) {
-  CActivityLog first(folder_.string(), clock_.Fn());
-  first.Write("first run");
-  CActivityLog second(folder_.string(), clock_.Fn());
-  EXPECT_EQ(first.Path(), second.Path());
-  EXPECT_EQ(ReadFile(second.Path()), "");
+// Starts within one second each get a file of their own, numbered after
+// the first, and none empties another's.
+TEST_F(ActivityLogTest, StartsInTheSameSecondEachGetTheirOwnFile) {
+  const std::vector<std::string> names = {"2026-12-08-05-09-07.log", "2026-12-08-05-09-07-2.log",
+                                          "2026-12-08-05-09-07-3.log"};
+  std::vector<std::unique_ptr<CActivityLog>> logs;
+  for (size_t i = 0; i < names.size(); ++i) {
+    logs.push_back(std::make_unique<CActivityLog>(folder_.string(), clock_.Fn()));
+    EXPECT_EQ(logs.back()->Path(), (folder_ / names[i]).string());
+    EXPECT_EQ(logs.back()->Write("run " + std::to_string(i)), 1);
+  }
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(ReadFile(folder_ / names[i]), "05:09:07 run " + std::to_string(i) + "\r\n");
+}
+
+// A link planted under the next log's name is not written through.
+TEST_F(ActivityLogTest, ALinkInTheWayIsPassedOver) {
+  fs::create_directories(folder_);
+  const fs::path elsewhere = dir_ / "elsewhere";
+  std::ofstream(elsewhere) << "someone's file";
+  fs::create_symlink(elsewhere, folder_ / "2026-12-08-05-09-07.log");
+  CActivityLog log(folder_.string(), clock_.Fn());
+  EXPECT_EQ(log.Path(), (folder_ / "2026-12-08-05-09-07-2.log").string());
+  EXPECT_EQ(log.Write("line"), 1);
+  EXPECT_EQ(ReadFile(elsewhere), "someone's file");
 }
 
 TEST_F(ActivityLogTest, DeletedFileLosesTheRestOfTheRun) {
