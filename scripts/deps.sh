@@ -18,6 +18,7 @@ packages=(
   chromium
   openssl libssl-dev
   dpkg-dev file lintian desktop-file-utils appstream
+  libglib2.0-bin
 )
 
 missing=()

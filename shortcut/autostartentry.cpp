@@ -75,6 +75,18 @@ std::string QuoteArgument(const std::string& s) {
   return out + "\"";
 }
 
+// The Exec line that starts `program` with "/a". GLib's launcher, before it
+// expands the %-codes, looks the line's first word up as a program and
+// refuses the whole entry when that is not found; a program whose path
+// holds a "%" (written "%%") is never found so. Such a path is then handed
+// to the shell as an argument, where "%%" is read as "%" as it should be;
+// the shell starts it as itself, with the same arguments.
+std::string ExecLine(const std::string& program) {
+  const std::string run = QuoteArgument(program) + " /a";
+  if (program.find('%') == std::string::npos) return run;
+  return "/bin/sh -c " + QuoteArgument("exec \"$0\" \"$@\"") + " " + run;
+}
+
 }  // namespace
 
 std::string CAutostartEntry::SystemFolder() {
@@ -96,7 +108,7 @@ std::string CAutostartEntry::Content(const std::string& dir) {
          "Type=Application\n"
          "Name=Tobri Launch\n"
          "Comment=Starts Tobri for its scheduled play\n"
-         "Exec=" + EscapeValue(QuoteArgument(dir + "/Tobri") + " /a") + "\n"
+         "Exec=" + EscapeValue(ExecLine(dir + "/Tobri")) + "\n"
          "Path=" + EscapeValue(dir) + "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";

@@ -1,7 +1,10 @@
 // Runs the built Launch tool against start-up folders of the test's own.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,68 @@ TEST_F(LaunchTest, NoArgumentTouchesNothing) {
   EXPECT_FALSE(fs::exists(user_));
 }
 
+// The program `gio launch` runs, from GLib's own package (libglib2.0-bin).
+constexpr char kGio[] = "/usr/bin/gio";
+
+struct FolderName {
+  friend void PrintTo(const FolderName& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  const char* folder;
+};
+
+class LaunchedByGio : public LaunchTest, public ::testing::WithParamInterface<FolderName> {
+ protected:
+  fs::path record_ = root_ / "record";
+
+  // A stand-in for the player in `folder` that writes its arguments and
+  // its working folder, each ended by a NUL, into record_.
+  void PlaceRecorder(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "Tobri") << "#!/bin/sh\n"
+                                    << "{ printf '%s\\0' \"$@\"; printf '%s\\0' \"$(pwd -P)\"; } > '" << record_.string()
+                                    << ".tmp' && mv '" << record_.string() << ".tmp' '" << record_.string() << "'\n";
+    fs::permissions(folder / "Tobri", fs::perms::owner_all);
+  }
+
+  // What the stand-in recorded, split at its NULs; empty when it did not
+  // run within `limit` (gio returns once it has started it).
+  std::vector<std::string> Recorded(std::chrono::seconds limit = std::chrono::seconds(10)) {
+    for (auto deadline = std::chrono::steady_clock::now() + limit;
+         !fs::exists(record_) && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<std::string> parts;
+    std::istringstream in(ReadFile(record_));
+    for (std::string part; std::getline(in, part, '\0');) parts.push_back(part);
+    return parts;
+  }
+};
+
+// The entry Launch writes for a folder of any name is one GLib's launcher
+// takes, and it starts the player there with "/a" alone.
+TEST_P(LaunchedByGio, StartsThePlayerInItsFolderWithSlashA) {
+  const fs::path folder = root_ / GetParam().folder;
+  PlaceRecorder(folder);
+  ASSERT_TRUE(Launch({folder.string()}).exited);
+  ASSERT_TRUE(fs::exists(SystemEntry())) << "no entry written";
+
+  ProgramResult gio = RunProgram(kGio, {"launch", SystemEntry().string()}, root_.str(), {},
+                                 std::chrono::seconds(10));
+  ASSERT_TRUE(gio.exited);
+  EXPECT_EQ(gio.code, 0) << ReadFile(SystemEntry());
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"/a", fs::canonical(folder).string()}))
+      << ReadFile(SystemEntry());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LaunchedByGio,
+    ::testing::Values(FolderName{"percent", "50% off"}, FolderName{"two_percents", "100%%"},
+                      FolderName{"field_codes", "%u %F %k"}, FolderName{"spaces", "My Radio Player"},
+                      FolderName{"double_quotes", "say \"hi\""}, FolderName{"single_quote", "it's"},
+                      FolderName{"dollar_and_backquotes", "cost $HOME `id`"},
+                      FolderName{"backslashes", "back\\slash\\"}, FolderName{"korean", "김토브리 라디오"},
+                      FolderName{"all_at_once", "all: 5% \"q\" $v \\b `c` 김"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AutostartEntry, ExecAndPathAreEscaped) {
   struct {
     const char* dir;
@@ -97,7 +162,7 @@ TEST(AutostartEntry, ExecAndPathAreEscaped) {
       {"/with \"quote\"", "Exec=\"/with \\\\\"quote\\\\\"/Tobri\" /a", "Path=/with \"quote\""},
       {"/cost$100`x`", "Exec=\"/cost\\\\$100\\\\`x\\\\`/Tobri\" /a", "Path=/cost$100`x`"},
       {"/back\\slash", "Exec=\"/back\\\\\\\\slash/Tobri\" /a", "Path=/back\\\\slash"},
-      {"/50%", "Exec=\"/50%%/Tobri\" /a", "Path=/50%"},
+      {"/50%", "Exec=/bin/sh -c \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" \"/50%%/Tobri\" /a", "Path=/50%"},
       {"/new\nline", "Exec=\"/new\\nline/Tobri\" /a", "Path=/new\\nline"},
   };
   for (auto c : cases) {
