@@ -51,11 +51,14 @@ CPrivateFile::CPrivateFile(const QByteArray& bytes, const char* prefix, const ch
   g_left.paths.insert(name);
 }
 
-CPrivateFile::~CPrivateFile() {
+CPrivateFile::~CPrivateFile() { Remove(); }
+
+void CPrivateFile::Remove() {
   if (path_.isEmpty()) return;
   std::string name = path_.toStdString();
   unlink(name.c_str());
   g_left.paths.erase(name);
+  path_.clear();
 }
 
 QString CPrivateFile::Url() const { return path_.isEmpty() ? QString() : QUrl::fromLocalFile(path_).toString(); }

@@ -21,6 +21,8 @@ class CPrivateFile {
   const QString& Path() const { return path_; }
   // The file's address ("file:///..."); empty without a file.
   QString Url() const;
+  // Removes the file now, once whoever it was for has read it.
+  void Remove();
 
  private:
   QString path_;

@@ -1,10 +1,15 @@
 #include "browserhandoff.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QTimer>
 
 #include "activitylog.h"
+#include "browsercommand.h"
 #include "forwardpage.h"
+#include "globals.h"
+#include "linkgate.h"
+#include "privatefile.h"
 #include "serviceclient.h"
 #include "serviceconfig.h"
 #include "waitloop.h"
@@ -13,19 +18,24 @@
 namespace {
 
 constexpr int kPollMs = 100;
+constexpr const char* kOpenAction = "open in the browser";
 
 }  // namespace
 
 bool CBrowserHandOff::Open(const QString& url) {
-  QString browser = qEnvironmentVariable("BROWSER").section(':', 0, 0).trimmed();
-  QStringList command = browser.isEmpty() ? QStringList{"xdg-open"} : QProcess::splitCommand(browser);
-  if (command.isEmpty()) return false;
-  bool substituted = false;
-  for (QString& part : command)
-    if (part.contains("%s")) part.replace("%s", url), substituted = true;
-  if (!substituted) command << url;
-  QString program = command.takeFirst();
-  return QProcess::startDetached(program, command, ".");
+  return CLinkGate::Admit(url, kOpenAction) && CBrowserCommand::Start(url);
+}
+
+bool CBrowserHandOff::OpenPrivatePage(const std::shared_ptr<CPrivateFile>& page) {
+  if (!page || page->Url().isEmpty() || !CBrowserCommand::Start(page->Url())) return false;
+  Keep(page, kKeepPageMs);
+  return true;
+}
+
+// The timer holds the page; it goes when the timer has fired, or with the
+// application.
+void CBrowserHandOff::Keep(const std::shared_ptr<CPrivateFile>& page, int ms) {
+  QTimer::singleShot(ms, QCoreApplication::instance(), [kept = page]() mutable { kept.reset(); });
 }
 
 bool CBrowserHandOff::WindowTitled(const QString& text) {
@@ -51,20 +61,29 @@ bool CBrowserHandOff::Pause(int ms) {
 void CActivityLog::OpenSiteLoggedIn(QWidget*, const char* url, const char* id, const char* password) {
   const CServiceConfig& config = CServiceConfig::Current();
   std::string page = url && *url ? url : config.ServiceUrl();
+  if (!CLinkGate::Admit(QString::fromStdString(page), kOpenAction)) return;
   bool ownDomain = page.find(config.domain) != std::string::npos;
   if (!ownDomain || !id || !*id || !password || !*password) {
     CBrowserHandOff::Open(QString::fromStdString(page));
     return;
   }
-  {
-    CForwardPage signOn(QString::fromStdString(CServiceClient::SignOnUrl(config, id, password)));
-    if (!signOn.Url().isEmpty() && CBrowserHandOff::Open(signOn.Url())) {
+  // The address carries the password: it is checked, never written out.
+  QString signOnUrl = QString::fromStdString(CServiceClient::SignOnUrl(config, id, password));
+  if (CLinkGate::IsWebAddress(signOnUrl)) {
+    std::shared_ptr<CPrivateFile> signOn = CForwardPage::Make(signOnUrl);
+    if (CBrowserHandOff::OpenPrivatePage(signOn)) {
       // Browsers title a page without a title by its address, some with the
       // scheme, some without: the host and path are in both.
       QString returnPage = QString::fromStdString(config.serviceHost + "/empty.asp");
-      if (CBrowserHandOff::WaitForWindow(returnPage, CBrowserHandOff::kSignOnWaitMs))
+      // At the return page the browser has long read the private page; a
+      // browser still starting keeps it until kKeepPageMs.
+      if (CBrowserHandOff::WaitForWindow(returnPage, CBrowserHandOff::kSignOnWaitMs)) {
+        signOn->Remove();
         CBrowserHandOff::Pause(CBrowserHandOff::kSettleMs);
+      }
     }
+  } else {
+    g_log.Write("FAIL to open the sign-on page in the browser: not a web address.");
   }
   // The program may have been asked to end meanwhile: then no new page.
   if (!CWaitLoop::Ending()) CBrowserHandOff::Open(QString::fromStdString(page));

@@ -1,19 +1,26 @@
 #pragma once
-// Opening pages in the user's browser: $BROWSER when set (a ":"-separated
-// list of commands, the first is used; "%s" stands for the address,
-// otherwise it is appended), else xdg-open. Pages of the broadcaster's own
-// domain are opened signed in: the browser first goes through the sign-on
-// page with the member's ID and password (by way of a private page, see
+// Opening pages in the user's browser (CBrowserCommand), every address
+// through the gate (CLinkGate) first. Pages of the broadcaster's own domain
+// are opened signed in: the browser first goes through the sign-on page
+// with the member's ID and password (by way of a private page, see
 // CForwardPage) and, once a window showing the empty return page is up (or
 // 8 s have passed), the wanted page follows.
 
 #include <QString>
+#include <memory>
 #include <string>
+
+class CPrivateFile;
 
 class CBrowserHandOff {
  public:
-  // Starts the browser on `url`; false when no browser could be started.
+  // Starts the browser on the web address `url`; false when the gate turned
+  // it away (with its FAIL line) or no browser could be started.
   static bool Open(const QString& url);
+  // Starts the browser on a private page of ours and keeps the page for
+  // kKeepPageMs, time enough for a browser that starts cold to read it (at
+  // most until the program ends); false when it could not be started.
+  static bool OpenPrivatePage(const std::shared_ptr<CPrivateFile>& page);
   // True when a top-level window's title holds `text`.
   static bool WindowTitled(const QString& text);
   // Waits, handling the thread's events, until such a window is up or
@@ -22,7 +29,10 @@ class CBrowserHandOff {
   // Lets the thread's events run for `ms`; false when the program is
   // ending and the wait was cut short.
   static bool Pause(int ms);
+  // Keeps `page` until `ms` have passed or the program ends.
+  static void Keep(const std::shared_ptr<CPrivateFile>& page, int ms);
 
   static constexpr int kSignOnWaitMs = 8000;
   static constexpr int kSettleMs = 500;
+  static constexpr int kKeepPageMs = 60000;
 };

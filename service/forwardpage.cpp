@@ -1,5 +1,11 @@
 #include "forwardpage.h"
 
+#include "privatefile.h"
+
+std::shared_ptr<CPrivateFile> CForwardPage::Make(const QString& target) {
+  return std::make_shared<CPrivateFile>(Html(target).toUtf8(), kPrefix, ".html");
+}
+
 QString CForwardPage::Html(const QString& target) {
   QString address = target.toHtmlEscaped();
   // The page is read from the disk, so no referrer would carry the address

@@ -4,23 +4,19 @@
 // browser is given the address of this private page instead (CPrivateFile).
 
 #include <QString>
+#include <memory>
 
-#include "privatefile.h"
+class CPrivateFile;
 
 class CForwardPage {
  public:
-  explicit CForwardPage(const QString& target) : page_(Html(target).toUtf8(), kPrefix, ".html") {}
-
-  // The page's file address; empty when no private folder could hold it.
-  QString Url() const { return page_.Url(); }
-  const QString& Path() const { return page_.Path(); }
+  // The page for `target`; its Url() is empty when no private folder could
+  // hold it.
+  static std::shared_ptr<CPrivateFile> Make(const QString& target);
 
   // The page's text: an immediate refresh to `target`, HTML-escaped.
   static QString Html(const QString& target);
 
   // The start of every private page's file name.
   static constexpr const char* kPrefix = "tobri-page-";
-
- private:
-  CPrivateFile page_;
 };

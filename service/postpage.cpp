@@ -1,14 +1,13 @@
 #include "postpage.h"
 
-#include <QCoreApplication>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
 #include "browserhandoff.h"
 #include "forwardpage.h"
+#include "linkgate.h"
 #include "privatefile.h"
 
 namespace {
@@ -19,11 +18,6 @@ QByteArray FormDecode(QByteArray text) { return QByteArray::fromPercentEncoding(
 // both ways, so the browser posts each value's bytes as they were, whatever
 // code page they are in. Escaping works on those characters alike.
 QByteArray Escaped(const QByteArray& bytes) { return QString::fromLatin1(bytes).toHtmlEscaped().toLatin1(); }
-
-bool IsWebAddress(const std::string& address) {
-  QString scheme = QUrl(QString::fromStdString(address)).scheme().toLower();
-  return scheme == "http" || scheme == "https";
-}
 
 }  // namespace
 
@@ -45,11 +39,7 @@ QByteArray CPostPage::Html(const std::string& action, const std::string& body) {
 
 bool CPostPage::Open(const std::string& action, const std::string& body) {
   // A script address would run in the page with the member's identity.
-  if (!IsWebAddress(action)) return false;
+  if (!CLinkGate::Admit(QString::fromStdString(action), "post the character's form in the browser")) return false;
   auto page = std::make_shared<CPrivateFile>(Html(action, body), CForwardPage::kPrefix, ".html");
-  if (page->Url().isEmpty() || !CBrowserHandOff::Open(page->Url())) return false;
-  // The timer holds the page; it goes when the timer has fired, or with the
-  // application.
-  QTimer::singleShot(kKeepMs, QCoreApplication::instance(), [page]() mutable { page.reset(); });
-  return true;
+  return CBrowserHandOff::OpenPrivatePage(page);
 }

@@ -9,14 +9,11 @@
 class CPostPage {
  public:
   // Posts `body` ("name=value&...", URL-encoded) to the web address
-  // `action` (http or https only) in the browser; false when the page or
-  // the browser could not be had. Nothing waits: the page stays for
-  // kKeepMs, time enough for a browser that starts cold to read it, and
-  // at most until the program ends.
+  // `action` (a web address that passes CLinkGate) in the browser; false
+  // when the page or the browser could not be had. Nothing waits: the page
+  // stays as CBrowserHandOff::OpenPrivatePage keeps it.
   static bool Open(const std::string& action, const std::string& body);
 
   // The page: one hidden field per pair of `body`, values as bytes.
   static QByteArray Html(const std::string& action, const std::string& body);
-
-  static constexpr int kKeepMs = 60000;
 };

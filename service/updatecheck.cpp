@@ -10,6 +10,7 @@
 #include "downloader.h"
 #include "downloadfolder.h"
 #include "globals.h"
+#include "linkgate.h"
 #include "programmeinfo.h"
 #include "serviceconfig.h"
 #include "skinlayout.h"
@@ -75,7 +76,8 @@ int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
   installerLimits.totalMs = kInstallerTimeoutMs;
   QString installer = DownloadPath("setup.exe");
   g_log.Write("TRY to download the setup file.");
-  if (!Download(info.installerUrl, installer, installerLimits)) {
+  if (!CLinkGate::Admit(QString::fromStdString(info.installerUrl), "download the setup file from") ||
+      !Download(info.installerUrl, installer, installerLimits)) {
     g_log.Write("FAIL to download the setup file.");
     return 0;
   }

@@ -101,7 +101,7 @@ TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
   ASSERT_EQ(opened.size(), 2u);
   const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(opened[0].rfind("file://" + runtime + "/tobri-page-", 0), 0u) << opened[0];
-  EXPECT_FALSE(fs::exists(opened[0].substr(7))) << "the page is gone once the browser had its time";
+  EXPECT_TRUE(fs::exists(opened[0].substr(7))) << "no return page seen: kept for a browser still starting";
   EXPECT_EQ(opened[1], "http://" + c.serviceHost);
 
   std::vector<std::string> page = ReadLines(pages_);
@@ -113,6 +113,23 @@ TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
                       "http://" + c.serviceHost + "/empty.asp&amp;eradio=Y\""),
             std::string::npos)
       << text;
+}
+
+// Addresses from the broadcaster's files reach the browser only when they
+// are web addresses; the rest never gets as far as a command line.
+TEST_F(HandOffTest, HostileLinksNeverReachTheBrowser) {
+  const CServiceConfig& c = CServiceConfig::Current();
+  const std::string own = "http://" + c.serviceHost;
+  for (std::string link : {std::string("--renderer-cmd-prefix=/bin/sh -c touch${IFS}x"), std::string("file:///etc/passwd"),
+                           std::string("javascript:alert(1)"), own + "/ --gpu-launcher=x", "-" + own})
+    CActivityLog::OpenSiteLoggedIn(nullptr, link.c_str(), "demo", "demo1234");
+  CActivityLog::OpenSiteLoggedIn(nullptr, "http://elsewhere.example/ok", "demo", "demo1234");
+  // Given the time a second start would need to show.
+  EXPECT_EQ(Opened(2), std::vector<std::string>{"http://elsewhere.example/ok"});
+  std::string log = ReadFile(g_log.Path());
+  EXPECT_NE(log.find("FAIL to open in the browser \"--renderer-cmd-prefix=/bin/sh -c touch${IFS}x\": not a web address."),
+            std::string::npos);
+  EXPECT_NE(log.find("FAIL to open in the browser \"file:///etc/passwd\": not a web address."), std::string::npos);
 }
 
 TEST_F(HandOffTest, NoPasswordOnAnyCommandLine) {
