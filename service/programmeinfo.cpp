@@ -5,25 +5,26 @@
 
 #include "skinlayout.h"
 #include "tagtext.h"
+#include "textcaps.h"
 
 void CProgrammeInfo::Parse(std::string_view t) {
-  title = CTagText::Value(t, "[TITLE]");
-  link1 = CTagText::Value(t, "[LINK_1]");
-  link2 = CTagText::Value(t, "[LINK_2]");
-  image1Url = CTagText::Value(t, "[IMG_1]");
-  image2Url = CTagText::Value(t, "[IMG_2]");
+  title = CTextCaps::Cut(CTagText::Value(t, "[TITLE]"), CTextCaps::kTitle);
+  link1 = CTextCaps::Whole(CTagText::Value(t, "[LINK_1]"), CTextCaps::kAddress);
+  link2 = CTextCaps::Whole(CTagText::Value(t, "[LINK_2]"), CTextCaps::kAddress);
+  image1Url = CTextCaps::Whole(CTagText::Value(t, "[IMG_1]"), CTextCaps::kAddress);
+  image2Url = CTextCaps::Whole(CTagText::Value(t, "[IMG_2]"), CTextCaps::kAddress);
   video = std::toupper(static_cast<unsigned char>(CTagText::CharAfter(t, "[VFM]"))) == 'Y';
   live = std::toupper(static_cast<unsigned char>(CTagText::CharAfter(t, "[AIR]"))) == 'L';
   // The scroll text may hold lines that start with "[".
-  scroll = CTagText::ValueUntil(t, "[SCROLL]", "[SCROLL_LINK]");
-  scrollLink = CTagText::Value(t, "[SCROLL_LINK]");
-  contents = CTagText::ValueUntil(t, "[CONTENTS]", "[END]");
+  scroll = CTextCaps::Cut(CTagText::ValueUntil(t, "[SCROLL]", "[SCROLL_LINK]"), CTextCaps::kScroll);
+  scrollLink = CTextCaps::Whole(CTagText::Value(t, "[SCROLL_LINK]"), CTextCaps::kAddress);
+  contents = CTextCaps::Cut(CTagText::ValueUntil(t, "[CONTENTS]", "[END]"), CTextCaps::kContents);
 }
 
 void CEventInfo::Parse(std::string_view t) {
-  link = CTagText::Value(t, "[LINK]");
-  imageUrl = CTagText::Value(t, "[IMG]");
-  charLink = CTagText::Value(t, "[TOBRI]");
+  link = CTextCaps::Whole(CTagText::Value(t, "[LINK]"), CTextCaps::kAddress);
+  imageUrl = CTextCaps::Whole(CTagText::Value(t, "[IMG]"), CTextCaps::kAddress);
+  charLink = CTextCaps::Whole(CTagText::Value(t, "[TOBRI]"), CTextCaps::kAddress);
   int times[3];
   timesRead = CSkinLayout::GetKeyValues(t, "[TOBRI_TIME]", times, 3);
   if (timesRead) charTime = {times[0], times[1], times[2]};
@@ -32,8 +33,8 @@ void CEventInfo::Parse(std::string_view t) {
 void CScrollFile::Parse(std::string_view body) {
   StringToInt64(CTagText::Value(body, "[SCR_ST]"), &start);
   StringToInt64(CTagText::Value(body, "[SCR_ET]"), &end);
-  text = CTagText::Value(body, "[SCR_TXT]");
-  link = CTagText::Value(body, "[SCR_URL]");
+  text = CTextCaps::Cut(CTagText::Value(body, "[SCR_TXT]"), CTextCaps::kScroll);
+  link = CTextCaps::Whole(CTagText::Value(body, "[SCR_URL]"), CTextCaps::kAddress);
 }
 
 int64_t CScrollFile::Stamp(int yearsSince1900, int month, int day, int hour, int minute) {
@@ -45,7 +46,7 @@ int64_t CScrollFile::Stamp(int yearsSince1900, int month, int day, int hour, int
 }
 
 void CSetupInfo::Parse(std::string_view t) {
-  version = CTagText::Value(t, "[VER]");
-  installerUrl = CTagText::Value(t, "[URL]");
-  question = CTagText::ValueUntil(t, "[MSG]", "[END]");
+  version = CTextCaps::Cut(CTagText::Value(t, "[VER]"), CTextCaps::kVersion);
+  installerUrl = CTextCaps::Whole(CTagText::Value(t, "[URL]"), CTextCaps::kAddress);
+  question = CTextCaps::Cut(CTagText::ValueUntil(t, "[MSG]", "[END]"), CTextCaps::kQuestion);
 }

@@ -51,7 +51,7 @@ void CScrollLine::SetBkColor(COLORREF color) {
 
 bool CScrollLine::AddItem(const QString& text, const QString& link) {
   auto item = std::make_unique<CScrollItem>();
-  item->text = text;
+  item->text = text.left(kMaxTextLength);
   item->link = link;
   m_items.push_back(std::move(item));
   m_strLastText = text;

@@ -35,6 +35,9 @@ class CScrollLine : public QWidget {
   // The usual granularity of the platform's timers: a line without a colour
   // key was meant to run "as fast as the timer allows", which is this.
   static constexpr int kMinInterval = 15;
+  // Longer texts are cut here: each text is drawn once into a picture as
+  // wide as the text, and a minute of scrolling is plenty for a news line.
+  static constexpr int kMaxTextLength = 1024;
   static constexpr COLORREF kLinkColor = 0xFF0101;
   static constexpr COLORREF kTextColor = 0x010101;
 

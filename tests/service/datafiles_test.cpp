@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "membercookie.h"
 #include "programmeinfo.h"
+#include "textcaps.h"
 #include "schedulecheck.h"
 #include "servertime.h"
 #include "tagtext.h"
@@ -233,6 +234,43 @@ TEST(ScrollFile, ShownWithinItsInclusivePeriod) {
   EXPECT_TRUE(s.Shows(CScrollFile::Stamp(126, 11, 8, 10, 0)));
   EXPECT_FALSE(s.Shows(CScrollFile::Stamp(126, 11, 8, 10, 1)));
   EXPECT_EQ(CScrollFile::Stamp(126, 11, 8, 9, 5), 202612080905LL);
+}
+
+// What comes from the broadcaster is kept up to what its use needs: texts
+// are cut there, never inside a two-byte character; an address that long is
+// dropped whole, since a cut one would lead elsewhere.
+TEST(TextCaps, HugeValuesAreCutByUseAndLongAddressesDropped) {
+  const std::string hugeText(1040000, 'a'), hugeAddress = "http://h/" + std::string(1040000, 'p');
+  CProgrammeInfo info;
+  info.Parse("[TITLE]\r\n" + hugeText + "\r\n[LINK_1]\r\n" + hugeAddress + "\r\n[LINK_2]\r\nhttp://h/2\r\n[SCROLL]\r\n" +
+             hugeText + "\r\n[SCROLL_LINK]\r\n" + hugeAddress + "\r\n[CONTENTS]\r\n" + hugeText + "\r\n[END]\r\n");
+  EXPECT_EQ(info.title, std::string(CTextCaps::kTitle, 'a'));
+  EXPECT_EQ(info.scroll, std::string(CTextCaps::kScroll, 'a'));
+  EXPECT_EQ(info.contents, std::string(CTextCaps::kContents, 'a'));
+  EXPECT_EQ(info.link1, "");
+  EXPECT_EQ(info.scrollLink, "");
+  EXPECT_EQ(info.link2, "http://h/2");
+
+  CScrollFile scroll;
+  scroll.Parse("[SCR_TXT]\r\n" + hugeText + "\r\n[SCR_URL]\r\n" + hugeAddress + "\r\n[END]\r\n");
+  EXPECT_EQ(scroll.text.size(), CTextCaps::kScroll);
+  EXPECT_EQ(scroll.link, "");
+}
+
+TEST(TextCaps, CutKeepsTwoByteCharactersWhole) {
+  struct {
+    std::string text;
+    size_t max;
+    std::string kept;
+  } const cases[] = {
+      {"abc", 5, "abc"},
+      {"abcdef", 3, "abc"},
+      {"a\xB1\xE8\xB1\xE8", 4, "a\xB1\xE8"},    // the second character would need a fifth byte
+      {"\xB1\xE8\xB1\xE8", 3, "\xB1\xE8"},
+      {"ab\xB1", 3, "ab\xB1"},                    // a lead byte at the very end stands alone
+      {"\xB1\xE8", 1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CTextCaps::Cut(c.text, c.max), c.kept) << c.text << " " << c.max;
 }
 
 TEST(SetupInfo, VersionUrlAndQuestion) {

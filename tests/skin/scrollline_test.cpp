@@ -79,6 +79,18 @@ TEST_F(ScrollLineTest, ATextWiderThanTheLineWaitsForItsRightEnd) {
   EXPECT_EQ(line->CopyPositions().size(), 1u);
 }
 
+// The line draws each text once into a picture as wide as the text: a text
+// of a million characters would take most of a gigabyte. It keeps the
+// first kMaxTextLength characters, and the next copy follows those.
+TEST_F(ScrollLineTest, AHugeTextIsCutToWhatTheLineKeeps) {
+  QString text = QString("i").repeated(1040000);
+  int kept = TextWidth(text.left(CScrollLine::kMaxTextLength));
+  line->AddItem(text, {});
+  line->Start(true);
+  Ticks(kept + CScrollLine::kGap + 1);
+  EXPECT_EQ(line->CopyPositions(), (std::vector<int>{Right() - kept - CScrollLine::kGap - 1, Right()}));
+}
+
 TEST_F(ScrollLineTest, HoveringPlainTextPausesWithoutLinkLook) {
   line->AddItem("Plain words", {});
   line->Start(true);
