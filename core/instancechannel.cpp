@@ -8,7 +8,10 @@
 
 #include <QLocalSocket>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "messageevent.h"
@@ -164,12 +167,23 @@ bool CInstanceChannel::Listen() {
 
 void CInstanceChannel::OnConnection() {
   int fd;
-  while ((fd = accept4(s_listening.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
-    auto* socket = new QLocalSocket(this);
-    socket->setSocketDescriptor(fd);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnLine(socket); });
-  }
+  while ((fd = accept4(s_listening.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) Hold(fd);
+}
+
+void CInstanceChannel::Hold(int fd) {
+  if (held_.size() >= static_cast<size_t>(kMaxHeld)) MakeRoom();
+  auto* socket = new QLocalSocket(this);
+  socket->setSocketDescriptor(fd);
+  held_.push_back(socket);
+  auto* idle = new QTimer(socket);
+  idle->setSingleShot(true);
+  idle->start(std::chrono::seconds(kIdleSeconds));
+  connect(idle, &QTimer::timeout, this, [this, socket] { Drop(socket); });
+  connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
+    idle->start();
+    OnLine(socket);
+  });
 }
 
 void CInstanceChannel::OnLine(QLocalSocket* socket) {
@@ -177,5 +191,25 @@ void CInstanceChannel::OnLine(QLocalSocket* socket) {
     QByteArray line = socket->readLine(kMaxLine).trimmed();
     if (line.split(' ').value(0).toInt() == UM_SHOW_AGAIN) PostMessage(target_, UM_SHOW_AGAIN);
   }
-  if (socket->bytesAvailable() > kMaxLine) socket->abort();
+  if (socket->bytesAvailable() > kMaxLine) Drop(socket);
+}
+
+// The oldest connection gives way rather than the new one: a second start
+// is the newest when it sends its line, so however many idle connections
+// a program keeps open, a start is never turned away. Refusing new ones
+// instead would let a handful of idle connections turn every start away
+// for kIdleSeconds. A line the oldest has sent already is still taken: in
+// a burst of connections it may not have been read yet.
+void CInstanceChannel::MakeRoom() {
+  QLocalSocket* oldest = held_.front();
+  oldest->waitForReadyRead(0);
+  Drop(oldest);
+}
+
+void CInstanceChannel::Drop(QLocalSocket* socket) {
+  auto it = std::find(held_.begin(), held_.end(), socket);
+  if (it == held_.end()) return;
+  held_.erase(it);
+  socket->abort();
+  socket->deleteLater();
 }

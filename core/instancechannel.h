@@ -7,8 +7,11 @@
 // answers them. A second start connects and sends UM_SHOW_AGAIN as one line
 // "<message> <wParam> <lParam>\n". A socket that answers is never taken
 // over, and a file there that is not this user's socket is never used.
+// A connection that says nothing for kIdleSeconds is closed, and at most
+// kMaxHeld are held at once: a new one makes the oldest give way.
 
 #include <QObject>
+#include <deque>
 #include <string>
 
 class QLocalSocket;
@@ -43,10 +46,22 @@ class CInstanceChannel : public QObject {
   // Claims the socket first when this process has not done so yet.
   bool Listen();
 
+  // A second start sends its line as soon as it connects and ends; a
+  // connection quiet for this long is no second start.
+  static constexpr int kIdleSeconds = 5;
+  // Connections held at once: far more than starts that can come together,
+  // few enough that a program that opens connections and sits on them
+  // cannot take the player's descriptors.
+  static constexpr int kMaxHeld = 16;
+
  private:
   void OnConnection();
+  void Hold(int fd);
   void OnLine(QLocalSocket* socket);
+  void MakeRoom();
+  void Drop(QLocalSocket* socket);
 
   QObject* target_;
   QSocketNotifier* notifier_ = nullptr;
+  std::deque<QLocalSocket*> held_;  // oldest first
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +309,85 @@ INSTANTIATE_TEST_SUITE_P(
                   CInstanceChannel::kClaimed}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whether the far end closed the connection `fd`: it reads as ended.
+bool ClosedByPlayer(int fd) {
+  pollfd in{fd, POLLIN, 0};
+  char c;
+  return poll(&in, 1, 0) == 1 && recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// A running player's channel and the connections a test makes to it.
+class InstanceConnections : public InstanceClaim {
+ protected:
+  CMessageRecorder<> window_;
+  CInstanceChannel channel_{&window_};
+  std::vector<int> clients_;
+
+  void SetUp() override {
+    InstanceClaim::SetUp();
+    ASSERT_TRUE(channel_.Listen());
+  }
+  void TearDown() override {
+    for (int fd : clients_) close(fd);
+  }
+
+  // A connection that sends `sends` and stays open.
+  void Connect(const std::string& sends = {}) {
+    int fd = CUnixSocket::Connect(path_, 2);
+    ASSERT_GE(fd, 0);
+    clients_.push_back(fd);
+    EXPECT_EQ(send(fd, sends.data(), sends.size(), MSG_NOSIGNAL), ssize_t(sends.size()));
+  }
+  size_t CountClosed() const {
+    return static_cast<size_t>(std::count_if(clients_.begin(), clients_.end(), ClosedByPlayer));
+  }
+};
+
+class InstanceFlood : public InstanceConnections, public ::testing::WithParamInterface<int> {};
+
+// However many connections sit idle, the player holds the newest
+// kMaxHeld of them and closes the rest, and a second start still reaches
+// it: the oldest connection makes room for it.
+TEST_P(InstanceFlood, HoldsTheNewestFewAndASecondStartStillGetsThrough) {
+  const size_t count = static_cast<size_t>(GetParam());
+  const size_t held = std::min(count, static_cast<size_t>(CInstanceChannel::kMaxHeld));
+  for (size_t i = 0; i < count; ++i) Connect();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return CountClosed() == count - held; }, 3000))
+      << CountClosed() << " of " << count << " closed";
+  QCoreApplication::processEvents();
+  for (size_t i = 0; i < count; ++i)
+    EXPECT_EQ(ClosedByPlayer(clients_[i]), i < count - held) << "connection " << i << " of " << count;
+
+  ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return window_.messages.size() == 1; }, 5000));
+  EXPECT_EQ(window_.messages, std::vector<int>{UM_SHOW_AGAIN});
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, InstanceFlood,
+                         ::testing::Values(1, CInstanceChannel::kMaxHeld, CInstanceChannel::kMaxHeld + 1, 500));
+
+// A second start that sent its line just before a burst of connections
+// pushed it out is still heard.
+TEST_F(InstanceConnections, ALineSentBeforeABurstStillCounts) {
+  Connect("1035 0 0\n");
+  for (int i = 0; i < CInstanceChannel::kMaxHeld; ++i) Connect();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return CountClosed() == 1; }, 3000));
+  EXPECT_TRUE(ClosedByPlayer(clients_.front()));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !window_.messages.empty(); }, 3000));
+  EXPECT_EQ(window_.messages, std::vector<int>{UM_SHOW_AGAIN});
+}
+
+// A connection that says nothing more, whether nothing at all or half a
+// line, is closed once it has been quiet for kIdleSeconds.
+TEST_F(InstanceConnections, QuietConnectionsAreClosedAfterTheIdleTime) {
+  for (const char* sends : {"", "1035 0"}) Connect(sends);
+  const int idleMs = CInstanceChannel::kIdleSeconds * 1000;
+  ProcessEventsUntil([] { return false; }, idleMs - 1000);
+  EXPECT_EQ(CountClosed(), 0u) << "closed before it was idle for the whole time";
+  EXPECT_TRUE(ProcessEventsUntil([&] { return CountClosed() == clients_.size(); }, 3000));
+  EXPECT_TRUE(window_.messages.empty());
+}
+
 // Real players in one installation folder on a private X server; no
 // station answers, so a player that runs waits in its log-in dialog.
 class InstanceOnADesktop : public ::testing::Test {
@@ -363,15 +444,14 @@ TEST_F(InstanceOnADesktop, OfTwoStartsAtOnceOneRunsAndALaterStartEndsToo) {
   EXPECT_TRUE(ShowsAWindow(running, 15s)) << "no log-in dialog";
   EXPECT_TRUE(install_->Running(running));
   EXPECT_EQ(install_->CountLog(kAlready), 1);
-  // Two starts within one second share one log file (it is named after
-  // the second); apart, the one that ended has a file of its own.
+  // Each start has a log file of its own, even two within one second.
   std::vector<fs::path> files = install_->LogFiles();
-  if (files.size() == 2) {
-    Lines first = LogMessages(files[0]), second = LogMessages(files[1]);
-    EXPECT_TRUE(first == (Lines{kStart, kAlready}) || second == (Lines{kStart, kAlready}));
-  }
+  ASSERT_EQ(files.size(), 2u);
+  Lines first = LogMessages(files[0]), second = LogMessages(files[1]);
+  EXPECT_TRUE(first == (Lines{kStart, kAlready}) || second == (Lines{kStart, kAlready}));
 
-  // A later second, so that the next start's log file is its own.
+  // A later second, so that the next start's log file sorts last by name
+  // ("...-07-2.log" sorts before "...-07.log").
   std::this_thread::sleep_for(1100ms);
   pid_t later = install_->Start(Env());
   ASSERT_EQ(FirstToEnd({later}, 20s), later);
