@@ -196,7 +196,8 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
     case UM_COMMAND:
     case WM_SKINBUTTON: OnCommand(static_cast<int>(m->wParam), static_cast<int>(m->lParam)); break;
     case UM_ACTIVATE:
-      if (g_nWindowState == 1 || g_nWindowState == 3)
+      // While a window of ours waits for an answer, hiding would strand it.
+      if ((g_nWindowState == 1 || g_nWindowState == 3) && !OtherModal())
         ToggleHide();
       else
         BringForward();

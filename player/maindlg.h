@@ -6,6 +6,7 @@
 // and a second start of the program all send their requests here. The
 // program ends when it closes.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QRect>
@@ -35,6 +36,9 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   enum Placement { kShowAtStoredPlace, kKeepPlace };
   enum Timer { kStartTimer = 1, kPlayingTimer = 2, kViewTimer = 3, kSkinAppliedTimer = 4 };
   static constexpr int kSkinAppliedDelayMs = 100;
+  // Play reloads a guide that has shown no programme yet; a stream that
+  // keeps failing presses Play again and again, so at most this often.
+  static constexpr int kGuideReloadSpacingMs = 60000;
 
   explicit CMainDlg(QWidget* parent = nullptr);
   ~CMainDlg() override;
@@ -96,7 +100,11 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   void SendText();
   void Close();
   void ShowAgain();
+  // Brings the player forward, or the window of ours that waits for an
+  // answer when there is one.
   void BringForward();
+  // That window (a question, a dialog run modally), when one is up.
+  QWidget* OtherModal() const;
   void OnProgramInfo();
   void OnNoProgram();
   void OnScheduledStart();
@@ -144,6 +152,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   bool placed_ = false;
   bool viewAvailable_ = false;
   std::string fmUrl_, visualFmUrl_;
+  QElapsedTimer guideReloaded_;  // since Play last reloaded the guide
   std::string layoutSkin_;
 };
 

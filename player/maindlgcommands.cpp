@@ -1,6 +1,9 @@
 // The main window's commands: from its buttons, the menus, the mini window
 // and the tray.
+#include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
+#include <iterator>
 #include <QPlainTextEdit>
 
 #include "aboutdlg.h"
@@ -33,9 +36,28 @@ struct PostAnswer {
 };
 constexpr PostAnswer kPostAnswers[] = {{0, 129}, {-1, 125}, {2, 138}, {3, 139}, {4, 140}, {5, 141}};
 
+// The commands that open a window which waits for an answer.
+constexpr int kAskingCommands[] = {cmd::kSend, cmd::kMenuSkin, cmd::kMenuSettings, cmd::kMenuVersion,
+                                   cmd::kSystemAbout};
+
+bool IsAskingCommand(int id) {
+  // Close asks only while scheduled play is on; otherwise it ends at once,
+  // whatever is open.
+  bool closeAsks = (id == cmd::kClose || id == cmd::kMenuClose) && g_bScheduleOn;
+  return closeAsks || std::find(std::begin(kAskingCommands), std::end(kAskingCommands), id) != std::end(kAskingCommands);
+}
+
 }  // namespace
 
+// Requests from outside (the desktop's media keys and sound menu, the tray)
+// may come while one of our windows waits for an answer. One that would open
+// another such window inside it brings the waiting one forward instead: a
+// thousand Quit calls give one close question.
 void CMainDlg::OnCommand(int id, int state) {
+  if (IsAskingCommand(id) && OtherModal()) {
+    BringForward();
+    return;
+  }
   switch (id) {
     case cmd::kSend: SendText(); break;
     case cmd::kHide:
@@ -103,7 +125,10 @@ void CMainDlg::Play() {
   if (!g_pPlayer) return;
   bool wasMuted = g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED;
   if (!(g_pPlayer->GetState() & CPlayerCtrl::PS_PLAYING)) {
-    if (!links_->Link1Showing()) PostMessage(guide_, UM_RELOAD_GUIDE);
+    if (!links_->Link1Showing() && (!guideReloaded_.isValid() || guideReloaded_.hasExpired(kGuideReloadSpacingMs))) {
+      PostMessage(guide_, UM_RELOAD_GUIDE);
+      guideReloaded_.start();
+    }
     bool view = g_pPlayer->GetState() & CPlayerCtrl::PS_SHOWN;
     // FM from here on: a View still waiting for its stream is cancelled.
     if (!view) timers_->Kill(kViewTimer);
@@ -164,9 +189,14 @@ void CMainDlg::ToggleHide() {
 
 // In the mini window's states the window to bring forward is the mini window.
 void CMainDlg::BringForward() {
-  QWidget* window = PlayerWindow();
+  QWidget* window = OtherModal() ? OtherModal() : PlayerWindow();
   window->raise();
   window->activateWindow();
+}
+
+QWidget* CMainDlg::OtherModal() const {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal == this ? nullptr : modal;
 }
 
 void CMainDlg::ShowAgain() {

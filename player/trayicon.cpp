@@ -49,14 +49,17 @@ int CTrayIcon::OnNotify(int id, int mouseMessage) {
   if (id != kIconId) return 0;
   if (mouseMessage == kLeftDoubleClick) {
     SendMessage(main_, UM_ACTIVATE);
-  } else if (mouseMessage == kRightButtonUp) {
+  } else if (mouseMessage == kRightButtonUp && !tracking_) {
     if (owner_) {
       owner_->raise();
       owner_->activateWindow();
     }
     CNewMenu menu("Tobri");
     FillPlayerMenu(menu, g_nWindowState == 1 || g_nWindowState == 3, g_strSkinInfo);
-    if (int command = menu.Track(QCursor::pos())) PostMessage(main_, UM_COMMAND, command, 0);
+    tracking_ = true;
+    int command = menu.Track(QCursor::pos());
+    tracking_ = false;
+    if (command) PostMessage(main_, UM_COMMAND, command, 0);
   }
   return 1;
 }

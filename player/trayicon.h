@@ -35,6 +35,9 @@ class CTrayIcon : public QObject {
   QSystemTrayIcon* icon_ = nullptr;
   QPointer<QWidget> main_;
   QPointer<QWidget> owner_;
+  // The icon's menu is up: a click that comes meanwhile (the desktop's tray
+  // may send any number) opens no second one inside it.
+  bool tracking_ = false;
   int callbackMessage_ = 0;
   int id_ = 0;
 };

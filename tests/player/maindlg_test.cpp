@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 
 #include "bitmaphelpers.h"
 #include "commands.h"
+#include "files.h"
 #include "globals.h"
 #include "instancechannel.h"
 #include "messageeditor.h"
@@ -320,6 +322,23 @@ TEST_F(MainDlgTest, CloseAsksOnlyWhileTheScheduleIsOn) {
     EXPECT_EQ(dialog_->isVisible(), !c.ends);
     dialog_.reset();
   }
+}
+
+// Play reloads a guide that shows no programme yet; a stream that keeps
+// failing presses Play again after each retry, and each would download the
+// table and the programme's files anew.
+TEST_F(MainDlgTest, PlayReloadsTheGuideAtMostOnceAMinute) {
+  Open();
+  const std::string reload = "TRY to download the program table file.";
+  size_t before = LogMessages(g_log.Path()).size();
+  for (int i = 0; i < 4; ++i) {
+    SendMessage(dialog_.get(), UM_HIDE_LINKS);
+    dialog_->OnCommand(cmd::kStop, 0);
+    dialog_->OnCommand(cmd::kPlay, 0);
+    Spin(1500);  // a reload has long run to its end
+  }
+  std::vector<std::string> lines = LogMessages(g_log.Path());
+  EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(), reload), 1);
 }
 
 TEST_F(MainDlgTest, HideDoesNothingWithoutATray) {

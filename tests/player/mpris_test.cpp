@@ -10,10 +10,16 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +256,42 @@ TEST_F(MprisTest, QuitClosesThePlayer) {
   QObject::connect(dialog_.get(), &QDialog::finished, [&] { finished = true; });
   EXPECT_EQ(client_->Call(kRoot, "Quit").type(), QDBusMessage::ReplyMessage);
   EXPECT_TRUE(ProcessEventsUntil([&] { return finished; }, 3000));
+}
+
+// Any program on the session bus may call Quit as often as it likes; while
+// scheduled play is on, Quit asks first. The calls that come while the
+// question is up open no further question inside it.
+TEST_F(MprisTest, AThousandQuitCallsAskOneQuestion) {
+  constexpr int kCalls = 1000;
+  struct ScheduleOn {
+    ScheduleOn() { g_bScheduleOn = 1; }
+    ~ScheduleOn() { g_bScheduleOn = 0; }
+  } scheduleOn;
+  bool finished = false;
+  QObject::connect(dialog_.get(), &QDialog::finished, [&] { finished = true; });
+  QDBusMessage quit =
+      QDBusMessage::createMethodCall(CMprisService::kServiceName, CMprisService::kObjectPath, kRoot, "Quit");
+  std::vector<QDBusPendingCall> calls;
+  for (int i = 0; i < kCalls; ++i) calls.push_back(client_->Bus().asyncCall(quit, 60000));
+
+  // Runs inside the question's own loop: once every call is answered, the
+  // questions are counted and the one up is answered Yes.
+  int questions = -1;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (const QDBusPendingCall& call : calls)
+      if (!call.isFinished()) return;
+    questions = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(window) && window->isVisible()) ++questions;
+    answer.stop();
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      box->button(QMessageBox::Yes)->click();
+  });
+  answer.start(50);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return finished; }, 60000)) << "Yes ends the player";
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const QDBusPendingCall& call) { return call.isError(); }), 0);
 }
 
 TEST(MprisTrackId, EveryProgrammeCodeIsAnObjectPath) {

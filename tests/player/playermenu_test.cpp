@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -94,6 +97,23 @@ TEST_F(PlayerMenuTest, TrayWithoutNotificationAreaIsNotEnabled) {
   EXPECT_FALSE(tray.Create(&main, UM_TRAY_NOTIFY, "Tobri", QIcon(), CTrayIcon::kIconId));
   EXPECT_EQ(tray.enabled, 0);
   EXPECT_EQ(tray.OnNotify(999, CTrayIcon::kLeftDoubleClick), 0);
+}
+
+// The desktop's tray may send any number of clicks while the icon's menu is
+// up: none opens another menu inside it.
+TEST_F(PlayerMenuTest, TrayClicksWhileItsMenuIsUpOpenNoSecondMenu) {
+  MainStandIn main;
+  CTrayIcon tray;
+  int menus = -1;
+  QTimer::singleShot(100, [&] {
+    for (int i = 0; i < 50; ++i) tray.OnNotify(CTrayIcon::kIconId, CTrayIcon::kRightButtonUp);
+    menus = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (qobject_cast<QMenu*>(window) && window->isVisible()) ++menus;
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  EXPECT_EQ(tray.OnNotify(CTrayIcon::kIconId, CTrayIcon::kRightButtonUp), 1);
+  EXPECT_EQ(menus, 1);
 }
 
 }  // namespace
