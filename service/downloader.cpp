@@ -1,63 +1,72 @@
 #include "downloader.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
-#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <vector>
 
-#include "trustedcertificates.h"
+#include "httptransfer.h"
 #include "waitloop.h"
 
 namespace {
 
-QNetworkAccessManager* Manager() {
-  static QNetworkAccessManager* manager = nullptr;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return manager;
-}
+// The downloads under way, innermost last: the guide's timer can start one
+// while another waits.
+struct TActive {
+  CHttpTransfer* transfer;
+  CWaitLoop* wait;
+  bool* cancelled;
+};
+std::vector<TActive> g_active;
+
+CHttpTransfer::CookieJar g_cookies;
+
+bool IsWebAddress(const QUrl& url) { return url.isValid() && (url.scheme() == "http" || url.scheme() == "https"); }
 
 }  // namespace
 
+void CDownloader::CancelAll() {
+  for (const TActive& active : std::vector<TActive>(g_active)) {
+    *active.cancelled = true;
+    active.transfer->Cancel();
+    active.wait->Done();
+  }
+}
+
 bool CDownloader::Download(const QString& url, const QString& path, const Limits& limits) {
   if (!QCoreApplication::instance() || CWaitLoop::Ending()) return false;
-  QNetworkRequest request{QUrl(url)};
-  QString scheme = request.url().scheme();
-  if (!request.url().isValid() || (scheme != "http" && scheme != "https")) return false;
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setMaximumRedirectsAllowed(5);
-  request.setTransferTimeout(limits.stallMs);
-  CTrustedCertificates::BeforeRequest(request.url());
+  const QUrl address(url);
+  if (!IsWebAddress(address)) return false;
 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  QNetworkReply* reply = Manager()->get(request);
-  bool tooBig = false;
+  CHttpTransfer::Options options;
+  options.followRedirects = true;
+  options.stallMs = limits.stallMs;
+  options.maxBody = limits.maxBytes;
+  options.cookies = &g_cookies;
+  CHttpTransfer transfer(address.toString(QUrl::FullyEncoded).toStdString(), options);
   CWaitLoop wait;
-  // The handlers see this frame's locals: they are cut off before it ends.
-  QMetaObject::Connection reading = QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-    if (file.size() + reply->bytesAvailable() > limits.maxBytes) {
-      tooBig = true;
-      reply->abort();
-      return;
-    }
-    file.write(reply->readAll());
-  });
-  QMetaObject::Connection finishing =
-      QObject::connect(reply, &QNetworkReply::finished, reply, [&] { wait.Done(); });
-  if (reply->isFinished()) wait.Done();
+  bool written = true, cancelled = false;
+  auto write = [&](const char* data, size_t size) {
+    written = file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    return written;
+  };
+  if (!transfer.Start(write, [&wait] { wait.Done(); })) return false;
+  g_active.push_back({&transfer, &wait, &cancelled});
   // The whole download's limit; the program's end cuts it short as well.
-  CWaitLoop::Result waited = wait.Run(limits.totalMs);
-  QObject::disconnect(reading);
-  QObject::disconnect(finishing);
-  if (waited != CWaitLoop::kDone) reply->abort();
-  if (!tooBig && reply->bytesAvailable() && file.size() + reply->bytesAvailable() <= limits.maxBytes)
-    file.write(reply->readAll());
+  const CWaitLoop::Result waited = wait.Run(limits.totalMs);
+  g_active.erase(std::find_if(g_active.begin(), g_active.end(),
+                              [&transfer](const TActive& a) { return a.transfer == &transfer; }));
+  // Ended by the limit or the program's end: its connection goes with it.
+  transfer.Cancel();
 
-  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  bool ok = !tooBig && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-  reply->deleteLater();
+  // A body shorter than its declared length ends the transfer as a failure
+  // too: the file is whole or it is not there.
+  const int status = transfer.Status();
+  const bool ok = !cancelled && waited == CWaitLoop::kDone && transfer.Result() == CHttpTransfer::kDone &&
+                  written && status >= 200 && status < 300;
   if (!ok) {
     file.cancelWriting();
     return false;

@@ -4,7 +4,6 @@
 
 #include "globals.h"
 #include "membercookie.h"
-#include "trustedcertificates.h"
 #include "webnavigator.h"
 #include "wirel.h"
 
@@ -77,7 +76,6 @@ CWaitLoop::Result CServiceCall::Wait() {
 void CServiceCall::OnResponse() {
   if (CWaitLoop::Ending() || !owner_) return;
   std::string headers, responseBody;
-  CTrustedCertificates::BeforeRequest(QUrl(QString::fromStdString(url_)));
   CWirel wirel;
   wirel.SetTimeout(RemainingMs());
   wirel_ = &wirel;

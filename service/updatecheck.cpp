@@ -21,6 +21,8 @@ namespace {
 constexpr qint64 kMaxInfoBytes = 64 << 10;
 constexpr qint64 kMaxInstallerBytes = 256 << 20;
 constexpr int kInstallerTimeoutMs = 10 * 60 * 1000;
+// A server that stops sending holds the log-in up no longer than this.
+constexpr int kStallMs = 15 * 1000;
 
 // Versions compare by place, every character a decimal place: "2.02" reads
 // 2002 against the program's 2001, so both must be written the same way.
@@ -58,6 +60,7 @@ int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
   QString infoPath = DownloadPath("setup_info");
   CDownloader::Limits infoLimits;
   infoLimits.maxBytes = kMaxInfoBytes;
+  infoLimits.stallMs = kStallMs;
   g_log.Write("TRY to download the version info file.");
   if (!Download(config.ServiceUrl("/info/setup_info.txt"), infoPath, infoLimits)) {
     g_log.Write("FAIL to download the version info file.");
@@ -74,6 +77,7 @@ int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
   CDownloader::Limits installerLimits;
   installerLimits.maxBytes = kMaxInstallerBytes;
   installerLimits.totalMs = kInstallerTimeoutMs;
+  installerLimits.stallMs = kStallMs;
   QString installer = DownloadPath("setup.exe");
   g_log.Write("TRY to download the setup file.");
   if (!CLinkGate::Admit(QString::fromStdString(info.installerUrl), "download the setup file from") ||

@@ -1,12 +1,8 @@
 #include "webnavigator.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+CWebNavigator::CWebNavigator(BeforeNavigate handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
 
-#include "trustedcertificates.h"
-
-CWebNavigator::CWebNavigator(BeforeNavigate handler, QObject* parent)
-    : QObject(parent), handler_(std::move(handler)), manager_(new QNetworkAccessManager(this)) {}
+CWebNavigator::~CWebNavigator() = default;
 
 void CWebNavigator::Navigate(const std::string& url) {
   Stop();
@@ -15,37 +11,33 @@ void CWebNavigator::Navigate(const std::string& url) {
 
 void CWebNavigator::Stop() {
   ++generation_;
-  if (reply_) {
-    reply_->abort();
-    reply_ = nullptr;
-  }
+  // Its connection is closed with it.
+  page_.reset();
 }
 
 void CWebNavigator::Visit(const QUrl& url, int hop, unsigned generation) {
-  handler_(url.toString(QUrl::FullyEncoded).toStdString(), std::string());
+  const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+  handler_(address, std::string());
   // The handler may have stopped or restarted navigation meanwhile.
   if (generation != generation_ || (url.scheme() != "http" && url.scheme() != "https")) return;
-  CTrustedCertificates::BeforeRequest(url);
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(kPageTimeoutMs);
-  QNetworkReply* reply = manager_->get(request);
-  reply_ = reply;
-  connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-    // The page itself is of no interest; only where it leads.
-    reply->read(kMaxPageBytes);
-  });
-  connect(reply, &QNetworkReply::finished, this,
-          [this, reply, hop, generation] { OnLoaded(reply, hop, generation); });
+  CHttpTransfer::Options options;
+  options.totalMs = kPageTimeoutMs;
+  // The page itself is of no interest; only where it leads.
+  options.maxBody = kMaxPageBytes;
+  options.cookies = &cookies_;
+  auto page = std::make_unique<CHttpTransfer>(address, options);
+  auto discard = [](const char*, size_t) { return true; };
+  if (page->Start(discard, [this, hop, generation] { OnLoaded(hop, generation); })) page_ = std::move(page);
 }
 
-void CWebNavigator::OnLoaded(QNetworkReply* reply, int hop, unsigned generation) {
-  reply->deleteLater();
-  if (generation != generation_) return;
-  reply_ = nullptr;
-  QUrl next = CRedirectChain::NextHop(reply->url(),
-                                      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                      reply->rawHeader("Location"), hop);
+void CWebNavigator::OnLoaded(int hop, unsigned generation) {
+  // A stopped page never reports; this one is done and goes at the end of
+  // this call, whatever the next hop's handler does meanwhile.
+  if (generation != generation_ || !page_) return;
+  std::unique_ptr<CHttpTransfer> loaded = std::move(page_);
+  // A page longer than the limit was still loaded as far as its header.
+  const int status = loaded->HeadersComplete() ? loaded->Status() : 0;
+  QUrl next = CRedirectChain::NextHop(QUrl(QString::fromStdString(loaded->Url())), status,
+                                      QByteArray::fromStdString(loaded->HeaderValue("Location")), hop);
   if (!next.isEmpty()) Visit(next, hop + 1, generation);
 }
-

@@ -6,21 +6,20 @@
 // browser control raises it; later hops come from the event loop.
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "httptransfer.h"
 #include "redirectchain.h"
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 class CWebNavigator : public QObject {
   Q_OBJECT
  public:
   using BeforeNavigate = std::function<void(const std::string& url, const std::string& postData)>;
   explicit CWebNavigator(BeforeNavigate handler, QObject* parent = nullptr);
+  ~CWebNavigator() override;
 
   void Navigate(const std::string& url);
   // Cancels the page being loaded and any hop still to come.
@@ -32,10 +31,11 @@ class CWebNavigator : public QObject {
 
  private:
   void Visit(const QUrl& url, int hop, unsigned generation);
-  void OnLoaded(QNetworkReply* reply, int hop, unsigned generation);
+  void OnLoaded(int hop, unsigned generation);
 
   BeforeNavigate handler_;
-  QNetworkAccessManager* manager_;
-  QPointer<QNetworkReply> reply_;
+  std::unique_ptr<CHttpTransfer> page_;
+  // The session's cookies, as a browser window keeps its own.
+  CHttpTransfer::CookieJar cookies_;
   unsigned generation_ = 0;
 };

@@ -2,33 +2,31 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <algorithm>
 #include <vector>
 
-namespace {
+#include "httptransfer.h"
 
-// One manager for the program's requests, owned by the application object so
-// that it goes away before Qt does.
-QNetworkAccessManager* Manager() {
-  static QNetworkAccessManager* manager = nullptr;
-  if (!manager) {
-    manager = new QNetworkAccessManager(QCoreApplication::instance());
-    manager->setAutoDeleteReplies(false);
-  }
-  return manager;
-}
+namespace {
 
 // The requests under way, innermost last: a request can start while
 // another waits, since waiting runs the thread's events.
 struct TActive {
-  QNetworkReply* reply;
+  CHttpTransfer* transfer;
+  QEventLoop* loop;
   bool* cancelled;
 };
 std::vector<TActive> g_active;
+
+// Cookies live as long as the program, shared by all its requests, as a
+// browser's session keeps them.
+CHttpTransfer::CookieJar g_cookies;
+
+void End(const TActive& active) {
+  *active.cancelled = true;
+  active.transfer->Cancel();
+  active.loop->quit();
+}
 
 }  // namespace
 
@@ -41,70 +39,59 @@ std::string CWirel::HeaderText(int status, const QByteArray& reason,
   auto line = [](QByteArray field) { return field.replace('\r', ' ').replace('\n', ' '); };
   QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " " + line(reason) + "\r\n";
   for (const auto& [name, value] : headers) {
-    // Qt joins repeated headers; Set-Cookie ones with line feeds.
+    // A value may hold several joined by line feeds (as Qt's network layer
+    // joins Set-Cookie fields): each goes on a line of its own.
     for (const QByteArray& part : value.split('\n')) text += line(name) + ": " + line(part) + "\r\n";
   }
   return text.toStdString();
 }
 
 void CWirel::Cancel() {
-  if (!reply_) return;
-  cancelled_ = true;
-  static_cast<QNetworkReply*>(reply_)->abort();
+  for (const TActive& active : g_active)
+    if (active.transfer == reply_) return End(active);
 }
 
 void CWirel::CancelAll() {
-  for (const TActive& active : std::vector<TActive>(g_active)) {
-    *active.cancelled = true;
-    active.reply->abort();
-  }
+  for (const TActive& active : std::vector<TActive>(g_active)) End(active);
 }
 
 int CWirel::SendRequest(int method, const char* url, const std::string& body, std::string& responseHeaders,
                         std::string& responseBody) {
   responseHeaders.clear();
   responseBody.clear();
-  if (!url || !QCoreApplication::instance()) return 0;
-  QNetworkRequest request{QUrl(QString::fromUtf8(url))};
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  request.setTransferTimeout(timeoutMs_);
-  QNetworkReply* reply;
-  if (method == 1) {
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    reply = Manager()->post(request, QByteArray::fromStdString(body));
-  } else {
-    reply = Manager()->get(request);
-  }
-
-  QByteArray received;
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-    received += reply->read(kMaxBody - received.size());
-    if (received.size() >= kMaxBody) reply->abort();
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   timedOut_ = false;
   cancelled_ = false;
-  QTimer::singleShot(timeoutMs_, &loop, [this, reply] {
-    timedOut_ = true;
-    reply->abort();
-  });
-  g_active.push_back({reply, &cancelled_});
-  reply_ = reply;
-  if (!reply->isFinished()) loop.exec();
+  if (!url || !QCoreApplication::instance()) return 0;
+  CHttpTransfer::Options options;
+  options.post = method == 1;
+  if (options.post) options.body = body;
+  options.totalMs = timeoutMs_;
+  options.maxBody = kMaxBody;
+  options.cookies = &g_cookies;
+  CHttpTransfer transfer(url, options);
+  std::string received;
+  QEventLoop loop;
+  auto keep = [&received](const char* data, size_t size) {
+    received.append(data, size);
+    return true;
+  };
+  if (!transfer.Start(keep, [&loop] { loop.quit(); })) return 0;
+  g_active.push_back({&transfer, &loop, &cancelled_});
+  reply_ = &transfer;
+  loop.exec();
   reply_ = nullptr;
-  g_active.erase(std::find_if(g_active.begin(), g_active.end(), [reply](const TActive& a) { return a.reply == reply; }));
-  if (reply->isOpen()) received += reply->read(kMaxBody - received.size());
+  g_active.erase(std::find_if(g_active.begin(), g_active.end(),
+                              [&transfer](const TActive& a) { return a.transfer == &transfer; }));
 
-  bool answered = !cancelled_ && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-  if (reply->error() == QNetworkReply::OperationCanceledError && !answered && !cancelled_) timedOut_ = true;
-  if (answered) {
-    responseHeaders = HeaderText(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                 reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-                                 reply->rawHeaderPairs());
-    responseBody = received.toStdString();
-  }
-  reply->deleteLater();
-  return answered ? 1 : 0;
+  timedOut_ = transfer.Result() == CHttpTransfer::kTimedOut;
+  // A response whose body was cut short (by the limit, or beyond kMaxBody)
+  // is still a response: its header has arrived whole.
+  const bool answered = !cancelled_ && transfer.HeadersComplete();
+  if (!answered) return 0;
+  QList<std::pair<QByteArray, QByteArray>> headers;
+  for (const auto& [name, value] : transfer.Headers())
+    headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+  responseHeaders = HeaderText(transfer.Status(), QByteArray::fromStdString(transfer.Reason()), headers);
+  responseBody = std::move(received);
+  return 1;
 }
