@@ -429,13 +429,26 @@ TEST(StationHandOff, SignOnFirstThenTheWantedPageOnceTheReturnPageShows) {
 namespace {
 
 // Debian's Chromium on the test's own X server, as the user's browser.
-TEST(StationHandOff, RealBrowserArrivesSignedIn) {
-  if (!CChromiumBrowser::Installed()) GTEST_SKIP() << "chromium is not installed";
-  EnsureQtApp();
-  XServer x;
-  ASSERT_TRUE(x.Running());
-  ScopedEnv display("DISPLAY", x.Display());
-  CChromiumBrowser browser;
+class RealBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CChromiumBrowser::Installed()) GTEST_SKIP() << "chromium is not installed";
+    EnsureQtApp();
+    ASSERT_TRUE(x_.Running());
+    display_ = std::make_unique<ScopedEnv>("DISPLAY", x_.Display());
+    browser_ = std::make_unique<CChromiumBrowser>();
+  }
+  void TearDown() override {
+    if (browser_) browser_->Stop();
+  }
+
+  XServer x_;
+  std::unique_ptr<ScopedEnv> display_;
+  std::unique_ptr<CChromiumBrowser> browser_;
+};
+
+TEST_F(RealBrowser, ArrivesSignedIn) {
+  CChromiumBrowser& browser = *browser_;
   const std::string wanted = "http://" + g_station->SignOnHost() + "/Schedule/Schedule_List.asp?category=004";
 
   QElapsedTimer elapsed;
@@ -463,13 +476,8 @@ TEST(StationHandOff, RealBrowserArrivesSignedIn) {
 // The same browser, given what a hostile broadcaster might put in a link:
 // options that make Chromium run a command, local files, scripts. None of
 // them starts it, each leaves its FAIL line.
-TEST(StationHandOff, RealBrowserIsNeverGivenAHostileLink) {
-  if (!CChromiumBrowser::Installed()) GTEST_SKIP() << "chromium is not installed";
-  EnsureQtApp();
-  XServer x;
-  ASSERT_TRUE(x.Running());
-  ScopedEnv display("DISPLAY", x.Display());
-  CChromiumBrowser browser;
+TEST_F(RealBrowser, IsNeverGivenAHostileLink) {
+  CChromiumBrowser& browser = *browser_;
   TempDir dir;
   const fs::path made = dir / "made";
   const std::string own = "http://" + g_station->ServiceHost();
