@@ -10,6 +10,7 @@
 #include "bitmaphelpers.h"
 #include "browserhandoff.h"
 #include "codepagevalidator.h"
+#include "downloader.h"
 #include "globals.h"
 #include "messageevent.h"
 #include "messages.h"
@@ -94,6 +95,9 @@ CLoginDlg::~CLoginDlg() { CProgramEnd::Clear(); }
 void CLoginDlg::done(int result) {
   ended_ = true;
   if (result != Accepted) CProgramEnd::Request();
+  // The person logged in while the update check downloads: the main window
+  // cannot come before the check's wait returns, so the check gives way.
+  if (result == Accepted && checking_) CDownloader::CancelAll();
   CSkinDialog::done(result);
 }
 
@@ -190,7 +194,10 @@ void CLoginDlg::LoadSavedId() {
 void CLoginDlg::FirstTick() {
   timers_->Kill(kFirstTickTimer);
   (SaveIdOn() ? password_ : id_)->setFocus();
-  if (CActivityLog::CheckForUpdate(this, Config())) {
+  checking_ = true;
+  int installing = CActivityLog::CheckForUpdate(this, Config());
+  checking_ = false;
+  if (installing) {
     // The installer runs; this copy of the player gives way to it.
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;

@@ -73,6 +73,8 @@ class CLoginDlg : public CSkinDialog {
   bool saveId_ = false;
   int result_ = 0;
   bool ended_ = false;
+  // The update check is under way (it waits for its downloads).
+  bool checking_ = false;
   int logInTimeoutMs_ = kLogInTimeoutMs;
   QRect successRect_;
   std::string enteredId_, enteredPassword_;

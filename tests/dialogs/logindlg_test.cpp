@@ -607,6 +607,42 @@ TEST_F(LoginDialog, UpdateOfferedAtTheFirstTickAndDeclinedLetsTheLogInGoOn) {
   newer.Stop(kQuickStop);
 }
 
+// The installer comes slowly or not at all: the person may log in
+// meanwhile, and then the check gives way so that the main window can come,
+// instead of the dialog closing onto nothing until the download ends.
+TEST_F(LoginDialog, ALogInTypedWhileTheInstallerDownloadsEndsTheCheck) {
+  CStationProcess::Options o;
+  o.args = {"--setup-version", "2.02", "--slow", "/download/setup.exe"};
+  CStationProcess newer(o);
+  UseStation(newer);
+  CBoxAnswerer boxes(QMessageBox::No);
+  CLoginDlg dlg;
+  QTimer::singleShot(20000, &dlg, &QDialog::reject);
+  // Types once the download is under way, from inside its wait.
+  QElapsedTimer elapsed;
+  QTimer typist;
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    if (Count("TRY to download the setup file.") == 0) return;
+    typist.stop();
+    dlg.IdField()->setText("demo");
+    dlg.PasswordField()->setText("demo1234");
+    elapsed.start();
+    QTest::mouseClick(dlg.Button(CLoginDlg::kOk), Qt::LeftButton);
+  });
+  typist.start(50);
+  dlg.exec();
+  std::string id, password;
+  EXPECT_EQ(dlg.GetResult(&id, &password), 1);
+  EXPECT_LT(elapsed.elapsed(), 5000) << "the dialog's loop returned soon after the log-in";
+  EXPECT_TRUE(boxes.boxes.empty()) << "no question about an installer that never came";
+  EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
+                               "TRY to download the version info file.", "SUXES to download the version info file.",
+                               "TRY to download the setup file.", "TRY to log-in.", "SUXES to log-in.",
+                               "FAIL to download the setup file."}));
+  EXPECT_FALSE(fs::exists(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"));
+  newer.Stop(kQuickStop);
+}
+
 TEST_F(LoginDialog, EscapeAndCancelEndWithoutLogIn) {
   for (bool escape : {true, false}) {
     CLoginDlg dlg;
