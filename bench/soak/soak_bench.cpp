@@ -33,6 +33,7 @@
 #include "benchscratch.h"
 #include "processfigures.h"
 #include "runprogram.h"
+#include "trend.h"
 #include "vlcengine.h"
 #include "vlcinstance.h"
 
@@ -118,30 +119,12 @@ TSample Sample(const CBenchRig& rig, pid_t bare, Clock::time_point start, int* c
   return s;
 }
 
-// How much a straight line fitted through (x, y) rises from the first x to
-// the last, and the scatter (standard deviation) of y around it.
-struct TTrend {
-  double rise = 0, scatter = 0;
-};
-
-TTrend Fit(const std::vector<double>& x, const std::vector<double>& y) {
-  const double n = static_cast<double>(x.size());
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (size_t i = 0; i < x.size(); ++i) sx += x[i], sy += y[i], sxx += x[i] * x[i], sxy += x[i] * y[i];
-  const double spread = n * sxx - sx * sx;
-  const double slope = spread > 0 ? (n * sxy - sx * sy) / spread : 0;
-  const double offset = (sy - slope * sx) / n;
-  double squares = 0;
-  for (size_t i = 0; i < x.size(); ++i) squares += std::pow(y[i] - (offset + slope * x[i]), 2);
-  return {slope * (x.back() - x.front()), n > 2 ? std::sqrt(squares / (n - 2)) : 0};
-}
-
 void PrintTrend(const char* name, const char* unit, const std::vector<TSample>& samples,
                 double (*figure)(const TSample&)) {
   std::vector<double> x, y;
   for (const TSample& s : samples) x.push_back(s.minutes), y.push_back(figure(s));
   const TTrend t = Fit(x, y);
-  const bool beyond = t.rise > 3 * t.scatter && t.rise > 1.0;
+  const bool beyond = t.Grows(1.0);
   std::printf("%-22s start %7.1f, end %7.1f %s; fitted rise %+6.2f, scatter %5.2f: growth beyond noise: %s\n", name,
               y.front(), y.back(), unit, t.rise, t.scatter, beyond ? "YES" : "no");
 }
