@@ -27,6 +27,8 @@ public:
                  std::chrono::milliseconds burst = std::chrono::milliseconds(4000));
 
     const std::string& Path() const { return path_; }
+    // How much recent air a new listener is sent at once.
+    std::chrono::milliseconds Burst() const { return burst_; }
     const std::shared_ptr<const std::string>& HeaderChunk() const { return header_; }
 
     // Goes on air: the first packet is due at `start`.

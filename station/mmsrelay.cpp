@@ -107,11 +107,15 @@ bool CMmsRelay::Listen(const std::string& host, int port, std::string& error)
     return true;
 }
 
+// A broadcaster's encoder runs on while its server restarts: the channels
+// come on air a burst's length in the past, so the first listener after a
+// start gets the burst at once like any later one, instead of waiting in
+// real time for the seconds a player buffers before it sounds.
 void CMmsRelay::Start()
 {
     const Clock::time_point now = Clock::now();
     for (auto& channel : channels_)
-        channel->Start(now);
+        channel->Start(now - channel->Burst());
     Serve();
 }
 

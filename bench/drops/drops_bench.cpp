@@ -1,20 +1,22 @@
-// drops-bench [DROPS] [SEED]: the real player plays the FM channel of a demo
-// station (auto log-in, private Xvfb, recorded PulseAudio null sink) while
-// the station's stream is taken off the air DROPS times (default 20): each
-// time for a random 2 to 40 s, then back on the air until a random 2 to 40 s
-// after the player's sound came back. SEED (default: the time) makes a run
-// repeatable. Prints, per drop: how long the stream was down; when the
-// sound stopped, counted from the drop (the player sounds what it had
-// buffered first, so a short drop is heard only after the stream is back);
-// how long the silence lasted; the seconds from the stream's return to the
-// first recorded sound after that silence; how many lines the player's log
-// grew by from the drop to that sound; its resident memory then. Then the
-// largest return-to-sound time (goal: 3 s at most), the resident memory
-// before the first drop and after the last (goal: within 5 MB) and the log
-// lines per drop. The first drop waits until the player's memory has
-// stopped rising: libVLC's read cache fills to its size over the first
-// minutes of a stream, and that is not what a drop costs. Scratch files go
-// to bench-scratch/drops/ beside this program.
+// drops-bench [DROPS] [SEED] [--restart]: the real player plays the FM
+// channel of a demo station (auto log-in, private Xvfb, recorded PulseAudio
+// null sink) while the station's stream is taken off the air DROPS times
+// (default 20): each time for a random 2 to 40 s, then back on the air until
+// a random 2 to 40 s after the player's sound came back. With --restart the
+// whole station goes instead (ended by SIGTERM, every port closed) for 2 to
+// 10 s and is started again on the same ports. SEED (default: the time)
+// makes a run repeatable. Prints, per drop: how long the stream was down;
+// when the sound stopped, counted from the drop (the player sounds what it
+// had buffered first, so a short drop is heard only after the stream is
+// back); how long the silence lasted; the seconds from the stream's return
+// to the first recorded sound after that silence; how many lines the
+// player's log grew by from the drop to that sound; its resident memory
+// then. Then the largest return-to-sound time (goal: 3 s at most, 1.5 s
+// after a restart), the resident memory before the first drop and after the
+// last (goal: within 5 MB) and the log lines per drop. The first drop waits
+// until the player's memory has stopped rising: libVLC's read cache fills to
+// its size over the first minutes of a stream, and that is not what a drop
+// costs. Scratch files go to bench-scratch/drops/ beside this program.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +35,16 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kGoalSeconds = 3.0;
+// What a drop is: the stream alone taken off the air, or the whole station.
+struct TMode {
+  const char* what;
+  int shortestSeconds, longestSeconds;
+  double goalSeconds;
+};
+constexpr TMode kStreamDrop{"drops of the FM stream", 2, 40, 3.0};
+constexpr TMode kRestart{"restarts of the whole station", 2, 10, 1.5};
 constexpr double kGoalMB = 5.0;
 constexpr double kMBPerMiB = 1.048576;
-constexpr int kShortestSeconds = 2, kLongestSeconds = 40;
 // Played before the figures before and after are taken, past start-up and
 // past the last return.
 constexpr auto kSettle = 15s;
@@ -60,15 +68,28 @@ struct TDrop {
 };
 
 // One drop: off the air for `drop.downSeconds`, back on, timed to the sound.
-bool RunDrop(CBenchRig& rig, TDrop& drop) {
+bool TakeOff(CBenchRig& rig, const TMode& mode) {
+  if (&mode != &kRestart) return rig.Station().SetStreamOnAir(false);
+  rig.StopStation();
+  return true;
+}
+
+bool PutBack(CBenchRig& rig, const TMode& mode) {
+  if (&mode != &kRestart) return rig.Station().SetStreamOnAir(true);
+  rig.StartStation();
+  return true;
+}
+
+bool RunDrop(CBenchRig& rig, const TMode& mode, TDrop& drop) {
   CSoundWatch& sound = *rig.Sound();
   const size_t logBefore = rig.LogLines();
   const Clock::time_point off = Clock::now();
-  if (!rig.Station().SetStreamOnAir(false)) return false;
+  if (!TakeOff(rig, mode)) return false;
   const auto down = std::chrono::seconds(drop.downSeconds);
   drop.soundGone = sound.WaitForSilence(off, kQuiet, down);
   std::this_thread::sleep_until(off + down);
-  if (!rig.Station().SetStreamOnAir(true)) return false;
+  // A restarted station counts as back once it says it is ready.
+  if (!PutBack(rig, mode)) return false;
   const Clock::time_point back = Clock::now();
   if (drop.soundGone < 0) drop.soundGone = sound.WaitForSilence(off, kQuiet, kBufferLimit);
   drop.returnToSound = drop.soundGone < 0 ? 0 : sound.WaitForSound(back, kSoundLimit);
@@ -97,7 +118,8 @@ void PrintDrops(const std::vector<TDrop>& drops) {
               "  after the return, and the time to the sound includes those seconds of buffered sound.\n\n");
 }
 
-void PrintTotals(const std::vector<TDrop>& drops, const TProcessFigures& before, const TProcessFigures& after) {
+void PrintTotals(const std::vector<TDrop>& drops, double goalSeconds, const TProcessFigures& before,
+                 const TProcessFigures& after) {
   double largest = 0, largestAfterSilence = 0, longestSilence = 0, sum = 0;
   size_t mostLines = 0, lines = 0;
   int missing = 0;
@@ -111,11 +133,11 @@ void PrintTotals(const std::vector<TDrop>& drops, const TProcessFigures& before,
     lines += d.logLines;
   }
   const double n = static_cast<double>(drops.size());
-  std::printf("return to sound: largest %.2f s, mean %.2f s%s; goal at most %.0f s: %s\n", largest, sum / n,
-              missing ? (", " + std::to_string(missing) + " drops without sound").c_str() : "", kGoalSeconds,
-              !missing && largest <= kGoalSeconds ? "met" : "NOT met");
+  std::printf("return to sound: largest %.2f s, mean %.2f s%s; goal at most %.1f s: %s\n", largest, sum / n,
+              missing ? (", " + std::to_string(missing) + " drops without sound").c_str() : "", goalSeconds,
+              !missing && largest <= goalSeconds ? "met" : "NOT met");
   std::printf("  where the silence began before the return: largest %.2f s (goal %s); longest silence %.2f s\n",
-              largestAfterSilence, !missing && largestAfterSilence <= kGoalSeconds ? "met" : "NOT met",
+              largestAfterSilence, !missing && largestAfterSilence <= goalSeconds ? "met" : "NOT met",
               longestSilence);
   const double grown = after.rssMiB - before.rssMiB;
   std::printf("resident memory: %.1f MiB before the first drop, %.1f MiB after the last (%+.1f MiB); goal within %.0f MB: %s\n",
@@ -128,15 +150,18 @@ void PrintTotals(const std::vector<TDrop>& drops, const TProcessFigures& before,
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool restart = argc > 1 && std::string(argv[argc - 1]) == "--restart";
+  const TMode& mode = restart ? kRestart : kStreamDrop;
+  argc -= restart;
   const int count = argc > 1 ? std::atoi(argv[1]) : 20;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                                  : static_cast<unsigned>(std::time(nullptr));
   if (count <= 0) {
-    std::fprintf(stderr, "usage: %s [DROPS] [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [DROPS] [SEED] [--restart]\n", argv[0]);
     return 2;
   }
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> interval(kShortestSeconds, kLongestSeconds);
+  std::uniform_int_distribution<int> interval(mode.shortestSeconds, mode.longestSeconds);
   std::vector<TDrop> drops(static_cast<size_t>(count));
   for (TDrop& d : drops) d.downSeconds = interval(random), d.upSeconds = interval(random);
 
@@ -152,7 +177,7 @@ int main(int argc, char** argv) {
     steadyAfter = WaitForSteadyMemory(rig.Player());
     before = ProcessFigures(rig.Player());
     for (TDrop& d : drops)
-      if (!RunDrop(rig, d)) {
+      if (!RunDrop(rig, mode, d)) {
         std::fprintf(stderr, "drops-bench: the station did not take its stream off the air or back\n");
         return 1;
       }
@@ -162,10 +187,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "drops-bench: %s\n", e.what());
     return 1;
   }
-  std::printf("%d drops of the FM stream under the playing player, each down and up again for 2 to 40 s (seed %u)\n\n",
-              count, seed);
+  std::printf("%d %s under the playing player, each down and up again for %d to %d s (seed %u)\n\n", count,
+              mode.what, mode.shortestSeconds, mode.longestSeconds, seed);
   std::printf("The player's memory was steady after %.0f minutes of playing; the drops began then.\n\n", steadyAfter);
   PrintDrops(drops);
-  PrintTotals(drops, before, after);
+  PrintTotals(drops, mode.goalSeconds, before, after);
   return 0;
 }

@@ -14,6 +14,8 @@ using tobri::test::CStationProcess;
 namespace {
 constexpr int kStreamPort = 8080;
 constexpr std::chrono::minutes kPortWait{15};
+// The ports the station had a moment ago may take a little while to be free.
+constexpr std::chrono::seconds kRestartPortWait{10};
 }  // namespace
 
 CBenchRig::CBenchRig(const fs::path& scratch, CStationProcess::Options station)
@@ -23,7 +25,11 @@ CBenchRig::CBenchRig(const fs::path& scratch, CStationProcess::Options station)
     throw std::runtime_error("cannot seed the settings store");
   station.streamPort = kStreamPort;
   station.busyPortWait = kPortWait;
-  station_ = std::make_unique<CStationProcess>(std::move(station));
+  station_ = std::make_unique<CStationProcess>(station);
+  stationOptions_ = station;
+  stationOptions_.servicePort = station_->ServicePort();
+  stationOptions_.signOnPort = station_->SignOnPort();
+  stationOptions_.busyPortWait = kRestartPortWait;
   install_ = std::make_unique<CPlayerInstall>(scratch / "Tobri", station_->ServiceHost(), station_->SignOnHost());
 }
 
@@ -31,6 +37,10 @@ CBenchRig::~CBenchRig() {
   StopRecording();
   install_.reset();  // the player ends before the station and the desktop
 }
+
+void CBenchRig::StopStation() { station_.reset(); }
+
+void CBenchRig::StartStation() { station_ = std::make_unique<CStationProcess>(stationOptions_); }
 
 CSoundWatch& CBenchRig::Record() {
   StopRecording();

@@ -38,12 +38,18 @@ class CBenchRig {
   CSoundWatch* Sound() { return sound_.get(); }
 
   tobri::test::CStationProcess& Station() { return *station_; }
+  // The whole broadcaster gone (SIGTERM to the station) and back on the same
+  // ports, with a fresh copy of its data; StartStation throws when it does
+  // not come up.
+  void StopStation();
+  void StartStation();
   const tobri::test::CPlayerInstall& Install() const { return *install_; }
   size_t LogLines() const { return install_->Log().size(); }
 
  private:
   std::filesystem::path scratch_;
   tobri::test::CDesktop desktop_;
+  tobri::test::CStationProcess::Options stationOptions_;
   std::unique_ptr<tobri::test::CStationProcess> station_;
   std::unique_ptr<tobri::test::CPlayerInstall> install_;
   std::unique_ptr<CSoundWatch> sound_;
