@@ -38,8 +38,21 @@ CProgramGuide::CProgramGuide(QObject* owner, CServiceClient* service, const CSer
       config_(config),
       codePage_(config.codePage),
       timers_(new CWindowTimers(this, [this](int id) { OnTimer(id); })),
-      messageBox_([](const QString& text) { QMessageBox::warning(nullptr, "Tobri", text); }) {
+      messageBox_([this](const QString& text) { ShowFailure(text); }) {
   timers_->Set(kTableTimer, 1);
+}
+
+CProgramGuide::~CProgramGuide() { delete failureBox_; }
+
+void CProgramGuide::ShowFailure(const QString& text) {
+  if (!failureBox_) {
+    failureBox_ = new QMessageBox(QMessageBox::Warning, "Tobri", text, QMessageBox::Ok);
+    failureBox_->setAttribute(Qt::WA_DeleteOnClose);
+    failureBox_->setWindowModality(Qt::NonModal);
+  }
+  failureBox_->setText(text);
+  failureBox_->show();
+  failureBox_->raise();
 }
 
 bool CProgramGuide::event(QEvent* e) {
@@ -276,6 +289,7 @@ void CProgramGuide::Refresh() {
   std::string code = FindCurrentProgramme(&scrollText, &scrollLink);
   if (Halted()) return;
   g_strProgCode = code;
+  if (code != kNewDay && code != kTimeFail) newDayReloaded_ = false;
   if (code == kTimeFail) {
     lastCode_.clear();
     lastRefreshFailed_ = 1;
@@ -285,7 +299,12 @@ void CProgramGuide::Refresh() {
   } else if (code == kNewDay) {
     lastCode_.clear();
     lastRefreshFailed_ = 0;
-    PostMessage(this, UM_RELOAD_GUIDE);
+    if (newDayReloaded_) {
+      timers_->Set(kRefreshTimer, kRetryMs);
+    } else {
+      newDayReloaded_ = true;
+      PostMessage(this, UM_RELOAD_GUIDE);
+    }
   } else if (code != lastCode_) {
     timers_->Set(kFilesTimer, 1);
     lastCode_ = code;

@@ -7,6 +7,7 @@
 // the data in the programme globals.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <set>
@@ -18,6 +19,7 @@
 
 class CServiceClient;
 class CWindowTimers;
+class QMessageBox;
 
 class CProgramGuide : public QObject {
   Q_OBJECT
@@ -31,8 +33,11 @@ class CProgramGuide : public QObject {
   static constexpr const char* kNewDay = "order";
 
   CProgramGuide(QObject* owner, CServiceClient* service, const CServiceConfig& config = CServiceConfig::Current());
+  ~CProgramGuide() override;
 
-  // How string 124 reaches the user; a message box unless replaced.
+  // How string 124 reaches the user; unless replaced, a message box that
+  // waits beside the player without holding it up (the hidden guide owns
+  // it), one at a time.
   void SetMessageBox(std::function<void(const QString&)> show) { messageBox_ = std::move(show); }
 
   void OnTimer(int id);
@@ -63,6 +68,7 @@ class CProgramGuide : public QObject {
   QString Folder(const std::string& name) const;
   bool CodeIsPlain() const;
   std::string ServiceUrl(const std::string& path) const;
+  void ShowFailure(const QString& text);
 
   QObject* owner_;
   CServiceClient* service_;
@@ -73,9 +79,13 @@ class CProgramGuide : public QObject {
   CBroadcastClock clock_;
   std::string lastCode_;
   int lastRefreshFailed_ = 0;
+  // The day's change (05:00) has reloaded the guide: the rest of that
+  // minute goes at the retry pace instead of reloading again and again.
+  bool newDayReloaded_ = false;
   bool running_ = false;
   bool halted_ = false;
   bool reloadDeferred_ = false;
   std::set<int> deferred_;
   std::function<void(const QString&)> messageBox_;
+  QPointer<QMessageBox> failureBox_;
 };

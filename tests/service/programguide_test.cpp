@@ -1,10 +1,13 @@
 // The programme guide's whole cycle against a loopback service host whose
 // clock the test sets.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <atomic>
+#include <mutex>
 #include <fstream>
 #include <thread>
 
@@ -31,6 +34,7 @@ class ProgramGuideTest : public ::testing::Test {
   void SetUp() override {
     auto& s = http_.server();
     s.Get("/time_table.asp", [this](const httplib::Request&, httplib::Response& res) {
+      ++tableRequests_;
       if (!withTable_) {
         res.status = 500;
         return;
@@ -59,7 +63,7 @@ class ProgramGuideTest : public ::testing::Test {
         res.status = 200;
         return;  // no Date header written by us, but httplib adds none either
       }
-      res.set_header("Date", later_ ? "Tue, 08 Dec 2026 03:30:00 GMT" : date_);  // 12:30 there
+      res.set_header("Date", later_ ? "Tue, 08 Dec 2026 03:30:00 GMT" : Date());  // 12:30 there
       res.set_content("[SCR_ST]\r\n202612080000\r\n[SCR_ET]\r\n202612082359\r\n[SCR_TXT]\r\nNews\r\n"
                       "[SCR_URL]\r\nhttp://n\r\n[END]\r\n", "text/plain");
     });
@@ -69,6 +73,14 @@ class ProgramGuideTest : public ::testing::Test {
   }
 
   std::string Url(const std::string& path) const { return http_.Url(path); }
+  std::string Date() {
+    std::lock_guard<std::mutex> lock(dateLock_);
+    return date_;
+  }
+  void SetDate(const std::string& date) {
+    std::lock_guard<std::mutex> lock(dateLock_);
+    date_ = date;
+  }
 
   TempDir tmp_;
   ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
@@ -79,6 +91,8 @@ class ProgramGuideTest : public ::testing::Test {
   bool timeDown_ = false;
   std::atomic<int> slowP10Ms_{0};
   std::atomic<bool> later_{false};
+  std::atomic<int> tableRequests_{0};
+  std::mutex dateLock_;
   std::string date_ = "Tue, 08 Dec 2026 01:30:00 GMT";  // 10:30 there
 };
 
@@ -141,8 +155,46 @@ TEST_F(ProgramGuideTest, NoTableAfterThreeAttempts) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "FAIL to download the program table file."), 3);
 }
 
+// The broadcaster's day changes at 05:00: the guide loads the new day's
+// table once, and asks again at the retry pace for the rest of that minute
+// rather than reloading as fast as the server answers.
+TEST_F(ProgramGuideTest, TheDaysChangeReloadsTheTableOnce) {
+  SetDate("Mon, 07 Dec 2026 20:00:10 GMT");  // 05:00:10 there
+  CGuideOwner owner;
+  CServiceClient service(config_);
+  CProgramGuide guide(&owner, &service, config_);
+  SpinUntil([] { return false; }, 3000);
+  EXPECT_EQ(tableRequests_, 2) << "the start's table and the day's";
+
+  SetDate("Mon, 07 Dec 2026 20:01:10 GMT");  // 05:01:10: a programme again
+  guide.OnTimer(CProgramGuide::kRefreshTimer);
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_INFO); }));
+  EXPECT_EQ(g_strProgCode, CTimeTable::kBeforeFirst);
+  EXPECT_EQ(tableRequests_, 2);
+}
+
+// Without a table the guide says so in a box that waits beside the player:
+// the player's windows go on answering, and a failure that comes again
+// while the box is up shows in the same box.
+TEST_F(ProgramGuideTest, TheFailureBoxHoldsNothingUpAndComesOnce) {
+  withTable_ = false;
+  CGuideOwner owner;
+  CServiceClient service(config_);
+  CProgramGuide guide(&owner, &service, config_);
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_HIDE_LINKS); }));
+  owner.got.clear();
+  PostMessage(&guide, UM_RELOAD_GUIDE);
+  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_HIDE_LINKS); }));
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) boxes.push_back(box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]->text(), "Sorry, getting the program information is failed.");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing waits for the box";
+}
+
 TEST_F(ProgramGuideTest, BeforeTheFirstProgrammeAndAfterATimeFailure) {
-  date_ = "Mon, 07 Dec 2026 20:30:00 GMT";  // 05:30 there
+  SetDate("Mon, 07 Dec 2026 20:30:00 GMT");  // 05:30 there
   CGuideOwner owner;
   CServiceClient service(config_);
   CProgramGuide guide(&owner, &service, config_);
