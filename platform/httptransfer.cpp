@@ -17,7 +17,6 @@ namespace {
 // What Qt's network layer sent, and what servers that look at the agent
 // expect of a browser.
 constexpr char kUserAgent[] = "Mozilla/5.0";
-// libcurl's stall check counts whole seconds.
 constexpr int kMsPerSecond = 1000;
 
 // The sockets libcurl asked to watch, by descriptor: one notifier for each
@@ -154,7 +153,7 @@ void CHttpTransfer::Act(int socket, int mask) {
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
     // Anything may run inside End, further requests and waits included;
     // a request removed meanwhile leaves no message behind.
-    reinterpret_cast<CHttpTransfer*>(transfer)->End(message->data.result);
+    reinterpret_cast<CHttpTransfer*>(transfer)->EndWith(message->data.result);
   }
 }
 
@@ -168,7 +167,28 @@ bool CHttpTransfer::Start(Sink sink, Finished finished) {
     outcome_ = kFailed;
     return false;
   }
+  if (options_.stallMs > 0) WatchForStall();
   return true;
+}
+
+void CHttpTransfer::WatchForStall() {
+  // libcurl's own low-speed check measures its speed once a second, on the
+  // clock's second boundaries: against a limit of a few seconds it could
+  // strike a second early.
+  stallTimer_ = std::make_unique<QTimer>();
+  stallTimer_->setSingleShot(true);
+  // A coarse timer may strike up to a twentieth early.
+  stallTimer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(stallTimer_.get(), &QTimer::timeout, [this] { End(kStalled); });
+  stallTimer_->start(options_.stallMs);
+}
+
+void CHttpTransfer::Received(size_t bytes) {
+  if (!stallTimer_) return;
+  stallBytes_ += static_cast<long long>(bytes);
+  if (stallBytes_ * kMsPerSecond < options_.stallMs) return;
+  stallBytes_ = 0;
+  stallTimer_->start(options_.stallMs);
 }
 
 bool CHttpTransfer::Configure() {
@@ -203,10 +223,6 @@ bool CHttpTransfer::Configure() {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
   }
   if (options_.totalMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalMs));
-  if (options_.stallMs > 0) {
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>((options_.stallMs + kMsPerSecond - 1) / kMsPerSecond));
-  }
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CHttpTransfer::HeaderLine);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CHttpTransfer::BodyPiece);
@@ -226,6 +242,7 @@ size_t CHttpTransfer::HeaderLine(char* data, size_t size, size_t count, void* tr
   auto* self = static_cast<CHttpTransfer*>(transfer);
   const size_t bytes = size * count;
   self->headerBytes_ += static_cast<long long>(bytes);
+  self->Received(bytes);
   if (self->headerBytes_ > kMaxHeaderBytes) {
     self->headersTooLong_ = true;
     return 0;
@@ -257,6 +274,7 @@ void CHttpTransfer::TakeLine(std::string line) {
 size_t CHttpTransfer::BodyPiece(char* data, size_t size, size_t count, void* transfer) {
   auto* self = static_cast<CHttpTransfer*>(transfer);
   const size_t bytes = size * count;
+  self->Received(bytes);
   const size_t room = static_cast<size_t>(std::max(0LL, self->options_.maxBody - self->bodyBytes_));
   const size_t taken = std::min(bytes, room);
   if (taken && self->sink_ && !self->sink_(data, taken)) return 0;
@@ -268,27 +286,21 @@ size_t CHttpTransfer::BodyPiece(char* data, size_t size, size_t count, void* tra
   return bytes;
 }
 
-void CHttpTransfer::End(int code) {
+void CHttpTransfer::EndWith(int code) {
   switch (code) {
     case CURLE_OK:
-      outcome_ = kDone;
-      break;
-    case CURLE_OPERATION_TIMEDOUT: {
-      // One code for both limits: the stall limit is the one that struck
-      // when the whole request's time is not over.
-      curl_off_t elapsedUs = 0;
-      curl_easy_getinfo(easy_, CURLINFO_TOTAL_TIME_T, &elapsedUs);
-      const bool total = options_.totalMs > 0 && elapsedUs >= static_cast<curl_off_t>(options_.totalMs) * 1000;
-      outcome_ = options_.stallMs > 0 && !total ? kStalled : kTimedOut;
-      break;
-    }
+      return End(kDone);
+    case CURLE_OPERATION_TIMEDOUT:
+      return End(kTimedOut);
     case CURLE_WRITE_ERROR:
-      outcome_ = bodyTooLong_ ? kTooBig : kFailed;
-      break;
+      return End(bodyTooLong_ ? kTooBig : kFailed);
     default:
-      outcome_ = kFailed;
-      break;
+      return End(kFailed);
   }
+}
+
+void CHttpTransfer::End(Outcome outcome) {
+  outcome_ = outcome;
   Close();
   Finished finished = std::move(finished_);
   finished_ = nullptr;
@@ -311,6 +323,12 @@ void CHttpTransfer::Close() {
     curl_multi_remove_handle(Multi(), easy_);
     curl_easy_cleanup(easy_);
     easy_ = nullptr;
+  }
+  if (stallTimer_) {
+    // Its own timeout may be what ended the request: it goes from the
+    // event loop, not from under its signal.
+    stallTimer_->stop();
+    stallTimer_.release()->deleteLater();
   }
   curl_slist_free_all(static_cast<curl_slist*>(requestHeaders_));
   requestHeaders_ = nullptr;

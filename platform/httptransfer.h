@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+class QTimer;
+
 class CHttpTransfer {
  public:
   enum Outcome { kRunning, kDone, kFailed, kTimedOut, kStalled, kTooBig, kCancelled };
@@ -36,7 +38,7 @@ class CHttpTransfer {
     std::string body;               // the form data of a POST
     bool followRedirects = false;   // up to kMaxRedirects; an https address never leads to http
     int totalMs = 0;                // the whole request (kTimedOut); 0: no limit of its own
-    int stallMs = 0;                // under a byte a second for this long (kStalled); 0: none
+    int stallMs = 0;                // under a byte a second over this long (kStalled); 0: none
     long long maxBody = 8 << 20;    // the body is cut off there (kTooBig)
     CookieJar* cookies = nullptr;   // read at the start, brought up to date at the end
   };
@@ -87,7 +89,10 @@ class CHttpTransfer {
 
   bool Configure();
   void TakeLine(std::string line);
-  void End(int code);
+  void WatchForStall();
+  void Received(size_t bytes);
+  void EndWith(int code);
+  void End(Outcome outcome);
   void Close();
   void LoadCookies();
   void KeepCookies();
@@ -105,5 +110,9 @@ class CHttpTransfer {
   std::string reason_;
   std::vector<Header> headers_;
   long long headerBytes_ = 0, bodyBytes_ = 0;
+  // Bytes since the stall timer last started again; it starts again each
+  // time they make a byte for every second of the stall limit.
+  std::unique_ptr<QTimer> stallTimer_;
+  long long stallBytes_ = 0;
   std::vector<std::string> cookiesLoaded_;
 };
