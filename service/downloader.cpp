@@ -22,8 +22,6 @@ std::vector<TActive> g_active;
 
 CHttpTransfer::CookieJar g_cookies;
 
-bool IsWebAddress(const QUrl& url) { return url.isValid() && (url.scheme() == "http" || url.scheme() == "https"); }
-
 }  // namespace
 
 void CDownloader::CancelAll() {
@@ -36,9 +34,6 @@ void CDownloader::CancelAll() {
 
 bool CDownloader::Download(const QString& url, const QString& path, const Limits& limits) {
   if (!QCoreApplication::instance() || CWaitLoop::Ending()) return false;
-  const QUrl address(url);
-  if (!IsWebAddress(address)) return false;
-
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   CHttpTransfer::Options options;
@@ -46,7 +41,8 @@ bool CDownloader::Download(const QString& url, const QString& path, const Limits
   options.stallMs = limits.stallMs;
   options.maxBody = limits.maxBytes;
   options.cookies = &g_cookies;
-  CHttpTransfer transfer(address.toString(QUrl::FullyEncoded).toStdString(), options);
+  // Only http and https addresses start.
+  CHttpTransfer transfer(QUrl(url).toString(QUrl::FullyEncoded).toStdString(), options);
   CWaitLoop wait;
   bool written = true, cancelled = false;
   auto write = [&](const char* data, size_t size) {

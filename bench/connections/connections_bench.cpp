@@ -45,6 +45,8 @@ constexpr int kLimitMs = 2000;
 constexpr int kFloodPace = 64 << 20;
 constexpr int kSampleEveryMs = 60 * 1000;
 constexpr int kDefaultSeconds = 300;
+// Wirel, the downloader and the navigator.
+constexpr int kClients = 3;
 
 using Request = std::function<void(const std::string& url)>;
 
@@ -151,7 +153,7 @@ int main(int argc, char** argv) {
   const std::string folder = BenchScratch("connections").string();
   QCoreApplication app(argc, argv);
   const TServers servers;
-  const std::vector<Request> clients = bareQt ? BareQtClients(static_cast<int>(OurClients(folder).size())) : OurClients(folder);
+  const std::vector<Request> clients = bareQt ? BareQtClients(kClients) : OurClients(folder);
   std::printf("connections-bench: %s, %d s; endless header at %d MiB/s, a trickle, silence; %d ms limit\n",
               bareQt ? "bare QNetworkAccessManager (reference)" : "Wirel, downloader, navigator", seconds,
               kFloodPace >> 20, kLimitMs);

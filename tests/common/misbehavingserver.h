@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -141,7 +142,7 @@ class MisbehavingServer {
         TConnection& c = connections_[i];
         // Accepted in this round: not polled yet.
         short events = i + 2 < fds.size() ? fds[i + 2].revents : 0;
-        if (Serve(c, events)) {
+        if (Step(c, events)) {
           kept.push_back(c);
         } else {
           close(c.fd);
@@ -160,7 +161,7 @@ class MisbehavingServer {
   }
 
   // One round for one connection; false once it has ended.
-  bool Serve(TConnection& c, short events) {
+  bool Step(TConnection& c, short events) {
     if (events & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) {
       char buffer[4096];
       ssize_t got = recv(c.fd, buffer, sizeof buffer, 0);
