@@ -1,19 +1,25 @@
 // The bracket-tag files (programme information, event, scroll, setup):
 // every value is a piece of the text that sits two characters after its
-// key and ends where a line starting with "[" does.
+// key and ends where a line starting with "[" does, unless it was cut at
+// its cap (then it is at most the cap, and at most one byte short of it).
+#include <cstdint>
+
 #include "fuzzcheck.h"
 #include "programmeinfo.h"
 #include "tagtext.h"
+#include "textcaps.h"
 
 namespace {
 
-void CheckValue(std::string_view text, std::string_view key, const std::string& value, std::string_view end) {
+void CheckValue(std::string_view text, std::string_view key, const std::string& value, std::string_view end,
+                size_t cap = SIZE_MAX) {
   if (value.empty()) return;
   size_t at = text.find(key);
   FUZZ_CHECK(at != std::string_view::npos);
   size_t start = at + key.size() + 2;
+  FUZZ_CHECK(value.size() <= cap);
   FUZZ_CHECK(text.substr(start, value.size()) == value);
-  FUZZ_CHECK(text.substr(start + value.size(), end.size()) == end);
+  if (value.size() + 1 < cap) FUZZ_CHECK(text.substr(start + value.size(), end.size()) == end);
   FUZZ_CHECK(value.find(end) == std::string::npos);
 }
 
@@ -24,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CProgrammeInfo info;
   info.Parse(text);
-  CheckValue(text, "[TITLE]", info.title, "\r\n[");
+  CheckValue(text, "[TITLE]", info.title, "\r\n[", CTextCaps::kTitle);
   CheckValue(text, "[IMG_2]", info.image2Url, "\r\n[");
-  CheckValue(text, "[SCROLL]", info.scroll, "\r\n[SCROLL_LINK]");
-  CheckValue(text, "[CONTENTS]", info.contents, "\r\n[END]");
+  CheckValue(text, "[SCROLL]", info.scroll, "\r\n[SCROLL_LINK]", CTextCaps::kScroll);
+  CheckValue(text, "[CONTENTS]", info.contents, "\r\n[END]", CTextCaps::kContents);
 
   CEventInfo event;
   event.Parse(text);
@@ -35,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CScrollFile scroll;
   scroll.Parse(text);
-  CheckValue(text, "[SCR_TXT]", scroll.text, "\r\n[");
+  CheckValue(text, "[SCR_TXT]", scroll.text, "\r\n[", CTextCaps::kScroll);
   scroll.Shows(CScrollFile::Stamp(126, 11, 8, 14, 59));
 
   CSetupInfo setup;
   setup.Parse(text);
-  CheckValue(text, "[VER]", setup.version, "\r\n[");
-  CheckValue(text, "[MSG]", setup.question, "\r\n[END]");
+  CheckValue(text, "[VER]", setup.version, "\r\n[", CTextCaps::kVersion);
+  CheckValue(text, "[MSG]", setup.question, "\r\n[END]", CTextCaps::kQuestion);
 
   char c = CTagText::CharAfter(text, "[VFM]");
   size_t vfm = text.find("[VFM]");

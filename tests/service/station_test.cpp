@@ -283,13 +283,16 @@ TEST_F(StationGuide, FiveOClockStartsANewBroadcastDay) {
   ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
   EXPECT_EQ(g_strProgCode, "0001212");
 
-  // Every refresh in the minute 05:00 answers "order" and fetches the table again.
+  // Every refresh in the minute 05:00 answers "order"; the first fetches
+  // the new day's table, the others come at the retry pace.
   StationAt("2026-12-09 05:00:10");
   size_t before = LogLength();
   Refresh();
   EXPECT_EQ(g_strProgCode, "order");
   EXPECT_TRUE(owner_.got.empty());
-  ASSERT_TRUE(SpinUntil([&] { return TableDownloads(before) >= 3; }));
+  ASSERT_TRUE(SpinUntil([&] { return TableDownloads(before) >= 1; }));
+  SpinUntil([] { return false; }, 2000);
+  EXPECT_EQ(TableDownloads(before), 1);
   EXPECT_EQ(g_strProgCode, "order");
   EXPECT_FALSE(owner_.Has(UM_PROGRAM_INFO));
 
