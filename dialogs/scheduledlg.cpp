@@ -158,16 +158,14 @@ void CScheduleDlg::LimitField(QLineEdit* field) {
   }
 }
 
-// Every row with AM or PM chosen becomes an entry, enabled or not. A field
-// that still has the focus is held to its limits first, so what is stored
-// is always a time the dialog would show.
+// Every row with AM or PM chosen becomes an entry, enabled or not, its fields
+// as they stand. A field is held to its limits when it loses the focus, so
+// only the one that still has it is held first; one never visited keeps what
+// it shows (PM chosen over an hour of 0 is 12 o'clock, noon).
 void CScheduleDlg::CollectRecord() {
+  if (auto* field = qobject_cast<QLineEdit*>(focusWidget())) LimitField(field);
   std::memset(m_record, 0xFF, sizeof m_record);
-  for (int row = 0; row < kScheduleEntries; ++row) {
-    LimitField(m_rows[row].hour);
-    LimitField(m_rows[row].minute);
-    ReadRow(row).ToEntry(&m_record[2 * row]);
-  }
+  for (int row = 0; row < kScheduleEntries; ++row) ReadRow(row).ToEntry(&m_record[2 * row]);
 }
 
 void CScheduleDlg::OnButton(int id) {

@@ -28,4 +28,7 @@ constexpr int kMenuSkin = 32778;
 constexpr int kMenuVersion = 32779;
 constexpr int kMenuSchedule = 32791;
 constexpr int kSystemAbout = 16;
+// The desktop's close (the system menu's SC_CLOSE): the end without the
+// schedule question, whichever window the desktop closed.
+constexpr int kSystemClose = 0xF060;
 }  // namespace cmd

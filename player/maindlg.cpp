@@ -176,7 +176,7 @@ void CMainDlg::OnSkinApplied() {
   if (!g_pPlayer) return;
   volume_->SetPos(static_cast<int>(g_pPlayer->GetVolume()));
   repaint();
-  if (g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED) Button(cmd::kMute)->SetState(CSkinButton::kDown);
+  ShowMuteState();
 }
 
 bool CMainDlg::event(QEvent* e) {

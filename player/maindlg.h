@@ -95,6 +95,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   // Commands (maindlgcommands.cpp).
   void Play();
   void Stop();
+  void ShowMuteState();
   void ToggleView();
   void ToggleHide();
   void SendText();

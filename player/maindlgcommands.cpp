@@ -68,11 +68,13 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kMenuStop: Stop(); break;
     case cmd::kMute:
       if (g_pPlayer) g_pPlayer->SetMute(state - 1);
+      ShowMuteState();
       break;
     case cmd::kView:
     case cmd::kMenuView: ToggleView(); break;
     case cmd::kClose:
     case cmd::kMenuClose: Close(); break;
+    case cmd::kSystemClose: reject(); break;
     case cmd::kMenuSkin: ChooseSkin(); break;
     case cmd::kMenuSettings: OpenSettings(); break;
     case cmd::kInfo: OpenInfo(); break;
@@ -138,8 +140,15 @@ void CMainDlg::Play() {
   }
   if (wasMuted) {
     g_pPlayer->SetMute(false);
-    Button(cmd::kMute)->SetState(CSkinButton::kUp);
+    ShowMuteState();
   }
+}
+
+// Either window's box may have changed the one mute state; both show it.
+void CMainDlg::ShowMuteState() {
+  bool muted = g_pPlayer && (g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED);
+  Button(cmd::kMute)->SetState(muted ? CSkinButton::kDown : CSkinButton::kUp);
+  if (mini_) mini_->ShowMuteState();
 }
 
 void CMainDlg::Stop() {

@@ -144,7 +144,8 @@ void CMiniDlg::PlaceControls() {
 }
 
 void CMiniDlg::ShowMuteState() {
-  if (g_pPlayer && (g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED)) Button(kMuteId)->SetState(CSkinButton::kDown);
+  bool muted = g_pPlayer && (g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED);
+  Button(kMuteId)->SetState(muted ? CSkinButton::kDown : CSkinButton::kUp);
 }
 
 void CMiniDlg::ShowInfoButton(bool shown) {
@@ -202,21 +203,29 @@ void CMiniDlg::ReturnToMain() {
   close();
 }
 
+// A failed change applies the current skin again, which lays the slider and
+// the mute box out afresh (at 0 and up) like any applied skin: the timer puts
+// the player's volume and mute back on every path. The current skin applied
+// again counts as a skin applied here, as the new one would.
 void CMiniDlg::ChangeSkin(const QString& name) {
   if (IsCurrentSkin(name)) return;
   const std::string layout = g_strSkinInfo;
   g_bSkinChanging = 1;
-  if (ApplySkin(name.toStdString(), kKeepPlace, true)) {
-    skinChanged_ = true;
-    timers_->Set(kSkinAppliedTimer, kSkinAppliedDelayMs);
-    g_prefex.SetSkin(name.toStdString());
-    g_strSkinName = name.toStdString();
-  } else {
+  std::string applied = name.toStdString();
+  bool shown = ApplySkin(applied, kKeepPlace, true);
+  if (!shown) {
     g_strMessage = LoadResString(106);
     layoutSkin_ = g_strSkinName;
     QMessageBox::warning(this, "Tobri", g_strMessage);
-    ApplyCurrentSkinAgain(layout);
+    applied = g_strSkinName;
+    shown = ApplyCurrentSkinAgain(layout);
   }
+  if (shown) {
+    skinChanged_ = true;
+    g_prefex.SetSkin(applied);
+    g_strSkinName = applied;
+  }
+  timers_->Set(kSkinAppliedTimer, kSkinAppliedDelayMs);
   g_bSkinChanging = 0;
   update();
 }
@@ -270,9 +279,10 @@ void CMiniDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 // Closed by the desktop (Alt+F4, the window's menu): the person means the
-// program, as with the Close button; only this window's own ways out close it.
+// program, and it ends as when the desktop closes the main window, without
+// the schedule question; only this window's own ways out close it alone.
 void CMiniDlg::closeEvent(QCloseEvent* event) {
   if (!event->spontaneous()) return CSkinDialog::closeEvent(event);
   event->ignore();
-  if (owner_) PostMessage(owner_, UM_COMMAND, cmd::kClose, 0);
+  if (owner_) PostMessage(owner_, UM_COMMAND, cmd::kSystemClose, 0);
 }

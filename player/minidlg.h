@@ -46,6 +46,9 @@ class CMiniDlg : public CSkinDialog {
   // with it, where the skin places them.
   void ShowInfoButton(bool shown);
   void ShowViewButton(bool shown);
+  // The mute box shows the player's mute, down or up: the main window's
+  // Mute and Play change it from either window.
+  void ShowMuteState();
 
   // Test access to the parts a person sees.
   CSkinButton* Button(int id) const;
@@ -70,7 +73,6 @@ class CMiniDlg : public CSkinDialog {
   void ChangeSkin(const QString& name);
   bool ApplyCurrentSkinAgain(const std::string& layout);
   void OnSkinApplied();
-  void ShowMuteState();
   void PlaceControls();
 
   QPointer<QWidget> owner_;

@@ -241,6 +241,34 @@ TEST_F(ScheduleDlgTest, OkHoldsTheFieldStillBeingTypedIn) {
   EXPECT_EQ(out[5], 59);
 }
 
+// A field is held to its limits when it loses the focus; at OK the others
+// are taken as they stand. Rows whose AM/PM alone changed: PM over an hour of
+// 0 is noon, and AM over 12 stays 12 (noon) too.
+TEST_F(ScheduleDlgTest, OkTakesFieldsNeverFocusedAsTheyStand) {
+  struct {
+    uint8_t entry[2];
+    int half;
+    uint8_t stored[2];
+  } const cases[] = {
+      {{0x80, 0x1E}, 1, {0x8C, 0x1E}},  // AM 0:30 made PM: 12:30
+      {{0x8C, 0x00}, 0, {0x8C, 0x00}},  // PM 12:00 made AM
+      {{0x07, 0x2D}, 1, {0x13, 0x2D}},  // AM 7:45 made PM: 19:45
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.entry[0]) << " " << int(c.entry[1]));
+    TRecord record = Empty(), out{};
+    std::memcpy(&record[2], c.entry, 2);
+    Run(record, [&](CScheduleDlg& dialog) {
+      ChooseHalf(dialog.Half(1), c.half);
+      Press(dialog.Button(CScheduleDlg::kOk));
+    }, &out);
+    EXPECT_EQ(out[2], c.stored[0]);
+    EXPECT_EQ(out[3], c.stored[1]);
+    EXPECT_EQ(out[0], 0x00) << "an untouched empty row: AM 0:00";
+    EXPECT_EQ(out[1], 0x00);
+  }
+}
+
 TEST_F(ScheduleDlgTest, OkOverAnEmptyRecordWritesNineRealEntries) {
   TRecord out = Empty();
   EXPECT_EQ(Run(Empty(), [](CScheduleDlg& dialog) { Press(dialog.Button(CScheduleDlg::kOk)); }, &out), 1);

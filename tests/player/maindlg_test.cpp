@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
+#include "boxanswerer.h"
 #include "commands.h"
 #include "files.h"
 #include "globals.h"
@@ -53,30 +54,6 @@ namespace {
 using tobri::test::CStationAndSkins;
 
 ::testing::Environment* const kStationAndSkins = ::testing::AddGlobalTestEnvironment(new CStationAndSkins);
-
-// Answers every message box that opens: keeps its text and icon and presses
-// `answer` (or its only button).
-class BoxAnswerer {
- public:
-  explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-    timer_.start(20);
-  }
-  std::vector<QString> texts;
-  std::vector<QMessageBox::Icon> icons;
-
- private:
-  void Answer() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    texts.push_back(box->text());
-    icons.push_back(box->icon());
-    QAbstractButton* button = box->button(answer_);
-    (button ? button : box->buttons().value(0))->click();
-  }
-  QMessageBox::StandardButton answer_;
-  QTimer timer_;
-};
 
 void Spin(int ms) { ProcessEventsUntil([] { return false; }, ms); }
 
@@ -539,6 +516,39 @@ TEST_F(MainDlgTest, ClosedInTheMiniWindowItStartsThereAgain) {
   ASSERT_TRUE(g_prefex.SetOptionMini(0));
 }
 
+// One mute state, whichever window's box or command changed it: both boxes
+// show it, and the mini window's box goes on working after Play lifted it.
+TEST_F(MainDlgTest, BothMuteBoxesShowTheOneMuteState) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  dialog_->OnCommand(cmd::kMini, 0);
+  QPointer<CMiniDlg> mini = dialog_->Mini();
+  ASSERT_TRUE(mini);
+  CSkinButton* miniBox = mini->Button(CMiniDlg::kMuteId);
+  auto shows = [&](bool muted) {
+    int box = muted ? CSkinButton::kDown : CSkinButton::kUp;
+    return bool(g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED) == muted && miniBox->GetState() == box &&
+           Button(cmd::kMute)->GetState() == box;
+  };
+  auto click = [](QWidget* control) {
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    QCoreApplication::processEvents();
+  };
+  struct {
+    const char* step;
+    int control;
+    bool muted;
+  } const steps[] = {
+      {"the mini window's box down", CMiniDlg::kMuteId, true},
+      {"Play lifts the mute", CMiniDlg::kPlayId, false},
+      {"the box down again", CMiniDlg::kMuteId, true},
+      {"and up", CMiniDlg::kMuteId, false},
+  };
+  for (const auto& s : steps) {
+    click(mini->Button(s.control));
+    EXPECT_TRUE(shows(s.muted)) << s.step;
+  }
+}
+
 // The test's session bus address leads nowhere: the player runs as before
 // and says once that remote controls cannot reach it.
 TEST_F(MainDlgTest, WithoutASessionBusThePlayerRunsAndSaysSoOnce) {
@@ -547,11 +557,14 @@ TEST_F(MainDlgTest, WithoutASessionBusThePlayerRunsAndSaysSoOnce) {
   ASSERT_NE(dialog_->Mpris(), nullptr);
   EXPECT_FALSE(dialog_->Mpris()->Registered());
   EXPECT_TRUE(g_pPlayer->GetState() & CPlayerCtrl::PS_CREATED);
-  std::ifstream log(g_log.Path());
-  int said = 0;
-  for (std::string line; std::getline(log, line);)
-    if (line.find("FAIL to join the session bus.") != std::string::npos) ++said;
-  EXPECT_EQ(said, 1);
+  std::vector<std::string> lines = LogMessages(g_log.Path());
+  auto fail = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.rfind("FAIL to join the session bus.", 0) == 0; });
+  ASSERT_NE(fail, lines.end());
+  EXPECT_EQ(*std::prev(fail), "TRY to join the session bus.") << "every FAIL answers its TRY";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("session bus") != std::string::npos; }),
+            2);
 }
 
 }  // namespace

@@ -6,21 +6,34 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QSystemTrayIcon>
+#include <signal.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "boxanswerer.h"
 #include "character.h"
 #include "commands.h"
 #include "globals.h"
 #include "maindlg.h"
+#include "mainwindowtesting.h"
 #include "messageevent.h"
 #include "messages.h"
 #include "playerctrl.h"
+#include "prefex.h"
 #include "programmedata.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
 #include "skinlayout.h"
 #include "stationandskins.h"
+#include "stringtable.h"
+#include "trayicon.h"
 #include "windowtimers.h"
 #include "x11test.h"
 
@@ -180,6 +193,133 @@ TEST_F(CharacterOnX11, TheScreenShowsEachStepOverTheBackground) {
     Settle();
     QImage image = Skin(frame).copy(QRect(QPoint(), frames.size()));
     EXPECT_EQ(Differences(Screen(), image, frames.topLeft(), background), 0) << frame;
+  }
+}
+
+// What a window manager sends when the person closes a window (Alt+F4, the
+// title bar's cross): a WM_PROTOCOLS client message naming WM_DELETE_WINDOW,
+// from a connection of its own. False when the X server did not take it.
+bool SendDeleteWindow(WId window) {
+  xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+  auto atom = [x](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  };
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(window);
+  event.type = atom("WM_PROTOCOLS");
+  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_generic_error_t* error = xcb_request_check(
+      x, xcb_send_event_checked(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event)));
+  bool sent = !xcb_connection_has_error(x) && !error;
+  std::free(error);
+  xcb_disconnect(x);
+  return sent;
+}
+
+// The main window beside a notification area (trayer), so that the player
+// hides to the tray as it does on a desktop. Each case makes its own main
+// window, in state 0, with the schedule option on.
+class PlayerWithTrayOnX11 : public CX11Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ServerRunning());
+    tray_ = StartProgram("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--SetDockType", "false"}, ".");
+    ASSERT_TRUE(ProcessEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000)) << "no tray";
+    tobri::test::LoadShippedSkin();
+  }
+  void TearDown() override {
+    main_.reset();
+    if (tray_ <= 0) return;
+    kill(tray_, SIGTERM);
+    waitpid(tray_, nullptr, 0);
+  }
+  void Open() {
+    tobri::test::SignInAsDemo();
+    g_ptStartPos = TPoint{kMainAt.x(), kMainAt.y()};
+    ASSERT_TRUE(g_prefex.SetOptionMini(0));
+    g_pService = new CServiceClient();
+    main_ = std::make_unique<CMainDlg>();
+    ASSERT_TRUE(ProcessEventsUntil([] { return g_pPlayer != nullptr; }, 5000));
+    ASSERT_EQ(g_trayIcon.enabled, 1);
+    g_bScheduleOn = 1;
+    Settle();
+  }
+  // Every command of `commands` as the main window's buttons give them.
+  void Command(const std::vector<int>& commands) {
+    for (int id : commands) main_->OnCommand(id, 0);
+  }
+
+  pid_t tray_ = -1;
+  std::unique_ptr<CMainDlg> main_;
+};
+
+TEST_F(PlayerWithTrayOnX11, TheDesktopsCloseOfEitherWindowEndsWithoutTheScheduleQuestion) {
+  for (bool mini : {false, true}) {
+    SCOPED_TRACE(mini ? "the mini window" : "the main window");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    if (mini) Command({cmd::kMini});
+    // The X server has the window before the desktop can close it.
+    Settle();
+    QWidget* shown = mini ? static_cast<QWidget*>(main_->Mini()) : main_.get();
+    ASSERT_TRUE(shown && shown->isVisible());
+    bool finished = false;
+    QObject::connect(main_.get(), &QDialog::finished, [&] { finished = true; });
+    BoxAnswerer boxes(QMessageBox::Yes);
+    ASSERT_TRUE(SendDeleteWindow(shown->winId()));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return finished; }, 5000));
+    EXPECT_EQ(boxes.texts.size(), 0u) << "asked before the end";
+    EXPECT_EQ(main_->result(), QDialog::Rejected);
+    main_.reset();
+  }
+}
+
+// A due entry shows the window the player was hidden from and presses Play
+// unless the player plays; Play lifts the mute, and both windows' boxes show
+// it. Each case: the commands that bring the player there, then Play or
+// Stop, then the mute down, then the due entry.
+TEST_F(PlayerWithTrayOnX11, ADueEntryShowsThePlayersWindowAndPlaysUnlessPlaying) {
+  struct {
+    const char* name;
+    std::vector<int> there;
+    bool playing;
+    int state;
+  } const cases[] = {
+      {"main window shown, stopped", {}, false, 0},
+      {"main window hidden, stopped", {cmd::kHide}, false, 0},
+      {"mini window shown, stopped", {cmd::kMini}, false, 2},
+      {"mini window hidden, stopped", {cmd::kMini, cmd::kHide}, false, 2},
+      {"main window shown, playing", {}, true, 0},
+      {"mini window hidden, playing", {cmd::kMini, cmd::kHide}, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Command(c.there);
+    Command({c.playing ? cmd::kPlay : cmd::kStop});
+    main_->OnCommand(cmd::kMute, CSkinButton::kDown);
+    SendMessage(main_.get(), UM_SCHEDULED_START);
+
+    bool inMini = c.state == 2;
+    EXPECT_EQ(g_nWindowState, c.state);
+    EXPECT_EQ(main_->isVisible(), !inMini);
+    EXPECT_EQ(main_->Mini() && main_->Mini()->isVisible(), inMini);
+    EXPECT_TRUE(g_pPlayer->GetState() & CPlayerCtrl::PS_PLAYING);
+    // Only a Play pressed by the due entry lifted the mute.
+    bool muted = g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED;
+    EXPECT_EQ(muted, c.playing);
+    int box = muted ? CSkinButton::kDown : CSkinButton::kUp;
+    EXPECT_EQ(main_->Button(cmd::kMute)->GetState(), box);
+    if (inMini) {
+      EXPECT_EQ(main_->Mini()->Button(CMiniDlg::kMuteId)->GetState(), box);
+    }
+    main_.reset();
   }
 }
 

@@ -284,32 +284,41 @@ TEST_F(MiniDlgTest, ASkinChangeReskinsKeepsThePlaceAndIsReportedOnTheWayBack) {
   EXPECT_EQ(owner_.got.back().wParam, 1);
 }
 
+// The skin asked for is missing or has no mini window: the current skin is
+// applied again, which counts as a skin applied here, and a moment later the
+// slider and the mute box show the player again. When the current skin's own
+// files have gone too, nothing is applied and the window stays as it was.
 TEST_F(MiniDlgTest, ASkinThatCannotBeShownIsToldOnceAndTheWindowStays) {
-  // The skin asked for is missing or has no mini window; then the current
-  // skin's own files have gone too.
   struct {
     const char* chosen;
     bool currentGone;
-  } const cases[] = {{"NoSuchSkin", false}, {"NoMini", false}, {"NoMini", true}};
+    bool applied;
+  } const cases[] = {{"NoSuchSkin", false, true}, {"NoMini", false, true}, {"NoMini", true, false}};
   for (const auto& c : cases) {
-    bool currentGone = c.currentGone;
+    SCOPED_TRACE(std::string(c.chosen) + (c.currentGone ? ", current skin gone" : ""));
     ASSERT_NO_FATAL_FAILURE(UseSkin("Fading"));
+    g_pPlayer->SetVolume(63);
+    g_pPlayer->SetMute(true);
     ASSERT_NO_FATAL_FAILURE(Open());
     std::string layout = g_strSkinInfo;
     QSize size = mini_->size();
-    if (currentGone) fs::remove(fs::path("Skins") / "Fading" / "mini_bg.bmp");
+    if (c.currentGone) fs::remove(fs::path("Skins") / "Fading" / "mini_bg.bmp");
     BoxAnswerer boxes;
     CMessageEvent change(UM_MINI_APPLY_SKIN);
     change.wText = c.chosen;
     SendMessage(mini_, change);
-    ASSERT_EQ(boxes.texts.size(), 1u) << c.chosen << " " << currentGone;
+    ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], LoadResString(106));
     EXPECT_EQ(boxes.icons[0], QMessageBox::Warning);
     EXPECT_EQ(g_strSkinName, "Fading");
-    EXPECT_EQ(g_strSkinInfo, layout) << c.chosen << " " << currentGone;
+    EXPECT_EQ(g_strSkinInfo, layout);
     EXPECT_EQ(mini_->size(), size);
-    EXPECT_FALSE(mini_->SkinChanged());
+    EXPECT_EQ(mini_->SkinChanged(), c.applied);
     EXPECT_TRUE(mini_->isVisible());
+    auto showsThePlayer = [&] {
+      return mini_->VolumeSlider()->GetPos() == 63 && Button(CMiniDlg::kMuteId)->GetState() == CSkinButton::kDown;
+    };
+    EXPECT_TRUE(ProcessEventsUntil(showsThePlayer, 2000)) << mini_->VolumeSlider()->GetPos();
     delete mini_;
   }
   fs::copy_file(ShippedSkins() / "Tobri2" / "mini_bg.bmp", fs::path("Skins") / "Fading" / "mini_bg.bmp");
