@@ -23,8 +23,10 @@ CMprisService::CMprisService(QObject* owner) : QObject(owner), owner_(owner) {
   new CMprisRootAdaptor(this);
   new CMprisPlayerAdaptor(this);
   state_ = TMprisState::Current();
+  g_log.Write("TRY to join the session bus.");
   registered_ = Register();
-  if (!registered_) g_log.Write("FAIL to join the session bus. (Media keys and sound menus do not reach the player.)");
+  g_log.Write(registered_ ? "SUXES to join the session bus."
+                          : "FAIL to join the session bus. (Media keys and sound menus do not reach the player.)");
 }
 
 CMprisService::~CMprisService() {
