@@ -49,7 +49,6 @@ void CLinkButtons::Hide() {
   }
 }
 
-bool CLinkButtons::Link1Showing() const { return buttons_[0]->isVisible(); }
 
 bool CLinkButtons::Owns(int id) const {
   for (CSkinButton* b : buttons_)

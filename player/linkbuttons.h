@@ -17,7 +17,6 @@ class CLinkButtons {
   // picture exists (the event banner falls back to the skin's own).
   void Place(const std::string& skinInfo);
   void Hide();
-  bool Link1Showing() const;
   // The address a click on button `id` opens; empty for another id.
   std::string LinkOf(int id) const;
   bool Owns(int id) const;

@@ -36,8 +36,6 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   enum Placement { kShowAtStoredPlace, kKeepPlace };
   enum Timer { kStartTimer = 1, kPlayingTimer = 2, kViewTimer = 3, kSkinAppliedTimer = 4 };
   static constexpr int kSkinAppliedDelayMs = 100;
-  // Play reloads a guide that has shown no programme yet; a stream that
-  // keeps failing presses Play again and again, so at most this often.
   static constexpr int kGuideReloadSpacingMs = 60000;
 
   explicit CMainDlg(QWidget* parent = nullptr);
@@ -93,7 +91,8 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   void OnSkinApplied();
 
   // Commands (maindlgcommands.cpp).
-  void Play();
+  void Play(bool retry = false);
+  void ReloadGuideWithoutProgramme();
   void Stop();
   void ShowMuteState();
   void ToggleView();
@@ -154,6 +153,8 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   bool viewAvailable_ = false;
   std::string fmUrl_, visualFmUrl_;
   QElapsedTimer guideReloaded_;  // since Play last reloaded the guide
+  // The guide has told what is on air (and not since that nothing is).
+  bool programmeKnown_ = false;
   std::string layoutSkin_;
 };
 

@@ -63,7 +63,7 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kHide:
     case cmd::kMenuHide: ToggleHide(); break;
     case cmd::kPlay:
-    case cmd::kMenuPlay: Play(); break;
+    case cmd::kMenuPlay: Play(state == CPlayerCtrl::kRetryPlay); break;
     case cmd::kStop:
     case cmd::kMenuStop: Stop(); break;
     case cmd::kMute:
@@ -123,25 +123,33 @@ void CMainDlg::SetScrollText(const QString& text, const QString& link) {
   }
 }
 
-void CMainDlg::Play() {
+// A Play the person asks for lifts mute and starts the retries' waits
+// afresh; one a retry asks for after a stream error keeps both as they are.
+void CMainDlg::Play(bool retry) {
   if (!g_pPlayer) return;
-  bool wasMuted = g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED;
+  if (!retry) g_pPlayer->RestartRetryWaits();
+  bool lifted = !retry && (g_pPlayer->GetState() & CPlayerCtrl::PS_MUTED);
   if (!(g_pPlayer->GetState() & CPlayerCtrl::PS_PLAYING)) {
-    if (!links_->Link1Showing() && (!guideReloaded_.isValid() || guideReloaded_.hasExpired(kGuideReloadSpacingMs))) {
-      PostMessage(guide_, UM_RELOAD_GUIDE);
-      guideReloaded_.start();
-    }
+    ReloadGuideWithoutProgramme();
     bool view = g_pPlayer->GetState() & CPlayerCtrl::PS_SHOWN;
     // FM from here on: a View still waiting for its stream is cancelled.
     if (!view) timers_->Kill(kViewTimer);
-    g_pPlayer->Play(view ? visualFmUrl_ : fmUrl_, false);
+    g_pPlayer->Play(view ? visualFmUrl_ : fmUrl_, retry);
     SetScrollText(LoadResString(119), QString());
     timers_->Set(kPlayingTimer, 500);
   }
-  if (wasMuted) {
+  if (lifted) {
     g_pPlayer->SetMute(false);
     ShowMuteState();
   }
+}
+
+// A guide that has told no programme yet is asked again, at most once a
+// minute: a stream that keeps failing presses Play after every retry.
+void CMainDlg::ReloadGuideWithoutProgramme() {
+  if (programmeKnown_ || (guideReloaded_.isValid() && !guideReloaded_.hasExpired(kGuideReloadSpacingMs))) return;
+  PostMessage(guide_, UM_RELOAD_GUIDE);
+  guideReloaded_.start();
 }
 
 // Either window's box may have changed the one mute state; both show it.
@@ -237,6 +245,7 @@ void CMainDlg::RefreshMpris() {
 }
 
 void CMainDlg::OnProgramInfo() {
+  programmeKnown_ = true;
   CSkinButton* view = Button(cmd::kView);
   viewAvailable_ = g_bProgVideo != 0;
   view->setVisible(viewAvailable_);
@@ -249,6 +258,7 @@ void CMainDlg::OnProgramInfo() {
 }
 
 void CMainDlg::OnNoProgram() {
+  programmeKnown_ = false;
   g_strProgLink1 = g_strProgLink2 = g_strEventLink = CServiceConfig::Current().ServiceUrl();
   g_strMessage = LoadResString(120);
   SetScrollText(g_strMessage, QString());

@@ -146,7 +146,7 @@ void CPlayerCtrl::OnError() {
 
 void CPlayerCtrl::AskForPlay() {
   CancelRetry();
-  PostMessage(parentWidget(), WM_SKINBUTTON, kPlayCommand, 0);
+  PostMessage(parentWidget(), WM_SKINBUTTON, kPlayCommand, kRetryPlay);
 }
 
 void CPlayerCtrl::CancelRetry() {

@@ -26,6 +26,9 @@ class CPlayerCtrl : public QWidget {
   // The main window's Play and View commands, as the retry and the close
   // button ask for them.
   static constexpr int kPlayCommand = 1005;
+  // The Play command's lParam when a retry asks for it, not the person:
+  // push buttons send 0, check boxes 1 or 2.
+  static constexpr int kRetryPlay = 3;
   static constexpr int kViewCommand = 1008;
   static constexpr int kCloseButtonId = 1095;
   static constexpr int kVideoWidth = 320;
@@ -38,6 +41,9 @@ class CPlayerCtrl : public QWidget {
   ~CPlayerCtrl() override;
 
   void Play(const std::string& url, bool keepMute);
+  // A Play the person asked for: the waits between retries start again
+  // from the first.
+  void RestartRetryWaits() { retryMs_ = kFirstRetryMs; }
   void Stop();
   long GetVolume() const;
   void SetVolume(long volume);

@@ -207,6 +207,42 @@ TEST_F(PlayerEndToEnd, SoundReturnsByItselfWhenTheStreamComesBack) {
   EXPECT_LT(install_->Log().size() - linesBefore, 60u);
 }
 
+// The person muted the radio, then the stream went off the air: the
+// player's own attempts keep the mute, so nothing is heard when the stream
+// comes back. Play pressed by the person lifts it, and after an outage that
+// made the waits between attempts long, starts them afresh.
+TEST_F(PlayerEndToEnd, RetriesKeepMuteAndAPersonsPlayStartsTheWaitsAfresh) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  ASSERT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone());
+  ClickMainButton("[MAIN_MUTE]", "main_btn_mute_up.bmp");
+  ASSERT_TRUE(desktop_->WaitForSilence(3s).Silent());
+  auto attemptsAfter = [&](int plays, int count, std::chrono::milliseconds limit) {
+    for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(100ms))
+      if (install_->CountLog("TRY to play.") - plays >= count) return true;
+    return false;
+  };
+
+  int plays = install_->CountLog("TRY to play.");
+  ASSERT_TRUE(station_->SetStreamOnAir(false));
+  ASSERT_TRUE(attemptsAfter(plays, 2, 15s)) << "the player tries again by itself";
+  ASSERT_TRUE(station_->SetStreamOnAir(true));
+  for (int piece = 0; piece < 16; ++piece) EXPECT_TRUE(desktop_->Record(500ms, kFm).Silent()) << "piece " << piece;
+  ClickMainButton("[MAIN_PLAY]", "main_btn_play_up.bmp");
+  EXPECT_TRUE(desktop_->WaitForTone(kFm, 5s).HasTone()) << "the person's Play lifts the mute";
+
+  // Waits of 1, 2, 4 s: after the fourth attempt the next one waits 8 s,
+  // unless the person's Play starts them afresh.
+  plays = install_->CountLog("TRY to play.");
+  ASSERT_TRUE(station_->SetStreamOnAir(false));
+  ASSERT_TRUE(attemptsAfter(plays, 4, 20s));
+  ClickMainButton("[MAIN_STOP]", "main_btn_stop_up.bmp");
+  plays = install_->CountLog("TRY to play.");
+  ClickMainButton("[MAIN_PLAY]", "main_btn_play_up.bmp");
+  EXPECT_TRUE(attemptsAfter(plays, 2, 3500ms)) << "the Play, and a retry a second after it fails";
+  ASSERT_TRUE(station_->SetStreamOnAir(true));
+}
+
 // A new sound server is taken up by a new start of the stream only: the
 // engine notices the old one's end through libVLC's output errors and starts
 // the stream anew by itself, with nothing for the log (the stream is fine).

@@ -301,21 +301,32 @@ TEST_F(MainDlgTest, CloseAsksOnlyWhileTheScheduleIsOn) {
   }
 }
 
-// Play reloads a guide that shows no programme yet; a stream that keeps
+// Play reloads a guide that has told no programme yet; a stream that keeps
 // failing presses Play again after each retry, and each would download the
-// table and the programme's files anew.
-TEST_F(MainDlgTest, PlayReloadsTheGuideAtMostOnceAMinute) {
+// table and the programme's files anew. A guide that has told one is left
+// be, whether the main window shows or not.
+TEST_F(MainDlgTest, PlayReloadsAGuideWithoutProgrammeAtMostOnceAMinute) {
   Open();
   const std::string reload = "TRY to download the program table file.";
+  auto reloads = [&](size_t from) {
+    std::vector<std::string> lines = LogMessages(g_log.Path());
+    return std::count(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), reload);
+  };
   size_t before = LogMessages(g_log.Path()).size();
+  dialog_->hide();
+  dialog_->OnCommand(cmd::kStop, 0);
+  dialog_->OnCommand(cmd::kPlay, 0);
+  Spin(1500);
+  EXPECT_EQ(reloads(before), 0) << "the programme is known, the window only hidden";
+  dialog_->show();
+
   for (int i = 0; i < 4; ++i) {
-    SendMessage(dialog_.get(), UM_HIDE_LINKS);
+    SendMessage(dialog_.get(), UM_NO_PROGRAM);
     dialog_->OnCommand(cmd::kStop, 0);
     dialog_->OnCommand(cmd::kPlay, 0);
     Spin(1500);  // a reload has long run to its end
   }
-  std::vector<std::string> lines = LogMessages(g_log.Path());
-  EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(), reload), 1);
+  EXPECT_EQ(reloads(before), 1);
 }
 
 TEST_F(MainDlgTest, HideDoesNothingWithoutATray) {
