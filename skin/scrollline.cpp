@@ -41,6 +41,7 @@ void CScrollLine::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   for (auto& item : m_items)
     if (item->width > 0) Prerender(item.get());
+  UpdateTimer();
 }
 
 void CScrollLine::SetBkColor(COLORREF color) {
@@ -86,7 +87,7 @@ bool CScrollLine::Start(bool reset) {
 }
 
 void CScrollLine::UpdateTimer() {
-  if (m_bStarted && m_bOnScreen && !m_bHovering) {
+  if (m_bStarted && m_bOnScreen && !m_bHovering && HasRoom()) {
     m_pTimers->Set(kTimerId, m_nInterval);
     return;
   }
@@ -143,7 +144,7 @@ QRect CScrollLine::CopyRect(const TCopy& copy) const {
 }
 
 void CScrollLine::OnTick() {
-  if (m_visible.empty()) return;
+  if (m_visible.empty() || !HasRoom()) return;
   for (auto& item : m_items)
     for (int& position : item->positions) --position;
   // Everything on the line moves one pixel: the window system shifts the
@@ -179,7 +180,11 @@ void CScrollLine::DrawText(QPainter& painter, const CScrollItem& item, const QRe
 // A tick paints one column; copying it from a picture drawn once is far
 // cheaper than laying the text out again thirty times a second.
 void CScrollLine::Prerender(CScrollItem* item) const {
-  item->picture = QImage(std::max(item->width, 1), std::max(InnerRect().height(), 1), QImage::Format_RGB32);
+  if (!HasRoom()) {
+    item->picture = QImage();
+    return;
+  }
+  item->picture = QImage(std::max(item->width, 1), InnerRect().height(), QImage::Format_RGB32);
   item->picture.fill(CSkinLayout::ToQColor(m_bkColor));
   QPainter painter(&item->picture);
   DrawText(painter, *item, item->picture.rect(), false);

@@ -66,6 +66,8 @@ class CScrollLine : public QWidget {
   std::vector<int> CopyPositions() const;
   // The control less its margin: text is drawn and clipped here.
   QRect InnerRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+  // A line with no inner area has nothing to show: it neither ticks nor draws text.
+  bool HasRoom() const { return !InnerRect().isEmpty(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -93,7 +95,8 @@ class CScrollLine : public QWidget {
   QImage Column(const QRect& strip) const;
   void BeginHover(int item);
   void EndHover();
-  // The timer runs while the line is started, on the screen and not hovered.
+  // The timer runs while the line is started, on the screen, not hovered
+  // and has room for its text.
   void UpdateTimer();
 
   int m_nId;

@@ -1,5 +1,7 @@
 #include "skinplacer.h"
 
+#include <QWidget>
+
 #include "bitmaphelpers.h"
 #include "globals.h"
 #include "scrollline.h"
@@ -32,6 +34,14 @@ QRect CSkinPlacer::Rect(const char* key) {
   int v[4];
   if (!CSkinLayout::GetKeyValues(g_strSkinInfo, key, v, 4)) return {};
   return QRect(v[0], v[1], v[2], v[3]);
+}
+
+QRect CSkinPlacer::Area(const char* key, const QWidget* window) {
+  QRect area = Rect(key);
+  // QRect's intersection would turn a negative size round into an area.
+  if (area.isEmpty()) return {};
+  if (window) area &= window->rect();
+  return area.isEmpty() ? QRect() : area;
 }
 
 bool CSkinPlacer::Color(const char* key, bool raiseBlue, QColor* color) {
@@ -70,7 +80,7 @@ bool CSkinPlacer::PlaceSlider(CSkinSlider* slider, const char* key, const std::s
 }
 
 bool CSkinPlacer::PlaceScroll(CScrollLine* scroll, const char* rectKey, const char* colorKey) {
-  QRect place = Rect(rectKey);
+  QRect place = Area(rectKey, scroll->parentWidget());
   scroll->setVisible(!place.isNull());
   if (!place.isNull()) {
     scroll->setGeometry(place);

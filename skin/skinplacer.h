@@ -29,6 +29,10 @@ class CSkinPlacer {
   QString Path(const std::string& file) const;
   // A four-value key (x, y, width, height); null when missing.
   static QRect Rect(const char* key);
+  // A four-value key as an area of `window`: what lies outside the window is
+  // never seen, so it is cut off before it can cost anything. Null when the
+  // key is missing, its size is not positive or nothing of it is inside.
+  static QRect Area(const char* key, const QWidget* window);
   // A three-value colour key; a blue of 0 is raised to 1 where `raiseBlue`,
   // as edit colours always were.
   static bool Color(const char* key, bool raiseBlue, QColor* color);
@@ -38,8 +42,8 @@ class CSkinPlacer {
   bool PlaceButton(CSkinButton* button, const char* key, const std::string& files, int kind, bool show) const;
   // `files` is the start of the four bitmaps, "/main_sld_vol": channel and thumb, up and down.
   bool PlaceSlider(CSkinSlider* slider, const char* key, const std::string& files) const;
-  // Places (on top) or hides the line; true when the colour key gave its
-  // colour, which also sets the scrolling pace.
+  // Places (on top) the line in its area, or hides it when there is none;
+  // true when the colour key gave its colour, which also sets the scrolling pace.
   static bool PlaceScroll(CScrollLine* scroll, const char* rectKey, const char* colorKey);
 
  private:

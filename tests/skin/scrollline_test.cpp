@@ -4,9 +4,11 @@
 #include <QShowEvent>
 #include <gtest/gtest.h>
 
+#include "globals.h"
 #include "linkhandler.h"
 #include "mouse.h"
 #include "qtwait.h"
+#include "skinplacer.h"
 #include "widgettest.h"
 
 namespace {
@@ -216,5 +218,76 @@ TEST(ScrollLineLayout, ALineStartedWhileHiddenShowsItsTextWhenShown) {
   QImage shot = line->grab().toImage();
   EXPECT_EQ(shot.pixelColor(line->CopyPositions().front() + 4, kHeight / 2), QColor(1, 1, 1));
 }
+
+}  // namespace
+
+namespace {
+
+// A line whose inner area is empty (no width, a negative height, or no more
+// than its margins) has nothing to show: it neither ticks nor paints, and it
+// starts moving once it is given room.
+struct TSizeCase {
+  const char* name;
+  QSize size;
+  friend void PrintTo(const TSizeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScrollLineWithoutRoom : public ScrollLineTest, public ::testing::WithParamInterface<TSizeCase> {};
+
+TEST_P(ScrollLineWithoutRoom, StandsStillUntilItHasRoom) {
+  line->resize(GetParam().size);
+  line->AddItem("News", {});
+  ASSERT_TRUE(line->Start(true));
+  EXPECT_FALSE(line->IsScrolling());
+  std::vector<int> before = line->CopyPositions();
+  Ticks(5);
+  EXPECT_EQ(line->CopyPositions(), before);
+  line->resize(kWidth, kHeight);
+  EXPECT_TRUE(line->IsScrolling());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScrollLineWithoutRoom,
+                         ::testing::Values(TSizeCase{"NoWidth", QSize(0, kHeight)},
+                                           TSizeCase{"NegativeHeight", QSize(kWidth, -5)},
+                                           TSizeCase{"NoHeight", QSize(kWidth, 0)},
+                                           TSizeCase{"OnlyMargins", QSize(kWidth, 2 * CScrollLine::kMargin)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TAreaCase {
+  const char* name;
+  const char* layout;
+  QRect expected;  // null: the line is hidden
+  friend void PrintTo(const TAreaCase& c, std::ostream* os) { *os << c.layout; }
+};
+
+class ScrollLineArea : public ::testing::TestWithParam<TAreaCase> {};
+
+// The skin's area is cut to the window, so that a tick never costs more
+// than the window's height, however tall the area the skin declares.
+TEST_P(ScrollLineArea, IsCutToItsWindow) {
+  CRecordingWindow window;
+  window.setFixedSize(300, 100);
+  auto* line = new CScrollLine(1053, &window);
+  window.show();
+  g_strSkinInfo = std::string("[MAIN_SCR]") + GetParam().layout + "\r\n";
+  CSkinPlacer::PlaceScroll(line, "[MAIN_SCR]", "[MAIN_SCR_COL]");
+  EXPECT_EQ(line->isVisible(), !GetParam().expected.isNull());
+  if (!GetParam().expected.isNull()) {
+    EXPECT_EQ(line->geometry(), GetParam().expected);
+  }
+  line->AddItem("News", {});
+  line->Start(true);
+  EXPECT_EQ(line->IsScrolling(), !GetParam().expected.isNull());
+  g_strSkinInfo.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ScrollLineArea,
+                         ::testing::Values(TAreaCase{"Inside", "10,20,200,30", QRect(10, 20, 200, 30)},
+                                           TAreaCase{"Tall", "10,20,200,100000", QRect(10, 20, 200, 80)},
+                                           TAreaCase{"Huge", "-50,-60,400000,400000", QRect(0, 0, 300, 100)},
+                                           TAreaCase{"NegativeHeight", "10,20,200,-5", QRect()},
+                                           TAreaCase{"NoWidth", "10,20,0,30", QRect()},
+                                           TAreaCase{"Outside", "400,20,200,30", QRect()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
