@@ -47,25 +47,34 @@ double CpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double RssMiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+namespace {
+// The value of "<key>" (a line "<key> <kB> kB") in a file of /proc/PID.
+double ProcMiB(pid_t pid, const char* file, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
   return 0;
 }
+}  // namespace
+
+double RssMiB(pid_t pid) { return ProcMiB(pid, "status", "VmRSS:"); }
+
+double PssMiB(pid_t pid) { return ProcMiB(pid, "smaps_rollup", "Pss:"); }
 
 TUsage MeasureUsage(pid_t pid, pid_t station, int seconds) {
   TUsage u;
-  double cpu0 = CpuSeconds(pid), stationCpu0 = CpuSeconds(station), sum = 0;
+  double cpu0 = CpuSeconds(pid), stationCpu0 = CpuSeconds(station), sum = 0, pssSum = 0;
   for (int i = 0; i < seconds; ++i) {
     std::this_thread::sleep_for(1s);
     double rss = RssMiB(pid);
     sum += rss;
+    pssSum += PssMiB(pid);
     u.peakRssMiB = std::max(u.peakRssMiB, rss);
   }
   u.cpuShare = (CpuSeconds(pid) - cpu0) * 100.0 / seconds;
   u.meanRssMiB = sum / seconds;
+  u.meanPssMiB = pssSum / seconds;
   u.stationCpuShare = (CpuSeconds(station) - stationCpu0) * 100.0 / seconds;
   u.stationRssMiB = RssMiB(station);
   return u;

@@ -15,12 +15,16 @@ using Clock = std::chrono::steady_clock;
 // User plus system time of the process so far.
 double CpuSeconds(pid_t pid);
 double RssMiB(pid_t pid);
+// Proportional set size: each shared page counted as a share of the
+// processes that map it.
+double PssMiB(pid_t pid);
 
 // CPU as a share of one core (per cent) and resident memory, sampled once
 // a second, of a program and of the station serving it meanwhile.
 struct TUsage {
   double cpuShare = 0;
   double meanRssMiB = 0, peakRssMiB = 0;
+  double meanPssMiB = 0;
   double stationCpuShare = 0;
   double stationRssMiB = 0;
 };

@@ -41,6 +41,7 @@
 #include <QImage>
 
 #include "benchprobes.h"
+#include "benchsubject.h"
 #include "benchtable.h"
 #include "desktop.h"
 #include "playerinstall.h"
@@ -57,6 +58,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using bench::Clock;
 using bench::CRecording;
+using bench::CSubject;
+using bench::Median;
 using bench::TRun;
 using tobri::test::CDesktop;
 using tobri::test::CPlayerInstall;
@@ -66,7 +69,6 @@ using tobri::test::TWindow;
 constexpr char kFmUrl[] = "mmsh://127.0.0.1:8080/L-FM_300k";
 constexpr char kStillSkin[] = "Tobri2-still";
 constexpr int kJitterMs = 300;
-constexpr int kWarmPlays = 5;
 // Starts vary by a tenth of a second from one to the next: each program is
 // started this many times and the median reported.
 constexpr int kStarts = 3;
@@ -96,71 +98,6 @@ std::unique_ptr<CStationProcess> StartStation(std::vector<std::string> args) {
     }
   }
 }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// One program on the desktop: started, its sound recorded, ended.
-class CSubject {
- public:
-  CSubject(const CDesktop& desktop, const fs::path& scratch, std::function<pid_t()> start,
-           std::function<void(pid_t)> stop)
-      : desktop_(desktop), raw_(scratch / "sound.raw"), recording_(raw_), stop_(std::move(stop)) {
-    recorder_ = desktop_.StartRecording(raw_);
-    std::this_thread::sleep_for(1s);
-    const std::uintmax_t from = recording_.Samples();
-    const Clock::time_point started = Clock::now();
-    pid_ = start();
-    start_ = recording_.WaitForSound(from, started, 30s);
-    firstAt_ = from;
-  }
-  ~CSubject() {
-    stop_(pid_);
-    kill(recorder_, SIGTERM);
-    WaitProgram(recorder_, 5s);
-    fs::remove(raw_);
-  }
-
-  pid_t Pid() const { return pid_; }
-  double Start() const { return start_; }
-  bool Sounding() const { return start_ >= 0; }
-
-  // Median and slowest of a few presses of Play while stopped.
-  void WarmPlays(const std::function<void()>& stop, const std::function<void()>& play, TRun& run) const {
-    std::vector<double> times;
-    for (int i = 0; i < kWarmPlays; ++i) {
-      stop();
-      if (!recording_.WaitForSilence(300ms, 10s)) return;
-      const std::uintmax_t from = recording_.Samples();
-      const Clock::time_point pressed = Clock::now();
-      play();
-      double t = recording_.WaitForSound(from, pressed, 10s);
-      if (t < 0) return;
-      times.push_back(t);
-      std::this_thread::sleep_for(1500ms);
-    }
-    run.warmPlay = Median(times);
-    run.warmPlaySlowest = *std::max_element(times.begin(), times.end());
-  }
-
-  // Gaps in `seconds` of playing from the first sample on.
-  CRecording::TGaps Gaps(int seconds) const {
-    std::this_thread::sleep_for(std::chrono::seconds(seconds + 1));
-    return recording_.Gaps(firstAt_, seconds);
-  }
-
- private:
-  const CDesktop& desktop_;
-  fs::path raw_;
-  CRecording recording_;
-  std::function<void(pid_t)> stop_;
-  pid_t recorder_ = -1;
-  pid_t pid_ = -1;
-  double start_ = -1;
-  std::uintmax_t firstAt_ = 0;
-};
 
 class CBench {
  public:
@@ -201,6 +138,11 @@ class CBench {
   }
 
  private:
+  static void Warm(const CSubject::TWarm& warm, TRun& run) {
+    run.warmPlay = warm.median;
+    run.warmPlaySlowest = warm.slowest;
+  }
+
   static TRun Started(const CSubject& s) {
     TRun run;
     run.start = s.Start();
@@ -261,8 +203,9 @@ class CBench {
       QSize button = BitmapSize(install.Dir() / "Skins" / skin, bitmap);
       desktop_.Click(main, xy[0] + button.width() / 2, xy[1] + button.height() / 2);
     };
-    s.WarmPlays([&] { press("[MAIN_STOP]", "main_btn_stop_up.bmp"); },
-                [&] { press("[MAIN_PLAY]", "main_btn_play_up.bmp"); }, run);
+    Warm(s.WarmPlays([&] { press("[MAIN_STOP]", "main_btn_stop_up.bmp"); },
+                     [&] { press("[MAIN_PLAY]", "main_btn_play_up.bmp"); }),
+         run);
     tobri::test::Capture({"xdotool", "mousemove", "0", "0"}, env_);
     return run;
   }
@@ -280,7 +223,7 @@ class CBench {
     TRun run = usage ? Usage(s) : Started(s);
     if (usage) run.start = MedianStart(starts, s);
     if (jitter && s.Sounding()) run.gaps = s.Gaps(seconds_);
-    if (s.Sounding()) s.WarmPlays([&] { kill(s.Pid(), SIGUSR1); }, [&] { kill(s.Pid(), SIGUSR2); }, run);
+    if (s.Sounding()) Warm(s.WarmPlays([&] { kill(s.Pid(), SIGUSR1); }, [&] { kill(s.Pid(), SIGUSR2); }), run);
     return run;
   }
 
