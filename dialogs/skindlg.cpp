@@ -11,6 +11,7 @@
 #include "messageevent.h"
 #include "messages.h"
 #include "resources.h"
+#include "skinbitmap.h"
 #include "skinbutton.h"
 #include "windowtimers.h"
 
@@ -131,7 +132,7 @@ void CSkinDlg::FillList() {
   };
   std::vector<TSkin> found;
   for (const QString& name : names) {
-    QImage picture(skins.filePath(name) + "/choice.bmp");
+    QImage picture = CSkinBitmap::ReadPreview(skins.filePath(name) + "/choice.bmp", QSize(kImageSize, kImageSize));
     if (picture.isNull()) picture = CResources::Bitmap(IDB_SKIN_DEFAULT);
     m_images.push_back(ListImage(picture));
     found.push_back({name, static_cast<int>(m_images.size()) - 1});

@@ -14,6 +14,7 @@
 #include "postpage.h"
 #include "programmedata.h"
 #include "resourceids.h"
+#include "skinbitmap.h"
 #include "skindialog.h"
 #include "skinlayout.h"
 #include "skinplacer.h"
@@ -74,12 +75,12 @@ void CCharacter::ApplySkin(const std::string& skin) {
 // The figures with their key colour made transparent, the frames cut to the
 // animation's area.
 void CCharacter::ReadBitmaps() {
-  figures_ = {KeyedImage(QImage(Path("/tobri_small.bmp")), kKeyColor),
-              KeyedImage(QImage(Path("/tobri_big.bmp")), kKeyColor)};
+  figures_ = {KeyedImage(CSkinBitmap::Read(Path("/tobri_small.bmp")), kKeyColor),
+              KeyedImage(CSkinBitmap::Read(Path("/tobri_big.bmp")), kKeyColor)};
   frameImages_.clear();
   if (animation_.isEmpty()) return;
   for (int number = 1; number <= frames_; ++number) {
-    QImage frame(Path(QString::asprintf("/main_tobriG_%.2d.bmp", number).toStdString()));
+    QImage frame = CSkinBitmap::Read(Path(QString::asprintf("/main_tobriG_%.2d.bmp", number).toStdString()));
     frameImages_.push_back(frame.copy(QRect(QPoint(), animation_.size()).intersected(frame.rect())));
   }
 }

@@ -12,6 +12,7 @@
 #include "messageevent.h"
 #include "messages.h"
 #include "scrollline.h"
+#include "skinbitmap.h"
 #include "skinbutton.h"
 #include "skindlg.h"
 #include "skinplacer.h"
@@ -33,7 +34,7 @@ bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool relo
     PostMessage(this, UM_PROGRAM_IMAGES);
   }
   layoutSkin_ = name;
-  QImage background(SkinPath("/main_bg.bmp"));
+  QImage background = CSkinBitmap::Read(SkinPath("/main_bg.bmp"));
   if (background.isNull()) return false;
   background_ = background;
   PlaceWindow(background.size(), placement);

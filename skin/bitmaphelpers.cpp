@@ -7,6 +7,7 @@
 
 #include "globals.h"
 #include "resources.h"
+#include "skinbitmap.h"
 
 bool PaintBitmap(QWidget* window, const QImage& image) {
   QPainter painter(window);
@@ -27,7 +28,7 @@ QString SkinFilePath(const char* file) {
 }
 
 bool GetBitmapFileSize(const QString& path, int* width, int* height) {
-  QImage image(path);
+  QImage image = CSkinBitmap::Read(path);
   if (image.isNull()) return false;
   *width = image.width();
   *height = image.height();
@@ -36,7 +37,7 @@ bool GetBitmapFileSize(const QString& path, int* width, int* height) {
 
 bool PaintBitmapFile(QWidget* window, const QString& path) {
   if (!window || path.isEmpty()) return false;
-  return PaintBitmap(window, QImage(path));
+  return PaintBitmap(window, CSkinBitmap::Read(path));
 }
 
 bool PaintBitmapResource(QWidget* window, int resourceId) {

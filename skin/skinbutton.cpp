@@ -6,6 +6,7 @@
 #include "bitmaphelpers.h"
 #include "messageevent.h"
 #include "messages.h"
+#include "skinbitmap.h"
 
 CSkinButton::CSkinButton(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
   setFocusPolicy(Qt::TabFocus);
@@ -14,7 +15,7 @@ CSkinButton::CSkinButton(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
 
 bool CSkinButton::LoadBitmaps(const QString& up, const QString& down, const QString& disabled, int kind,
                               bool handCursor) {
-  auto load = [](const QString& path) { return path.isEmpty() ? QImage() : QImage(path); };
+  auto load = [](const QString& path) { return path.isEmpty() ? QImage() : CSkinBitmap::Read(path); };
   return SetBitmaps(load(up), load(down), load(disabled), kind, handCursor);
 }
 

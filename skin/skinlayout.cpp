@@ -1,10 +1,11 @@
 #include "skinlayout.h"
 
+#include <QFile>
 #include <bit>
-#include <fstream>
 #include <limits>
 
 #include "globals.h"
+#include "skinfile.h"
 
 namespace {
 
@@ -66,16 +67,7 @@ bool HexDigitValue(std::string_view text, uint8_t* value) {
 }
 
 bool CSkinLayout::ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxFileSize) return false;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), size)) return false;
-  *text = std::move(bytes);
-  return true;
+  return CSkinFile::ReadAll(QFile::decodeName(QByteArray::fromStdString(path)), kMaxFileSize, text);
 }
 
 bool CSkinLayout::Load(const std::string& skinName) {

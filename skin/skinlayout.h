@@ -20,8 +20,8 @@ class CSkinLayout {
   // Reads "./Skins/<skin>/skininfo.ini" into g_strSkinInfo; false, leaving
   // it untouched, when the file cannot be read.
   static bool Load(const std::string& skinName);
-  // Reads a layout file whole; false when it cannot be read or is larger
-  // than any layout file could be.
+  // Reads a layout file whole; false when it is no regular file, cannot be
+  // read or is larger than any layout file could be.
   static bool ReadFile(const std::string& path, std::string* text);
 
   // Finds the first occurrence of `key` (brackets included, case-sensitive)

@@ -8,6 +8,7 @@
 #include "bitmaphelpers.h"
 #include "messageevent.h"
 #include "messages.h"
+#include "skinbitmap.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ CSkinSlider::CSkinSlider(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
 bool CSkinSlider::LoadLayer(const QString& file, bool transparent, COLORREF key, int keyX, int keyY,
                             TLayer* layer) {
   *layer = TLayer();
-  QImage image(file);
+  QImage image = CSkinBitmap::Read(file);
   if (image.isNull()) return false;
   layer->image = image.convertToFormat(QImage::Format_RGB32);
   if (transparent) CreateMaskBitmap(&layer->image, &layer->mask, key, keyX, keyY);
