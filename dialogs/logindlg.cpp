@@ -117,13 +117,15 @@ void CLoginDlg::Place() {
   int width = kFallbackWidth, height = kFallbackHeight;
   skinMode_ = GetBitmapFileSize(SkinFilePath("/log_bg.bmp"), &width, &height);
   QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QPoint centred((screen.width() - width) / 2, (screen.height() - height) / 2);
   uint32_t x = 0, y = 0;
-  if (!g_prefex.GetPosX(&x)) x = static_cast<uint32_t>((screen.width() - width) / 2);
-  if (!g_prefex.GetPosY(&y)) y = static_cast<uint32_t>((screen.height() - height) / 2);
+  if (!g_prefex.GetPosX(&x)) x = static_cast<uint32_t>(centred.x());
+  if (!g_prefex.GetPosY(&y)) y = static_cast<uint32_t>(centred.y());
   setFixedSize(width, height);
-  // A place stored on a larger screen (or at another scale) would put the
-  // dialog out of reach: it comes back as the main window does.
-  move(PullBackOntoScreen(QPoint(static_cast<int>(x), static_cast<int>(y)), size()));
+  // A place stored on a larger screen (or at another scale, or by a skin
+  // larger than the screen) would put the dialog out of reach: it comes
+  // back onto the screen as the main window does.
+  move(PlaceFromSettings(QPoint(static_cast<int>(x), static_cast<int>(y)), size(), centred));
   SetTransparentColor(kKeyColor, true);
   if (skinMode_)
     LayOutSkin();

@@ -45,19 +45,23 @@ bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool relo
 
 // Every layout reads the top-most option again, so a changed setting takes
 // effect with the next skin. A skin change only resizes the window: it stays
-// where the user left it.
+// where the user left it, as far as its new size lets it stay on the screen.
 void CMainDlg::PlaceWindow(const QSize& size, Placement placement) {
   int topMost = 0;
   SetTopMost(g_prefex.GetOptionTopMost(&topMost) && topMost);
   setFixedSize(size);
-  if (placement == kKeepPlace) return;
+  if (placement == kKeepPlace) {
+    if (placed_) move(KeepOnScreen(pos(), size));
+    return;
+  }
   move(StoredPlace(size));
   placed_ = true;
   show();
 }
 
 // Where the log-in dialog left off, else where the window was last time;
-// pulled back to fit at the right and bottom, while a negative place stays.
+// brought onto the screen, or the first start's place when no screen shows
+// that place any more.
 QPoint CMainDlg::StoredPlace(const QSize& size) const {
   uint32_t x = kDefaultPosition, y = kDefaultPosition;
   if (g_ptStartPos.x != -1) {
@@ -66,7 +70,8 @@ QPoint CMainDlg::StoredPlace(const QSize& size) const {
     if (!g_prefex.GetPosX(&x)) x = kDefaultPosition;
     if (!g_prefex.GetPosY(&y)) y = kDefaultPosition;
   }
-  return PullBackOntoScreen(QPoint(static_cast<int>(x), static_cast<int>(y)), size);
+  const QPoint fallback(kDefaultPosition, kDefaultPosition);
+  return PlaceFromSettings(QPoint(static_cast<int>(x), static_cast<int>(y)), size, fallback);
 }
 
 void CMainDlg::SetTopMost(bool topMost) {

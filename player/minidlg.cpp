@@ -113,13 +113,11 @@ bool CMiniDlg::ApplySkin(const std::string& name, Placement placement, bool relo
   int width = 0, height = 0;
   if (!GetBitmapFileSize(CSkinPlacer(name).Path("/mini_bg.bmp"), &width, &height)) return false;
   setFixedSize(width, height);
-  if (placement == kShowAtOwner) {
-    QPoint at = owner_ ? owner_->pos() : QPoint();
-    int x = 0, y = 0;
-    ClampToScreen(at.x(), at.y(), &x, &y, width, height);
-    move(x, y);
-    show();
-  }
+  // A new skin keeps the window where it stands, as far as the new size lets
+  // it stay on the screen.
+  QPoint at = placement == kShowAtOwner && owner_ ? owner_->pos() : pos();
+  move(KeepOnScreen(at, size()));
+  if (placement == kShowAtOwner) show();
   raise();
   SetTransparentColor(kKeyColor, true);
   PlaceControls();

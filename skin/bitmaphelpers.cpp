@@ -78,16 +78,42 @@ void DrawMasked(QPainter& target, int x, int y, int width, int height, const QIm
   target.setCompositionMode(mode);
 }
 
-void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  QSize size = screen ? screen->size() : QSize(width, height);
-  *xOut = x < 0 ? 0 : std::min(x, size.width() - width);
-  *yOut = y < 0 ? 0 : std::min(y, size.height() - height);
+namespace {
+
+// The screen with the largest share of `window`; null when none shows any of it.
+QScreen* ScreenShowing(const QRect& window) {
+  QScreen* best = nullptr;
+  qint64 most = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    QRect common = screen->geometry() & window;
+    qint64 shown = static_cast<qint64>(common.width()) * common.height();
+    if (shown > most) most = shown, best = screen;
+  }
+  return best;
 }
 
-QPoint PullBackOntoScreen(QPoint at, QSize size) {
-  QRect screen = QGuiApplication::primaryScreen()->geometry();
-  return {std::min(at.x(), screen.width() - size.width()), std::min(at.y(), screen.height() - size.height())};
+// The far edge first, then the near one: a window larger than the screen
+// ends at the near edge.
+int Within(int at, int length, int start, int room) { return std::max(start, std::min(at, start + room - length)); }
+
+}  // namespace
+
+QPoint KeepOnScreen(QPoint at, QSize size) {
+  QScreen* screen = ScreenShowing(QRect(at, size));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return at;
+  const QRect area = screen->geometry();
+  return {Within(at.x(), size.width(), area.x(), area.width()), Within(at.y(), size.height(), area.y(), area.height())};
+}
+
+void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height) {
+  QPoint at = KeepOnScreen(QPoint(x, y), QSize(width, height));
+  *xOut = at.x();
+  *yOut = at.y();
+}
+
+QPoint PlaceFromSettings(QPoint stored, QSize size, QPoint fallback) {
+  return KeepOnScreen(ScreenShowing(QRect(stored, size)) ? stored : fallback, size);
 }
 
 QImage KeyedImage(const QImage& image, COLORREF key) {

@@ -51,10 +51,15 @@ bool CreateMaskBitmap(QImage* image, QImage* mask, COLORREF key, int x, int y);
 void DrawMasked(QPainter& target, int x, int y, int width, int height, const QImage& source, int sx,
                 int sy, const QImage& mask, bool transparent);
 
-// Keeps a width x height window at (x, y) on the primary screen: a negative
-// coordinate becomes 0, otherwise it is pulled back so the window fits.
+// Where a window of `size` asked to stand at `at` stands with all four edges
+// on the screen that shows most of it (the primary screen when none shows
+// any): a window that would reach past an edge is pulled back, and one
+// larger than the screen stands at the screen's top left, so that its
+// caption-less body can always be reached and dragged.
+QPoint KeepOnScreen(QPoint at, QSize size);
+// KeepOnScreen for callers that pass coordinates apart.
 void ClampToScreen(int x, int y, int* xOut, int* yOut, int width, int height);
-// A stored place for a window of `size`, pulled back where the window would
-// reach past the primary screen's right or bottom edge (a screen that
-// became smaller); a negative place stays as it is.
-QPoint PullBackOntoScreen(QPoint at, QSize size);
+// A place read from the settings for a window of `size`, kept on screen;
+// `fallback` (kept on screen too) when no screen would show any of the
+// window there, as after a screen was taken away.
+QPoint PlaceFromSettings(QPoint stored, QSize size, QPoint fallback);

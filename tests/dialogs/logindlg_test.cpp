@@ -205,20 +205,25 @@ TEST_F(LoginDialog, SkinWithoutBackgroundGetsTheFixedLayout) {
   EXPECT_EQ(dlg.Button(CLoginDlg::kOk), nullptr);
 }
 
-// The stored place wins; one that would leave the dialog past the screen's
-// right or bottom edge (stored on a larger screen) is pulled back onto it.
+// The stored place wins; one that would leave the dialog past any edge of
+// the screen is brought back onto it, and one on no screen at all gives way
+// to the centre.
 TEST_F(LoginDialog, StoredPositionWinsInBothLayoutsOnTheScreen) {
   QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (const char* skin : {kSkin, kBareSkin}) {
     UseSkin(skin);
     QSize size = CLoginDlg().size();
+    const QPoint centred((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
     struct {
       uint32_t x, y;
       QPoint at;
     } const cases[] = {
         {17, 33, {17, 33}},
-        {5000, 33, {screen.width() - size.width(), 33}},
-        {17, 4000, {17, screen.height() - size.height()}},
+        {static_cast<uint32_t>(screen.width() - 10), 33, {screen.width() - size.width(), 33}},
+        {17, static_cast<uint32_t>(screen.height() - 10), {17, screen.height() - size.height()}},
+        {static_cast<uint32_t>(-100), static_cast<uint32_t>(-50), {0, 0}},
+        {static_cast<uint32_t>(-100000), 33, centred},
+        {5000, 33, centred},
     };
     for (const auto& c : cases) {
       ASSERT_TRUE(g_prefex.SetPosX(c.x));

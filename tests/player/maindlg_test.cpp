@@ -252,16 +252,22 @@ TEST_F(MainDlgTest, SavedVolumeOutsideOneToHundredStartsAtTwenty) {
   }
 }
 
-TEST_F(MainDlgTest, StoredPlaceIsPulledBackAtTheRightAndBottomOnly) {
+// A place stored by a skin larger than the screen, or on a screen since
+// taken away, would leave the caption-less window out of reach for good.
+TEST_F(MainDlgTest, StoredPlaceIsBroughtOntoTheScreenAtEveryEdge) {
   QRect screen = QGuiApplication::primaryScreen()->geometry();
   const int w = 480, h = 300;  // Tobri2's main_bg.bmp
   struct {
     int x, y;
     QPoint at;
   } cases[] = {
-      {5000, 4000, {screen.width() - w, screen.height() - h}},
-      {-50, -40, {-50, -40}},
+      {screen.width() - 100, screen.height() - 50, {screen.width() - w, screen.height() - h}},
+      {-50, -40, {0, 0}},
+      {-200, 20, {0, 20}},
       {10, 20, {10, 20}},
+      // On no screen: the first start's place.
+      {-100000, -100000, {300, 300}},
+      {5000, 4000, {300, 300}},
   };
   for (auto c : cases) {
     g_prefex.SetPosX(static_cast<uint32_t>(c.x));
@@ -374,8 +380,7 @@ TEST_F(MainDlgTest, ToolTipsWakeUpAfterEightyMilliseconds) {
 // partly off the screen, and it takes the top-most option as it is now.
 TEST_F(MainDlgTest, ASkinChangeKeepsThePlaceAndReadsTopMostAgain) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  QRect screen = QGuiApplication::primaryScreen()->geometry();
-  QPoint place(screen.width() - 200, screen.height() - 150);
+  QPoint place(20, 30);
   dialog_->move(place);
   struct {
     const char* skin;
@@ -392,6 +397,21 @@ TEST_F(MainDlgTest, ASkinChangeKeepsThePlaceAndReadsTopMostAgain) {
     EXPECT_TRUE(dialog_->isVisible()) << c.skin;
   }
   g_prefex.SetOptionTopMost(0);
+}
+
+// A new skin that would reach past the screen's edge from where the window
+// stands is pulled back onto the screen.
+TEST_F(MainDlgTest, ASkinChangeKeepsTheWindowOnTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  for (const char* skin : {"Radiola", "Tobri2"}) {
+    dialog_->move(screen.width() - 20, screen.height() - 10);
+    CMessageEvent apply(UM_APPLY_SKIN);
+    apply.wText = skin;
+    SendMessage(dialog_.get(), apply);
+    ASSERT_EQ(g_strSkinName, skin);
+    EXPECT_EQ(dialog_->frameGeometry().bottomRight(), screen.bottomRight()) << skin;
+  }
 }
 
 // A skin that cannot be shown ends the program before the window was ever

@@ -141,7 +141,8 @@ TEST_P(ClampToScreenCases, KeepsTheWindowOnThePrimaryScreen) {
 INSTANTIATE_TEST_SUITE_P(Places, ClampToScreenCases,
                          ::testing::Values(TClampCase{-10, 5, 100, 50, 0, 5}, TClampCase{100000, 7, 100, 50, -1, 7},
                                            TClampCase{12, 100000, 100, 50, 12, -1},
-                                           TClampCase{-3, -3, 5000, 5000, 0, 0}));
+                                           TClampCase{-3, -3, 5000, 5000, 0, 0},
+                                           TClampCase{10, 20, 5000, 5000, 0, 0}, TClampCase{10, 20, 5000, 50, 0, 20}));
 
 TEST_F(SkinDialogTest, BitmapFileSizeAndPaintFailForMissingFiles) {
   int width = 0, height = 0;
