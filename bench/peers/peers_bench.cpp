@@ -13,7 +13,9 @@
 // It prints one table with the medians and the ratios to the player, the
 // three goals, and the player's memory by mapping beside the Qt floor's.
 // A peer that is not installed is listed as such (bench/peers/run.sh
-// --install installs them from Debian).
+// --install installs them from Debian). PEERS_BENCH_TOBRI=<program> adds
+// that program as a second player (another build's Tobri, or a script that
+// starts one in another way), for a before and after in the same run.
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,8 +61,9 @@ struct TPeer {
   std::string name;
   std::string plays;          // what it plays: the stream or the local file
   bool windowed = false;      // a player a person would run instead
-  std::vector<std::string> argv;  // empty for the player itself
+  std::vector<std::string> argv;  // empty for a player
   Environment env;
+  CPlayerInstall* install = nullptr;  // a player's installation folder
 };
 
 struct TResult {
@@ -103,6 +106,7 @@ class CPeersBench {
     const std::string file = LocalCopy();
     station_ = StartStation();
     install_ = std::make_unique<CPlayerInstall>(scratch_ / "Tobri", station_->ServiceHost(), station_->SignOnHost());
+    other_ = OtherPlayer();
     peers_ = Peers(file);
     results_.resize(peers_.size());
     for (size_t i = 0; i < peers_.size(); ++i)
@@ -139,23 +143,40 @@ class CPeersBench {
     return station;
   }
 
+  // The installation of PEERS_BENCH_TOBRI's program, or null.
+  std::unique_ptr<CPlayerInstall> OtherPlayer() const {
+    const char* other = std::getenv("PEERS_BENCH_TOBRI");
+    if (!other || !*other) return nullptr;
+    auto install =
+        std::make_unique<CPlayerInstall>(scratch_ / "Tobri-other", station_->ServiceHost(), station_->SignOnHost());
+    fs::remove(install->Dir() / "Tobri");
+    fs::create_symlink(fs::absolute(other), install->Dir() / "Tobri");
+    return install;
+  }
+
   std::vector<TPeer> Peers(const std::string& file) const {
     const std::string stream = "FM stream", local = "FM media, local file";
-    return {
-        {kTobri, stream, false, {}, {}},
+    std::vector<TPeer> peers{
+        {kTobri, stream, false, {}, {}, install_.get()},
         {kBare, stream, false, {TOBRI_VLC_CLIENT, kFmUrl}, {}},
         {kFloor, stream, false, {TOBRI_QT_VLC_CLIENT, kFmUrl}, {}},
         {"VLC (Qt interface)", stream, true,
          {"/usr/bin/vlc", "-I", "qt", "--no-qt-privacy-ask", kFmUrl},
-         {{"LD_PRELOAD", TOBRI_NOT_ROOT}}},
+         // Told another user, the sound library no longer takes the
+         // runtime folder for its own: it is given the server's socket.
+         {{"LD_PRELOAD", TOBRI_NOT_ROOT},
+          {"PULSE_SERVER", "unix:" + (desktop_.RuntimeDir() / "pulse" / "native").string()}}},
         {"mpv with a window", stream, true, {"/usr/bin/mpv", "--force-window=yes", "--no-terminal", kFmUrl}, {}},
         {"QMMP (skinned)", local, true, {"/usr/bin/qmmp", file}, {}},
         {"Audacious", local, true, {"/usr/bin/audacious", file}, {}},
     };
+    if (other_) peers.push_back({"Tobri as " + std::string(std::getenv("PEERS_BENCH_TOBRI")), stream, false, {}, {},
+                                 other_.get()});
+    return peers;
   }
 
   pid_t StartPeer(const TPeer& peer) const {
-    if (peer.argv.empty()) return install_->Start(env_);
+    if (peer.install) return peer.install->Start(env_);
     Environment env = env_;
     env.insert(peer.env.begin(), peer.env.end());
     std::vector<std::string> args(peer.argv.begin() + 1, peer.argv.end());
@@ -163,8 +184,8 @@ class CPeersBench {
   }
 
   void StopPeer(const TPeer& peer, pid_t pid) const {
-    if (peer.argv.empty()) {
-      install_->Stop(pid);
+    if (peer.install) {
+      peer.install->Stop(pid);
       return;
     }
     kill(pid, SIGTERM);
@@ -252,7 +273,7 @@ class CPeersBench {
   CDesktop desktop_;
   Environment env_;
   std::unique_ptr<CStationProcess> station_;
-  std::unique_ptr<CPlayerInstall> install_;
+  std::unique_ptr<CPlayerInstall> install_, other_;
   std::vector<TPeer> peers_;
   std::vector<TResult> results_;
 };
