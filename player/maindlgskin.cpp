@@ -14,6 +14,7 @@
 #include "scrollline.h"
 #include "skinbitmap.h"
 #include "skinbutton.h"
+#include "skincheck.h"
 #include "skindlg.h"
 #include "skinplacer.h"
 #include "skinslider.h"
@@ -110,14 +111,18 @@ void CMainDlg::PlaceControls() {
   character_->ApplySkin(layoutSkin_);
 }
 
+// A skin is checked as a whole before any of it is read into the windows:
+// one that fails leaves the skin in force, and is never stored.
 void CMainDlg::ChangeSkin(const std::string& name) {
+  const std::string layout = g_strSkinInfo;
   g_bSkinChanging = 1;
-  bool applied = ApplySkin(name, kKeepPlace, true);
+  bool applied = CSkinCheck::Usable(name) && ApplySkin(name, kKeepPlace, true);
   if (!applied) {
     g_strMessage = LoadResString(106);
     QMessageBox::warning(this, "Tobri", g_strMessage);
-    // The current skin once more; if even that fails, stay as we are.
-    ApplySkin(g_strSkinName, kKeepPlace, true);
+    // The current skin once more; if even that fails, stay as we are, with
+    // the current skin's layout text.
+    if (!ApplySkin(g_strSkinName, kKeepPlace, true)) g_strSkinInfo = layout;
   } else {
     g_strSkinName = name;
     g_prefex.SetSkin(name);

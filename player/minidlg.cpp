@@ -16,6 +16,7 @@
 #include "scrollline.h"
 #include "serviceconfig.h"
 #include "skinbutton.h"
+#include "skincheck.h"
 #include "skinplacer.h"
 #include "skinslider.h"
 #include "stringtable.h"
@@ -201,16 +202,18 @@ void CMiniDlg::ReturnToMain() {
   close();
 }
 
-// A failed change applies the current skin again, which lays the slider and
-// the mute box out afresh (at 0 and up) like any applied skin: the timer puts
-// the player's volume and mute back on every path. The current skin applied
-// again counts as a skin applied here, as the new one would.
+// The new skin is checked as a whole first (CSkinCheck): one that fails is
+// never read into the window, nor stored. A failed change applies the
+// current skin again, which lays the slider and the mute box out afresh (at
+// 0 and up) like any applied skin: the timer puts the player's volume and
+// mute back on every path. The current skin applied again counts as a skin
+// applied here, as the new one would.
 void CMiniDlg::ChangeSkin(const QString& name) {
   if (IsCurrentSkin(name)) return;
   const std::string layout = g_strSkinInfo;
   g_bSkinChanging = 1;
   std::string applied = name.toStdString();
-  bool shown = ApplySkin(applied, kKeepPlace, true);
+  bool shown = CSkinCheck::Usable(applied) && ApplySkin(applied, kKeepPlace, true);
   if (!shown) {
     g_strMessage = LoadResString(106);
     layoutSkin_ = g_strSkinName;

@@ -71,14 +71,24 @@ int CPrefex::GetText(const char* name, int offset, std::string* out) {
   return m_nResult;
 }
 
+// Longer texts do not fit the scrambling buffers; a text with an embedded
+// 0x00 or one that scrambles to a 0x00 would be stored cut short. Both are
+// refused so the stored value is never a wrong one.
+bool CPrefex::Encode(const std::string& text, int offset, size_t limit, std::vector<char>* coded) {
+  if (text.size() > limit || text.find('\0') != std::string::npos) return false;
+  coded->assign(limit + 1, 0);
+  MakeCode(text.c_str(), coded->data(), 1, offset);
+  return std::strlen(coded->data()) == text.size();
+}
+
+int CPrefex::CanStoreSkin(const std::string& skin) {
+  std::vector<char> coded;
+  return Encode(skin, kSkinOffset, kMaxSkinLength, &coded) ? 1 : 0;
+}
+
 int CPrefex::SetText(const char* name, int offset, size_t limit, const std::string& text) {
-  // Longer texts do not fit the scrambling buffers; a text with an embedded
-  // 0x00 or one that scrambles to a 0x00 would be stored cut short. Both are
-  // refused so the stored value is never a wrong one.
-  if (text.size() > limit || text.find('\0') != std::string::npos) return 0;
-  std::vector<char> coded(limit + 1, 0);
-  MakeCode(text.c_str(), coded.data(), 1, offset);
-  if (std::strlen(coded.data()) != text.size()) return 0;
+  std::vector<char> coded;
+  if (!Encode(text, offset, limit, &coded)) return 0;
   KeySession key(kSettingsKey);
   if (!key.Open()) return 0;
   std::vector<uint8_t> data(coded.begin(), coded.begin() + static_cast<long>(text.size() + 1));

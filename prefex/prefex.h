@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #if defined(PREFEX_BUILDING)
 #define PREFEX_API __attribute__((visibility("default")))
@@ -25,6 +26,9 @@ class PREFEX_API CPrefex {
   int SetSkin(const std::string& skin);
   int SetID(const std::string& id);
   int SetPW(const std::string& password);
+  // Whether SetSkin would store `skin` as it is: nonzero unless the name is
+  // too long or would be stored cut short. Touches no stored value.
+  int CanStoreSkin(const std::string& skin);
 
   int GetVolume(uint32_t* volume);
   int GetPosX(uint32_t* x);
@@ -73,6 +77,8 @@ class PREFEX_API CPrefex {
  private:
   int GetText(const char* name, int offset, std::string* out);
   int SetText(const char* name, int offset, size_t limit, const std::string& text);
+  // The scrambled text, or false when it cannot be stored as it is.
+  bool Encode(const std::string& text, int offset, size_t limit, std::vector<char>* coded);
   int GetNumber(const char* name, uint32_t* out);
   int SetNumber(const char* name, uint32_t value);
   int GetFlag(const char* name, int* out);

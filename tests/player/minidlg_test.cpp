@@ -25,6 +25,7 @@
 #include "commands.h"
 #include "files.h"
 #include "globals.h"
+#include "hostileskins.h"
 #include "maindlg.h"
 #include "messageevent.h"
 #include "messages.h"
@@ -34,6 +35,7 @@
 #include "scrollline.h"
 #include "serviceconfig.h"
 #include "skinbutton.h"
+#include "skincheck.h"
 #include "skinslider.h"
 #include "stringtable.h"
 #include "tempdir.h"
@@ -323,6 +325,40 @@ TEST_F(MiniDlgTest, ASkinThatCannotBeShownIsToldOnceAndTheWindowStays) {
   }
   fs::copy_file(ShippedSkins() / "Tobri2" / "mini_bg.bmp", fs::path("Skins") / "Fading" / "mini_bg.bmp");
 }
+
+// Every hostile skin chosen in the mini window is either refused as a whole
+// (string 106, the skin in force and the stored one stay) or applied and
+// stored; none is stored without being applied, whichever window's files
+// it lacks.
+class MiniHostileSkins : public MiniDlgTest, public ::testing::WithParamInterface<tobri::test::THostileSkin> {};
+
+TEST_P(MiniHostileSkins, AreRefusedAsAWholeOrAppliedAndStored) {
+  const tobri::test::THostileSkin& skin = GetParam();
+  const fs::path made = fs::path("Skins") / "made";
+  std::string folder = skin.make(made, ShippedSkins() / "Tobri2");
+  fs::rename(made / folder, fs::path("Skins") / folder);
+  ASSERT_TRUE(g_prefex.SetSkin("Tobri2"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  BoxAnswerer boxes;
+  CMessageEvent change(UM_MINI_APPLY_SKIN);
+  change.wText = QString::fromStdString(folder);
+  SendMessage(mini_, change);
+  bool applied = skin.outcome == tobri::test::EOutcome::kApplied;
+  std::string stored;
+  ASSERT_TRUE(g_prefex.GetSkin(&stored));
+  EXPECT_EQ(g_strSkinName, applied ? folder : "Tobri2");
+  EXPECT_EQ(stored, applied ? folder : "Tobri2");
+  EXPECT_EQ(boxes.texts.size(), applied ? 0u : 1u);
+  EXPECT_TRUE(mini_->isVisible());
+  EXPECT_GE(mini_->width(), CSkinCheck::kMinSide);
+  delete mini_;
+  fs::remove_all(fs::path("Skins") / folder);
+  fs::remove_all(made);
+  UseSkin("Tobri2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, MiniHostileSkins, ::testing::ValuesIn(tobri::test::HostileSkins()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MiniDlgTest, TheMenuOpensAboveTheClickOrTheWindowCorner) {
   ASSERT_NO_FATAL_FAILURE(Open());

@@ -201,6 +201,26 @@ TEST_F(PrefexTest, SkinNameThatWouldScrambleToZeroIsRefused) {
   EXPECT_EQ(skin, "Tobri2");
 }
 
+// The player offers only skins whose names it can remember: the question
+// answers as SetSkin would, without storing anything.
+TEST_F(PrefexTest, CanStoreSkinAnswersAsSetSkinWould) {
+  CPrefex prefex;
+  std::string wouldBeCut(100, 'a');
+  wouldBeCut += static_cast<char>(256 - (100 + CPrefex::kSkinOffset) % 256);
+  const std::string names[] = {"Tobri2", std::string(199, 'a'), std::string(200, 'a'), wouldBeCut,
+                               std::string("a\0b", 3), "\xed\x86\xa0\xeb\xb8\x8c\xeb\xa6\xac"};
+  for (const std::string& name : names) {
+    ASSERT_EQ(prefex.SetSkin("Tobri2"), 1);
+    int can = prefex.CanStoreSkin(name);
+    std::string skin;
+    ASSERT_EQ(prefex.GetSkin(&skin), 1);
+    EXPECT_EQ(skin, "Tobri2") << "asking stores nothing";
+    EXPECT_EQ(can, prefex.SetSkin(name)) << name.size();
+  }
+  EXPECT_EQ(prefex.CanStoreSkin(wouldBeCut), 0);
+  EXPECT_EQ(prefex.CanStoreSkin(std::string(161, 'a')), 1);
+}
+
 TEST_F(PrefexTest, NumbersAndOptionsRoundTrip) {
   CPrefex p;
   struct {
