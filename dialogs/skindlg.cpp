@@ -1,6 +1,6 @@
 #include "skindlg.h"
 
-#include <QDir>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -13,6 +13,7 @@
 #include "resources.h"
 #include "skinbitmap.h"
 #include "skinbutton.h"
+#include "skinfolders.h"
 #include "windowtimers.h"
 
 namespace {
@@ -32,6 +33,14 @@ QImage ListImage(const QImage& picture) {
 }
 
 }  // namespace
+
+// A button's key, and its pictures in a skin and among the program's own.
+struct CSkinDlg::TButtonLook {
+  const char* key;
+  const char* up;
+  const char* down;
+  int upId, downId;
+};
 
 CSkinDlg::CSkinDlg(QWidget* owner)
     : CSkinDialog(owner),
@@ -81,7 +90,9 @@ bool CSkinDlg::OnInitDialog() {
   m_nListHeight = 0;
   m_bFirstClickPending = 1;
   m_nResult = 0;
-  if (!OpenOnBackground("/skin_bg.bmp", m_pOwner, kRightOfOwner)) return false;
+  TakeLook();
+  PlaceBeside(m_pOwner, m_background.size(), kRightOfOwner);
+  SetTransparentColor(kKeyColor, true);
   LayOutList();
   FillList();
   PlaceButtons();
@@ -89,19 +100,27 @@ bool CSkinDlg::OnInitDialog() {
   return true;
 }
 
+// A skin without a chooser of its own must not lock the person into it: the
+// program's own chooser stands in, with its own layout.
+void CSkinDlg::TakeLook() {
+  m_background = CSkinBitmap::Read(SkinFilePath("/skin_bg.bmp"));
+  m_bBuiltIn = m_background.isNull();
+  if (m_bBuiltIn) m_background = CResources::Bitmap(IDB_SKIN_BG);
+  m_strLayout = m_bBuiltIn ? CResources::FallbackLayout() : g_strSkinInfo;
+}
+
 // After a double click the owner may have changed the skin: the chooser takes
-// the new background's size where it stands.
-bool CSkinDlg::FitToBackground() {
-  int width = 0, height = 0;
-  if (!GetBitmapFileSize(SkinFilePath("/skin_bg.bmp"), &width, &height)) return false;
-  setFixedSize(width, height);
+// the new look and its background's size where it stands.
+void CSkinDlg::FitToBackground() {
+  TakeLook();
+  setFixedSize(m_background.size());
+  move(KeepOnScreen(pos(), size()));
   SetTransparentColor(kKeyColor, true);
-  return true;
 }
 
 void CSkinDlg::LayOutList() {
   int v[4];
-  if (CSkinLayout::GetKeyValues(g_strSkinInfo, "[SKIN_LIST]", v, 4)) {
+  if (CSkinLayout::GetKeyValues(m_strLayout, "[SKIN_LIST]", v, 4)) {
     m_pList->setGeometry(v[0], v[1], v[2], v[3]);
     m_pList->raise();
     m_pList->show();
@@ -110,7 +129,7 @@ void CSkinDlg::LayOutList() {
     m_pList->hide();
   }
   int rgb[3];
-  if (CSkinLayout::GetKeyValues(g_strSkinInfo, "[SKIN_LIST_COL]", rgb, 3)) {
+  if (CSkinLayout::GetKeyValues(m_strLayout, "[SKIN_LIST_COL]", rgb, 3)) {
     // The list and the labels of its items share one background; the text keeps its colour.
     QPalette palette = m_pList->palette();
     palette.setColor(QPalette::Base, CSkinLayout::ToQColor(CSkinLayout::MakeColor(rgb[0], rgb[1], rgb[2])));
@@ -119,20 +138,21 @@ void CSkinDlg::LayOutList() {
 }
 
 void CSkinDlg::FillList() {
-  QDir skins("./Skins/");
   // Folders only, in the order they are found; their items are sorted below.
-  QStringList names = skins.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+  std::vector<std::string> names = CSkinFolders::List();
   m_pList->clear();
   m_images.clear();
-  if (names.isEmpty()) return;
+  if (names.empty()) return;
   m_images.reserve(names.size());
   struct TSkin {
     QString name;
     int image;
   };
   std::vector<TSkin> found;
-  for (const QString& name : names) {
-    QImage picture = CSkinBitmap::ReadPreview(skins.filePath(name) + "/choice.bmp", QSize(kImageSize, kImageSize));
+  for (const std::string& folder : names) {
+    QString name = QString::fromStdString(folder);
+    QString path = QString::fromStdString(CSkinFolders::kRoot + folder + "/choice.bmp");
+    QImage picture = CSkinBitmap::ReadPreview(path, QSize(kImageSize, kImageSize));
     if (picture.isNull()) picture = CResources::Bitmap(IDB_SKIN_DEFAULT);
     m_images.push_back(ListImage(picture));
     found.push_back({name, static_cast<int>(m_images.size()) - 1});
@@ -147,7 +167,7 @@ void CSkinDlg::FillList() {
     auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(m_images[skin.image])), skin.name, m_pList);
     item->setData(kImageRole, skin.image);
   }
-  QString inUse = QString::fromLocal8Bit(g_strSkinName);
+  QString inUse = QString::fromStdString(g_strSkinName);
   for (int i = 0; i < m_pList->count(); ++i) {
     if (m_pList->item(i)->text().compare(inUse, Qt::CaseInsensitive) != 0) continue;
     m_nCurrentItem = i;
@@ -156,20 +176,28 @@ void CSkinDlg::FillList() {
   }
 }
 
-void CSkinDlg::PlaceButton(CSkinButton* button, const char* key, const char* up, const char* down) {
+void CSkinDlg::PlaceButton(CSkinButton* button, const TButtonLook& look) {
   int xy[2];
-  if (!CSkinLayout::GetKeyValues(g_strSkinInfo, key, xy, 2)) {
+  if (!CSkinLayout::GetKeyValues(m_strLayout, look.key, xy, 2)) {
     button->hide();
     return;
   }
-  button->LoadBitmaps(SkinFilePath(up), SkinFilePath(down), QString(), CSkinButton::kPushButton, false);
+  if (m_bBuiltIn)
+    button->SetBitmaps(CResources::Bitmap(look.upId), CResources::Bitmap(look.downId), QImage(),
+                       CSkinButton::kPushButton, false);
+  else
+    button->LoadBitmaps(SkinFilePath(look.up), SkinFilePath(look.down), QString(), CSkinButton::kPushButton, false);
   button->SetTransparentColor(kKeyColor);
   button->PlaceAt(xy[0], xy[1]);
 }
 
 void CSkinDlg::PlaceButtons() {
-  PlaceButton(m_pOk, "[SKIN_OK]", "/skin_btn_ok_up.bmp", "/skin_btn_ok_dn.bmp");
-  PlaceButton(m_pCancel, "[SKIN_CANCEL]", "/skin_btn_cancel_up.bmp", "/skin_btn_cancel_dn.bmp");
+  static const TButtonLook ok = {"[SKIN_OK]", "/skin_btn_ok_up.bmp", "/skin_btn_ok_dn.bmp", IDB_SKIN_OK_UP,
+                                 IDB_SKIN_OK_DN};
+  static const TButtonLook cancel = {"[SKIN_CANCEL]", "/skin_btn_cancel_up.bmp", "/skin_btn_cancel_dn.bmp",
+                                     IDB_SKIN_CANCEL_UP, IDB_SKIN_CANCEL_DN};
+  PlaceButton(m_pOk, ok);
+  PlaceButton(m_pCancel, cancel);
 }
 
 // Once, a second after opening: the list is scrolled down by its own height.
@@ -200,9 +228,9 @@ int CSkinDlg::SelectedItem() const {
 void CSkinDlg::OnDoubleClick() {
   int selected = SelectedItem();
   if (selected < 0) return;
-  m_strChosenName = m_pList->item(selected)->text().toLocal8Bit().toStdString();
+  m_strChosenName = m_pList->item(selected)->text().toStdString();
   CMessageEvent apply(UM_APPLY_SKIN);
-  apply.wText = QString::fromLocal8Bit(m_strChosenName);
+  apply.wText = QString::fromStdString(m_strChosenName);
   SendMessage(m_pOwner, apply);
   FitToBackground();
   LayOutList();
@@ -214,7 +242,7 @@ void CSkinDlg::OnButton(int id) {
   if (id == kOk) {
     int selected = SelectedItem();
     m_nResult = selected < 0 ? 0 : 1;
-    if (selected >= 0) m_strChosenName = m_pList->item(selected)->text().toLocal8Bit().toStdString();
+    if (selected >= 0) m_strChosenName = m_pList->item(selected)->text().toStdString();
     accept();
   } else if (id == kCancel) {
     m_nResult = 0;
@@ -242,4 +270,15 @@ bool CSkinDlg::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void CSkinDlg::paintEvent(QPaintEvent*) { PaintBitmapFile(this, SkinFilePath("/skin_bg.bmp")); }
+void CSkinDlg::paintEvent(QPaintEvent*) { PaintBitmap(this, m_background); }
+
+// Enter is OK wherever the focus stands (the list passes it on); Escape
+// cancels as in any dialog.
+void CSkinDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    OnButton(kOk);
+    return;
+  }
+  CSkinDialog::keyPressEvent(event);
+}

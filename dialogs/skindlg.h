@@ -5,6 +5,11 @@
 // caller, which applies it; a double click applies a skin at once by sending
 // UM_APPLY_SKIN to the owner, and the chooser then re-skins itself.
 //
+// The chooser is the way back from any skin, so it always opens: a skin
+// without its own skin_bg.bmp gets the program's own chooser (resources and
+// layout). From the keyboard: Tab to the list, the arrows to a skin, Enter
+// for OK, Escape for Cancel.
+//
 //   CSkinDlg chooser(this);
 //   chooser.exec();
 //   if (chooser.GetResult() == 1) ... chooser.GetChosenName() ...
@@ -32,8 +37,7 @@ class CSkinDlg : public CSkinDialog {
   explicit CSkinDlg(QWidget* owner = nullptr);
   ~CSkinDlg() override;
 
-  // Opens the chooser and runs it; without the current skin's skin_bg.bmp it
-  // shows string 106 and ends as Cancel at once.
+  // Opens the chooser and runs it.
   int exec() override;
 
   // 1 when OK was pressed with a skin selected, else 0.
@@ -46,18 +50,23 @@ class CSkinDlg : public CSkinDialog {
   // The pictures in the order the folders were found; each item's icon is one of them.
   const std::vector<QImage>& Images() const { return m_images; }
   int ImageOf(int item) const;
+  // Whether the program's own look stands in for the skin's.
+  bool BuiltIn() const { return m_bBuiltIn; }
 
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  struct TButtonLook;
   bool OnInitDialog();
-  bool FitToBackground();
+  void TakeLook();
+  void FitToBackground();
   void LayOutList();
   void FillList();
-  void PlaceButton(CSkinButton* button, const char* key, const char* up, const char* down);
+  void PlaceButton(CSkinButton* button, const TButtonLook& look);
   void PlaceButtons();
   void OnTimer(int id);
   void OnFirstClick();
@@ -71,6 +80,10 @@ class CSkinDlg : public CSkinDialog {
   CSkinButton* m_pCancel;
   CWindowTimers* m_pTimers;
   std::vector<QImage> m_images;
+  // The look in force: the skin's chooser, or the program's own.
+  QImage m_background;
+  std::string m_strLayout;
+  bool m_bBuiltIn = false;
   std::string m_strChosenName;
   int m_nCurrentItem = -1;
   int m_nListHeight = 0;

@@ -20,3 +20,9 @@ constexpr int IDB_LOG_OK_DN = 190;
 constexpr int IDB_LOG_OK_UP = 191;
 constexpr int IDB_LOG_SAVE_ON = 192;
 constexpr int IDR_WAVE_CLICK = 198;     // the character's click sound
+// The skin chooser when the skin in force has none: the way back to a skin.
+constexpr int IDB_SKIN_BG = 200;        // 300 x 260
+constexpr int IDB_SKIN_OK_UP = 201;
+constexpr int IDB_SKIN_OK_DN = 202;
+constexpr int IDB_SKIN_CANCEL_UP = 203;
+constexpr int IDB_SKIN_CANCEL_DN = 204;

@@ -10,6 +10,12 @@ QString Path(const char* kind, int id, const QString& suffix) {
 
 QImage CResources::Bitmap(int id) { return QImage(Path("bitmap", id, ".bmp")); }
 
+std::string CResources::FallbackLayout() {
+  QFile file(":/tobri/layout/skininfo.ini");
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().replace("\r\n", "\n").replace("\n", "\r\n").toStdString();
+}
+
 QIcon CResources::Icon(int id) {
   QIcon icon;
   for (int size : {16, 32, 48, 64}) icon.addFile(Path("icon", id, QString("_%1.png").arg(size)));

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "resourceids.h"
@@ -14,6 +15,9 @@ class CResources {
  public:
   // Null when there is no bitmap of that id.
   static QImage Bitmap(int id);
+  // The layout text of the program's own windows, with the CR LF line ends
+  // a skin's layout file has.
+  static std::string FallbackLayout();
   static QIcon Icon(int id);
   // The WAV file's bytes, and a path Qt's file classes can open.
   static QByteArray Wave(int id);

@@ -1,5 +1,6 @@
 #include "skinbutton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -90,6 +91,9 @@ void CSkinButton::paintEvent(QPaintEvent*) {
   if (!m_pCurrent || m_pCurrent->isNull()) return;
   QPainter painter(this);
   painter.drawImage(0, 0, *m_pCurrent);
+  if (!hasFocus() || !m_bKeyFocus) return;
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 bool CSkinButton::Inside(const QPoint& p) const {
@@ -105,8 +109,7 @@ void CSkinButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   ShowImage(&m_down);
   if (m_nKind == kCheckBox) {
-    SetState(m_bChecked ? kUp : kDown);
-    Notify(m_nState);
+    Toggle();
   } else {
     m_nState = kDown;
     m_bCaptured = true;
@@ -134,6 +137,20 @@ void CSkinButton::mouseReleaseEvent(QMouseEvent* event) {
   Notify(0);
 }
 
+void CSkinButton::Toggle() {
+  SetState(m_bChecked ? kUp : kDown);
+  Notify(m_nState);
+}
+
+void CSkinButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Space || event->isAutoRepeat()) return QWidget::keyPressEvent(event);
+  event->accept();
+  if (m_nKind == kCheckBox)
+    Toggle();
+  else
+    Notify(0);
+}
+
 void CSkinButton::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) ShowEnabledState();
@@ -156,6 +173,7 @@ void CSkinButton::ShowEnabledState() {
 
 void CSkinButton::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
+  m_bKeyFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
   update();
 }
 

@@ -4,6 +4,9 @@
 // It reports to its parent only by posting WM_SKINBUTTON (wParam: its id;
 // lParam: 0 for a push button click, the new state 1 or 2 for a check box).
 //
+// With the keyboard's focus (by Tab) it shows a dotted mark, and Space
+// presses it as a click would.
+//
 // A window places one from a two-value layout key:
 //   button->LoadBitmaps(SkinFilePath("/main_btn_play_up.bmp"),
 //                       SkinFilePath("/main_btn_play_dn.bmp"), {}, CSkinButton::kPushButton, false);
@@ -45,6 +48,7 @@ class CSkinButton : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -55,6 +59,8 @@ class CSkinButton : public QWidget {
   void ShowEnabledState();
   bool Inside(const QPoint& point) const;
   void Notify(int state);
+  // A check box takes its other value and says so.
+  void Toggle();
 
   int m_nId;
   QImage m_up, m_down, m_disabled;
@@ -68,4 +74,6 @@ class CSkinButton : public QWidget {
   // A push button holds the mouse from its press until the release or until
   // the mouse leaves it; a release it no longer holds counts only over it.
   bool m_bCaptured = false;
+  // The focus came by the keyboard: the mark shows.
+  bool m_bKeyFocus = false;
 };

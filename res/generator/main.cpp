@@ -32,7 +32,10 @@ const TRename kFallbackBitmaps[] = {
     {"/log_btn_member_dn.bmp", IDB_LOG_MEMBER_DN}, {"/log_btn_find_up.bmp", IDB_LOG_FIND_UP},
     {"/log_btn_find_dn.bmp", IDB_LOG_FIND_DN},     {"/log_chk_save_up.bmp", IDB_LOG_SAVE_OFF},
     {"/log_chk_save_dn.bmp", IDB_LOG_SAVE_ON},     {"/about_bg.bmp", IDB_ABOUT_BG},
-    {"/about_btn_ok_up.bmp", IDB_ABOUT_OK_UP},     {"/about_btn_ok_dn.bmp", IDB_ABOUT_OK_DN}};
+    {"/about_btn_ok_up.bmp", IDB_ABOUT_OK_UP},     {"/about_btn_ok_dn.bmp", IDB_ABOUT_OK_DN},
+    {"/skin_bg.bmp", IDB_SKIN_BG},                 {"/skin_btn_ok_up.bmp", IDB_SKIN_OK_UP},
+    {"/skin_btn_ok_dn.bmp", IDB_SKIN_OK_DN},       {"/skin_btn_cancel_up.bmp", IDB_SKIN_CANCEL_UP},
+    {"/skin_btn_cancel_dn.bmp", IDB_SKIN_CANCEL_DN}};
 
 // Menu glyphs in the tool-bar's slot order.
 const EIcon kToolBarIcons[] = {EIcon::kHide,  EIcon::kView, EIcon::kCalendar, EIcon::kPlay, EIcon::kStop,
@@ -45,7 +48,7 @@ bool DrawFallbackWindows(const QString& fallback, const QString& out) {
   if (!look.Load(fallback + "/look.ini") || !layout.open(QIODevice::ReadOnly)) return false;
   CSkinPainter painter(look, QString::fromUtf8(layout.readAll()));
   QString scratch = out + "/fallback";
-  for (const char* name : {"log", "about"})
+  for (const char* name : {"log", "about", "skin"})
     if (!painter.WriteWindow(*CSkinCatalogue::Window(name), scratch)) return false;
   for (const TRename& rename : kFallbackBitmaps) {
     QString target = QString("%1/bitmap/%2.bmp").arg(out).arg(rename.id);

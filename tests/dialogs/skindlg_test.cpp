@@ -23,6 +23,7 @@
 
 #include "commands.h"
 #include "globals.h"
+#include "hostilefiles.h"
 #include "maindlg.h"
 #include "messageevent.h"
 #include "messages.h"
@@ -54,7 +55,7 @@ void CopyFrom(const std::string& skin, const fs::path& to, std::initializer_list
   for (const char* file : files) fs::copy_file(Shipped(skin) / file, to / file, fs::copy_options::overwrite_existing);
 }
 
-class CSkinFolders : public ::testing::Environment {
+class CChooserSkins : public ::testing::Environment {
  public:
   void SetUp() override {
     fs::create_directories("Skins/plain");
@@ -69,7 +70,7 @@ class CSkinFolders : public ::testing::Environment {
     CPrefex();  // the settings key with its defaults, in this test's own store
   }
 };
-::testing::Environment* const kSkinFolders = ::testing::AddGlobalTestEnvironment(new CSkinFolders);
+::testing::Environment* const kSkinFolders = ::testing::AddGlobalTestEnvironment(new CChooserSkins);
 
 void UseSkin(const std::string& name) {
   g_strSkinName = name;
@@ -340,20 +341,77 @@ TEST_F(SkinChooser, MissingKeysHideTheirControls) {
   EXPECT_EQ(chooser.GetResult(), 0);
 }
 
-TEST_F(SkinChooser, WithoutItsBackgroundItSaysSoAndDoesNotOpen) {
+// The chooser is the way back from any skin: a skin without its own chooser
+// gets the program's, laid out by the program's own layout, and another
+// skin can be chosen from it.
+TEST_F(SkinChooser, WithoutItsBackgroundItOpensInTheProgramsOwnLook) {
   UseSkin("plain");
   CBoxes boxes;
   CSkinDlg chooser(&owner_);
   int ended = -1;
-  EXPECT_FALSE(WhileOpen([&] { ended = chooser.exec(); }, [](CSkinDlg&) {}));
-  EXPECT_EQ(ended, QDialog::Rejected);
-  EXPECT_EQ(chooser.GetResult(), 0);
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].title, "Tobri");
-  EXPECT_EQ(boxes.shown[0].text,
-            "Some files for executing this program are missed or damaged.\nPlease re-install this program.");
-  EXPECT_EQ(boxes.shown[0].icon, QMessageBox::Critical);
-  EXPECT_EQ(g_strMessage, boxes.shown[0].text);
+  ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); }, [&](CSkinDlg& dlg) {
+    EXPECT_TRUE(dlg.BuiltIn());
+    EXPECT_EQ(dlg.size(), CResources::Bitmap(IDB_SKIN_BG).size());
+    int list[4];
+    ASSERT_TRUE(CSkinLayout::GetKeyValues(CResources::FallbackLayout(), "[SKIN_LIST]", list, 4));
+    EXPECT_EQ(dlg.List()->geometry(), QRect(list[0], list[1], list[2], list[3]));
+    EXPECT_TRUE(dlg.List()->isVisible());
+    for (int id : {CSkinDlg::kOk, CSkinDlg::kCancel}) {
+      EXPECT_TRUE(dlg.Button(id)->isVisible()) << id;
+      EXPECT_FALSE(dlg.Button(id)->size().isEmpty()) << id;
+    }
+    EXPECT_EQ(Texts(dlg), kListed);
+    Click(dlg, "Radiola");
+    Press(dlg, CSkinDlg::kOk);
+  }));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(ended, QDialog::Accepted);
+  EXPECT_EQ(chooser.GetResult(), 1);
+  EXPECT_EQ(chooser.GetChosenName(), "Radiola");
+}
+
+// Tab to the list, an arrow to the next skin, Enter: chosen; Escape cancels.
+TEST_F(SkinChooser, TheKeyboardChoosesASkinOrCancels) {
+  struct {
+    Qt::Key last;
+    int ended, result;
+    std::string chosen;
+  } const cases[] = {{Qt::Key_Return, QDialog::Accepted, 1, "Sparse"}, {Qt::Key_Escape, QDialog::Rejected, 0, ""}};
+  for (const auto& c : cases) {
+    CSkinDlg chooser(&owner_);
+    int ended = -1;
+    ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); }, [&](CSkinDlg& dlg) {
+      QApplication::setActiveWindow(&dlg);
+      dlg.List()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(dlg.List(), Qt::Key_Left);  // from Tobri2, the last, to the one before
+      QTest::keyClick(dlg.List(), c.last);        // the list passes both on to the chooser
+    }));
+    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(chooser.GetResult(), c.result);
+    EXPECT_EQ(chooser.GetChosenName(), c.chosen);
+  }
+}
+
+// A preview that is a named pipe, or a header that promises 5500 x 5500
+// pixels in a few bytes, shows the default picture, without waiting on the
+// pipe or decoding the promise; a folder whose name is not UTF-8 is no skin.
+TEST_F(SkinChooser, HostilePreviewsShowTheDefaultAndOddNamesAreLeftOut) {
+  CElsewhere elsewhere;
+  fs::create_directory_symlink(Shipped("Tobri2"), elsewhere.Skins() / "Tobri2");
+  for (const char* skin : {"Piped", "Hollow", "\xb1\xe8\xc4\xa1"}) fs::create_directory(elsewhere.Skins() / skin);
+  ASSERT_TRUE(tobri::test::MakePipe(elsewhere.Skins() / "Piped" / "choice.bmp"));
+  tobri::test::WriteHollowBmp(elsewhere.Skins() / "Hollow" / "choice.bmp", 5500, 5500);
+  tobri::test::CLatePipeWriter late(elsewhere.Skins() / "Piped" / "choice.bmp", std::chrono::seconds(2));
+  QImage fallback = Rgb(CResources::Bitmap(IDB_SKIN_DEFAULT));
+  CSkinDlg chooser(&owner_);
+  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+    EXPECT_FALSE(late.Wrote()) << "the chooser waited for the pipe";
+    EXPECT_EQ(Texts(dlg), (std::vector<QString>{"Hollow", "Piped", "Tobri2"}));
+    for (const char* skin : {"Hollow", "Piped"}) {
+      int item = dlg.List()->row(Item(dlg, skin));
+      EXPECT_EQ(dlg.Images()[dlg.ImageOf(item)], fallback) << skin;
+    }
+  }));
 }
 
 TEST_F(SkinChooser, OkHandsBackTheSelectedSkinAndCancelNothing) {

@@ -1,5 +1,6 @@
 #include "skinbutton.h"
 
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
@@ -95,6 +96,39 @@ TEST_F(SkinButtonTest, CheckBoxPostsOnThePressTogglingTwoThenOne) {
     parent.Pump();
     EXPECT_EQ(parent.messages.size(), 1u) << "the release posts nothing";
     EXPECT_EQ(box->GetState(), expected);
+  }
+}
+
+// From the keyboard: a button reached by Tab shows a mark, and Space
+// presses it as a click would (a check box toggles).
+TEST_F(SkinButtonTest, SpacePressesAButtonThatHasTheKeyboardsFocus) {
+  struct {
+    int kind;
+    std::vector<qintptr> posted;  // lParam of each WM_SKINBUTTON
+  } const cases[] = {{CSkinButton::kPushButton, {0, 0}}, {CSkinButton::kCheckBox, {2, 1}}};
+  for (const auto& c : cases) {
+    CSkinButton* button = Make(c.kind);
+    QApplication::setActiveWindow(&parent);
+    button->clearFocus();  // an active window may have given it the focus by itself
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    QImage marked = RenderOnce(&parent);
+    for (int press = 0; press < 2; ++press) {
+      QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+      QApplication::sendEvent(button, &space);
+    }
+    parent.Pump();
+    std::vector<qintptr> posted;
+    for (const auto& m : parent.messages) {
+      EXPECT_EQ(m.message, WM_SKINBUTTON);
+      posted.push_back(m.lParam);
+    }
+    EXPECT_EQ(posted, c.posted) << c.kind;
+    int marks = 0;
+    for (int y = 0; y < kSize; ++y) marks += marked.pixelColor(button->mapTo(&parent, QPoint(0, y))) != kParent;
+    EXPECT_GT(marks, 0) << "the focus mark on the button's transparent rim";
+    parent.messages.clear();
+    delete button;
   }
 }
 
