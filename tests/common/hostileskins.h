@@ -4,7 +4,8 @@
 // cut short or promising far more pixels than they hold, news-line areas
 // that are empty or huge, backgrounds that leave no face, missing required
 // backgrounds, and folder names the player cannot show or keep. Each is
-// either refused as a whole (the skin in force stays) or applied safely.
+// either refused as a whole (the skin in force stays), never offered at all
+// (its name), or applied safely.
 #include <QImage>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@
 
 namespace tobri::test {
 
-enum class EOutcome { kRefused, kApplied };
+enum class EOutcome { kRefused, kLeftOut, kApplied };
 
 struct THostileSkin {
   const char* name;  // the case's name, and the folder's where that is usable
@@ -73,7 +74,7 @@ inline THostileSkin Layout(const char* name, EOutcome outcome, const char* key, 
 }
 
 inline THostileSkin Named(const char* name, std::string folder) {
-  return {name, EOutcome::kRefused, [=](const fs::path& skins, const fs::path& shipped) {
+  return {name, EOutcome::kLeftOut, [=](const fs::path& skins, const fs::path& shipped) {
             Copy(skins, shipped, folder);
             return folder;
           }};

@@ -32,11 +32,12 @@ TLikeness Compare(const QImage& shot, const QImage& image, QPoint at, const std:
   return {compared ? static_cast<double>(same) / compared : 0, keyShown};
 }
 
-void CPlayerTestBase::StartAndLogIn(const char* firstWindow, TWindow* shown) {
+void CPlayerTestBase::StartAndLogIn(const char* firstWindow, TWindow* shown, TWindow* logIn) {
   pid_ = install_->Start(desktop_->Env());
-  QSize logIn = BitmapSize("log_bg.bmp"), first = BitmapSize(firstWindow);
+  QSize logInSize = BitmapSize("log_bg.bmp"), first = BitmapSize(firstWindow);
   TWindow dialog;
-  ASSERT_TRUE(desktop_->WaitForWindow(pid_, logIn.width(), logIn.height(), 15s, &dialog));
+  ASSERT_TRUE(desktop_->WaitForWindow(pid_, logInSize.width(), logInSize.height(), 15s, &dialog));
+  if (logIn) *logIn = dialog;
   desktop_->Focus(dialog);
   int field[4] = {};
   ASSERT_TRUE(CSkinLayout::GetKeyValues(skinInfo_, "[LOG_ID]", field, 4));

@@ -42,8 +42,9 @@ class CPlayerTestBase {
   // Starts the player and logs the demo member in as a person would: the
   // pointer goes to the dialog, a click in the ID field, typing, Tab, the
   // password, Enter. Leaves the player's first window (the main window,
-  // with the bitmap `firstWindow`) in `shown`, by default main_.
-  void StartAndLogIn(const char* firstWindow = "main_bg.bmp", TWindow* shown = nullptr);
+  // with the bitmap `firstWindow`) in `shown`, by default main_, and the
+  // log-in dialog as it was found in `logIn` when given.
+  void StartAndLogIn(const char* firstWindow = "main_bg.bmp", TWindow* shown = nullptr, TWindow* logIn = nullptr);
 
   // The skin whose bitmaps and layout the helpers below read (Tobri2 at first).
   void UseSkin(const std::string& skin);
