@@ -1,11 +1,10 @@
 #include "tobriapp.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <QApplication>
 
@@ -22,52 +21,45 @@
 #include "messages.h"
 #include "programend.h"
 #include "serviceconfig.h"
+#include "skincheck.h"
+#include "skinfolders.h"
 #include "skinlayout.h"
 #include "vlcinstance.h"
 
 namespace {
 
-const std::string kSkinsRoot = "./Skins/";
 const char kFirstRunMarker[] = "./First";
+const char kDefaultSkin[] = "Tobri2";
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The first folder in the file system's own listing order.
-std::string FirstSkinFolder() {
-  DIR* dir = opendir(kSkinsRoot.c_str());
-  if (!dir) return {};
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != ".." && IsFolder(kSkinsRoot + name)) {
-      found = name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
+// The stored skin, else Tobri2, else the first skin folder in the file
+// system's own listing order: the first of them that `fits`.
+std::string FirstSkinThat(const std::string& stored, const std::function<bool(const std::string&)>& fits) {
+  if (!stored.empty() && fits(stored)) return stored;
+  if (fits(kDefaultSkin)) return kDefaultSkin;
+  for (const std::string& name : CSkinFolders::List())
+    if (fits(name)) return name;
+  return {};
 }
 
 }  // namespace
 
+// A skin that can be put in force as a whole is taken first, so that a
+// stored skin whose files went bad (or that an older version stored) does
+// not end every start; only when no skin can, the start goes on as it
+// always did and ends on what is missing.
 std::string ChooseSkinName() {
-  std::string name;
-  if (!g_prefex.GetSkin(&name)) name.clear();
-  if (!name.empty()) {
-    // The installer leaves ./First behind; the skin of the first version was
-    // called "Tobri", which this version ships as "Tobri2".
-    if (access(kFirstRunMarker, F_OK) == 0) {
-      unlink(kFirstRunMarker);
-      if (strcasecmp(name.c_str(), "Tobri") == 0) name = "Tobri2";
-    }
-    if (IsFolder(kSkinsRoot + name)) return name;
+  std::string stored;
+  if (!g_prefex.GetSkin(&stored)) stored.clear();
+  // The installer leaves ./First behind; the skin of the first version was
+  // called "Tobri", which this version ships as "Tobri2".
+  if (!stored.empty() && access(kFirstRunMarker, F_OK) == 0) {
+    unlink(kFirstRunMarker);
+    if (strcasecmp(stored.c_str(), "Tobri") == 0) stored = kDefaultSkin;
   }
-  if (IsFolder(kSkinsRoot + "Tobri2")) return "Tobri2";
-  name = FirstSkinFolder();
-  if (!name.empty()) g_prefex.SetSkin(name);
+  std::string name = FirstSkinThat(stored, [](const std::string& skin) { return CSkinCheck::Usable(skin); });
+  if (name.empty()) name = FirstSkinThat(stored, CSkinFolders::Exists);
+  if (name != stored && CSkinFolders::Exists(stored)) g_log.Write("FAIL to apply the skin \"" + stored + "\".");
+  if (!name.empty() && name != stored && name != kDefaultSkin) g_prefex.SetSkin(name);
   return name;
 }
 

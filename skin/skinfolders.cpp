@@ -42,7 +42,12 @@ std::vector<std::string> CSkinFolders::List() {
   return names;
 }
 
-bool CSkinFolders::Exists(const std::string& name) { return UsableName(name) && IsFolder(name); }
+bool CSkinFolders::Exists(const std::string& name) {
+  if (name.empty() || !IsFolder(name)) return false;
+  if (UsableName(name)) return true;
+  ReportLeftOut(name);
+  return false;
+}
 
 bool CSkinFolders::UsableName(const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;

@@ -16,7 +16,8 @@ class CSkinFolders {
 
   // The skin folders with usable names, in the file system's own order.
   static std::vector<std::string> List();
-  // Whether `name` is usable and a folder of that name is under ./Skins.
+  // Whether `name` is usable and a folder of that name is under ./Skins;
+  // a folder there whose name is not usable is reported as passed over.
   static bool Exists(const std::string& name);
   static bool UsableName(const std::string& name);
 

@@ -22,6 +22,7 @@
 #include "prefex.h"
 #include "runprogram.h"
 #include "files.h"
+#include "hostileskins.h"
 #include "tempdir.h"
 #include "unixsocket.h"
 #include "xserver.h"
@@ -150,6 +151,34 @@ TEST_F(StartupTest, StoredSkinIsUsed) {
   Start();
   EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
 }
+
+// A stored skin that cannot be put in force as a whole gives way to Tobri2
+// with one line, instead of ending every start; a stored name the player
+// cannot keep is passed over with its own line. One that is usable stays.
+class StoredHostileSkin : public StartupTest, public ::testing::WithParamInterface<tobri::test::THostileSkin> {};
+
+TEST_P(StoredHostileSkin, GivesWayToTobri2UnlessItIsUsable) {
+  const fs::path shipped = fs::path(std::getenv("TOBRI_BIN_DIR")) / "Skins" / "Tobri2";
+  fs::create_directories(install_ / "Skins");
+  fs::create_directory_symlink(shipped, install_ / "Skins" / "Tobri2");
+  std::string folder = GetParam().make(install_ / "Skins", shipped);
+  if (CPrefex().SetSkin(folder) != 1) {
+    // Too long to be stored: never started with.
+    EXPECT_EQ(GetParam().outcome, tobri::test::EOutcome::kLeftOut);
+    return;
+  }
+  Start();
+  Lines expected = {kStart, kNoDisplay};
+  if (GetParam().outcome == tobri::test::EOutcome::kRefused)
+    expected.insert(expected.begin() + 1, "FAIL to apply the skin \"" + folder + "\".");
+  if (GetParam().outcome == tobri::test::EOutcome::kLeftOut)
+    expected.insert(expected.begin() + 1, "Skin folder \"%B1%E8%C4%A1%BD%BA%C5%B2\" left out: its name cannot be "
+                                          "shown or stored.");
+  EXPECT_EQ(LogLines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, StoredHostileSkin, ::testing::ValuesIn(tobri::test::HostileSkins()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A package writes into nobody's store: the first start records its own
 // folder for the start-up entry; a folder recorded before is kept.
