@@ -55,14 +55,15 @@ void CCharacter::BeforeSkin() {
 
 void CCharacter::ApplySkin(const std::string& skin) {
   skin_ = skin;
-  area_ = CSkinPlacer::Rect("[MAIN_TOBRI]");
+  // Both areas are cut to the window: what lies beyond is never seen.
+  area_ = CSkinPlacer::Area("[MAIN_TOBRI]", window_);
   animation_ = QRect();
   int g[6] = {};
   if (CSkinLayout::GetKeyValues(g_strSkinInfo, "[MAIN_TOBRI_G]", g, 6)) {
     // Only the low 8 bits of the count are read; with none of them set
     // there are no frames to count through, and no animation.
     frames_ = g[4] & 0xFF;
-    if (frames_) animation_ = QRect(g[0], g[1], g[2], g[3]);
+    if (frames_ && g[2] > 0 && g[3] > 0) animation_ = QRect(g[0], g[1], g[2], g[3]) & window_->rect();
   }
   ReadBitmaps();
   if (!area_.isEmpty()) {

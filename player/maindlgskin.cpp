@@ -82,11 +82,11 @@ void CMainDlg::SetTopMost(bool topMost) {
 
 void CMainDlg::PlaceControls() {
   CSkinPlacer placer(layoutSkin_);
-  message_->PlaceEdit(CSkinPlacer::Rect("[MAIN_EDIT]"));
+  message_->PlaceEdit(CSkinPlacer::Area("[MAIN_EDIT]", this));
   QColor color;
   if (CSkinPlacer::Color("[MAIN_EDIT_COL]", true, &color)) message_->SetEditColor(color);
   if (CSkinPlacer::Color("[MAIN_LENG_COL]", true, &color)) message_->SetCounterColor(color);
-  message_->PlaceCounter(CSkinPlacer::Rect("[MAIN_LENG]"));
+  message_->PlaceCounter(CSkinPlacer::Area("[MAIN_LENG]", this));
   if (CSkinPlacer::PlaceScroll(scroll_, "[MAIN_SCR]", "[MAIN_SCR_COL]")) SetScrollText(LoadResString(120), QString());
 
   struct {
