@@ -60,6 +60,11 @@ void CBenchRig::StopRecording() {
   fs::remove(scratch_ / "sound.raw");
 }
 
+void CBenchRig::StopPlayer() {
+  if (player_ > 0) install_->Stop(player_);
+  player_ = -1;
+}
+
 bool CBenchRig::StartPlaying(std::chrono::milliseconds limit) {
   CSoundWatch& sound = Record();
   const auto started = CSoundWatch::Clock::now();

@@ -28,6 +28,9 @@ class CBenchRig {
   // none came within `limit`. The recording goes on.
   bool StartPlaying(std::chrono::milliseconds limit);
   pid_t Player() const { return player_; }
+  // Ends the player as the session's end does (SIGTERM), so that another
+  // can be started on the same desktop.
+  void StopPlayer();
   // What another program needs to play into the same sink.
   std::map<std::string, std::string> Env() const { return desktop_.Env(); }
 
