@@ -75,16 +75,16 @@ std::string QuoteArgument(const std::string& s) {
   return out + "\"";
 }
 
-// The Exec line that starts `program` with "/a". GLib's launcher, before it
-// expands the %-codes, looks the line's first word up as a program and
-// refuses the whole entry when that is not found; a program whose path
-// holds a "%" (written "%%") is never found so. Such a path is then handed
-// to the shell as an argument, where "%%" is read as "%" as it should be;
-// the shell starts it as itself, with the same arguments.
-std::string ExecLine(const std::string& program) {
-  const std::string run = QuoteArgument(program) + " /a";
-  if (program.find('%') == std::string::npos) return run;
-  return "/bin/sh -c " + QuoteArgument("exec \"$0\" \"$@\"") + " " + run;
+// The Exec line that starts the player in `dir` with "/a". GLib's launcher,
+// before it expands the %-codes, looks the line's first word up as a
+// program and refuses the whole entry when that is not found; a path that
+// holds a "%" (written "%%") is never found so. For such a folder env is the
+// program: it enters the folder (the "%%" read as "%" by then) and starts
+// ./Tobri there itself, with no shell in between. The folder goes in as
+// --chdir's value, where a "=" or a leading "-" in it means nothing to env.
+std::string ExecLine(const std::string& dir) {
+  if (dir.find('%') == std::string::npos) return QuoteArgument(dir + "/Tobri") + " /a";
+  return "/usr/bin/env " + QuoteArgument("--chdir=" + dir) + " ./Tobri /a";
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ std::string CAutostartEntry::Content(const std::string& dir) {
          "Type=Application\n"
          "Name=Tobri Launch\n"
          "Comment=Starts Tobri for its scheduled play\n"
-         "Exec=" + EscapeValue(ExecLine(dir + "/Tobri")) + "\n"
+         "Exec=" + EscapeValue(ExecLine(dir)) + "\n"
          "Path=" + EscapeValue(dir) + "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";

@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderName{"double_quotes", "say \"hi\""}, FolderName{"single_quote", "it's"},
                       FolderName{"dollar_and_backquotes", "cost $HOME `id`"},
                       FolderName{"backslashes", "back\\slash\\"}, FolderName{"korean", "김토브리 라디오"},
+                      FolderName{"percent_and_equals", "-5% a=b"},
                       FolderName{"all_at_once", "all: 5% \"q\" $v \\b `c` 김"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -162,7 +163,7 @@ TEST(AutostartEntry, ExecAndPathAreEscaped) {
       {"/with \"quote\"", "Exec=\"/with \\\\\"quote\\\\\"/Tobri\" /a", "Path=/with \"quote\""},
       {"/cost$100`x`", "Exec=\"/cost\\\\$100\\\\`x\\\\`/Tobri\" /a", "Path=/cost$100`x`"},
       {"/back\\slash", "Exec=\"/back\\\\\\\\slash/Tobri\" /a", "Path=/back\\\\slash"},
-      {"/50%", "Exec=/bin/sh -c \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" \"/50%%/Tobri\" /a", "Path=/50%"},
+      {"/50%", "Exec=/usr/bin/env \"--chdir=/50%%\" ./Tobri /a", "Path=/50%"},
       {"/new\nline", "Exec=\"/new\\nline/Tobri\" /a", "Path=/new\\nline"},
   };
   for (auto c : cases) {
