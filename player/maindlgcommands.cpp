@@ -2,9 +2,9 @@
 // and the tray.
 #include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <algorithm>
 #include <iterator>
-#include <QPlainTextEdit>
 
 #include "aboutdlg.h"
 #include "commands.h"

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "textcaps.h"
+
 class CLinkGate {
  public:
   // True when `url` may be handed to another program.
@@ -20,6 +22,7 @@ class CLinkGate {
   // bytes, and cut at kMaxShown characters.
   static QString Printable(const QString& text);
 
-  static constexpr int kMaxLength = 4096;
+  // The longest address kept from the broadcaster's files is the longest let out.
+  static constexpr int kMaxLength = static_cast<int>(CTextCaps::kAddress);
   static constexpr int kMaxShown = 200;
 };

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QUrl>
 #include <memory>
 
 #include "browserhandoff.h"
