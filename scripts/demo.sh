@@ -36,7 +36,10 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 # Headless: a private X server and sound server.
-runtime=$(mktemp -d)
+# Its sockets in a 0700 folder of the user's own, never the shared /tmp.
+base=${XDG_RUNTIME_DIR:-$HOME/.cache}
+mkdir -p -m 0700 "$base"
+runtime=$(mktemp -d "$base/tobri-demo.XXXXXX")
 export XDG_RUNTIME_DIR=$runtime
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

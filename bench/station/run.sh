@@ -6,7 +6,8 @@ set -euo pipefail
 bin=${1:-$(dirname "$0")/../../build/bin}
 secs=${2:-20}
 tick=$(getconf CLK_TCK)
-work=$(mktemp -d)
+mkdir -p "$bin/../bench-scratch"
+work=$(mktemp -d "$bin/../bench-scratch/station.XXXXXX")
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
