@@ -4,11 +4,23 @@
 // helpers of its own.
 #include <sys/types.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+// The command line of the process at `/proc/<pid>`; empty when it ended
+// meanwhile (reading a process that is going away fails with ESRCH).
+inline std::string CommandLine(const std::filesystem::path& process) {
+  try {
+    std::ifstream in(process / "cmdline", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 // The processes whose command line holds `mark` (a browser's own profile folder).
 inline std::vector<pid_t> ProcessesWith(const std::string& mark) {
@@ -16,9 +28,7 @@ inline std::vector<pid_t> ProcessesWith(const std::string& mark) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline.find(mark) != std::string::npos) found.push_back(std::stoi(name));
+    if (CommandLine(entry.path()).find(mark) != std::string::npos) found.push_back(std::stoi(name));
   }
   return found;
 }

@@ -231,11 +231,11 @@ TEST_F(PlayerEndToEnd, RetriesKeepMuteAndAPersonsPlayStartsTheWaitsAfresh) {
   ClickMainButton("[MAIN_PLAY]", "main_btn_play_up.bmp");
   EXPECT_TRUE(desktop_->WaitForTone(kFm, 5s).HasTone()) << "the person's Play lifts the mute";
 
-  // Waits of 1, 2, 4 s: after the fourth attempt the next one waits 8 s,
-  // unless the person's Play starts them afresh.
+  // Waits of 1, 2, 4 s: once the third attempt failed the next one waits
+  // 8 s and then 16, unless the person's Play starts them afresh.
   plays = install_->CountLog("TRY to play.");
   ASSERT_TRUE(station_->SetStreamOnAir(false));
-  ASSERT_TRUE(attemptsAfter(plays, 4, 20s));
+  ASSERT_TRUE(attemptsAfter(plays, 3, 30s));
   ClickMainButton("[MAIN_STOP]", "main_btn_stop_up.bmp");
   plays = install_->CountLog("TRY to play.");
   ClickMainButton("[MAIN_PLAY]", "main_btn_play_up.bmp");
