@@ -1,7 +1,8 @@
 #pragma once
-// One HTTP request through libcurl's multi interface, driven by the event
-// loop of the thread that runs it: a socket notifier per socket and one
-// timer for libcurl's time-outs, so nothing spins and no thread is started.
+// One HTTP request over a socket of its own (QTcpSocket, QSslSocket for
+// https), driven by the event loop of the thread that runs it, so nothing
+// spins and no thread of ours is started. HTTP/1.1 with "Connection: close":
+// the response is read by CHttpResponse, cookies are kept by CCookieJar.
 //
 // Qt's network layer (6.4) could not be made to let go of a connection: a
 // server that sends a header without end keeps its HTTP thread reading, so
@@ -14,8 +15,10 @@
 // Only http and https, redirects included, without any proxy; TLS peers are
 // verified against the system's authorities and those SSL_CERT_FILE and
 // SSL_CERT_DIR name (CTrustedCertificates), and a certificate that fails
-// fails the request.
+// fails the request. Qt loads its TLS backend (and with it the TLS
+// library) only when the first https request is made.
 
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+#include "httpresponse.h"
+
+class QObject;
+class QTcpSocket;
 class QTimer;
 
 class CHttpTransfer {
@@ -30,7 +37,7 @@ class CHttpTransfer {
   enum Outcome { kRunning, kDone, kFailed, kTimedOut, kStalled, kTooBig, kCancelled };
   using Header = std::pair<std::string, std::string>;
   // Cookies kept from one request to the next, as one browser session keeps
-  // them: a line of libcurl's cookie file per cookie, by domain, path and name.
+  // them: a line of text per cookie, by domain, path and name (CCookieJar).
   using CookieJar = std::map<std::string, std::string>;
 
   struct Options {
@@ -40,11 +47,11 @@ class CHttpTransfer {
     int totalMs = 0;                // the whole request (kTimedOut); 0: no limit of its own
     int stallMs = 0;                // under a byte a second over this long (kStalled); 0: none
     long long maxBody = 8 << 20;    // the body is cut off there (kTooBig)
-    CookieJar* cookies = nullptr;   // read at the start, brought up to date at the end
+    CookieJar* cookies = nullptr;   // read by every request sent, brought up to date by every answer
   };
   // Gets the body (of the last response) piece by piece as it arrives. It
-  // runs inside libcurl's processing: it must not wait or cancel; false
-  // ends the request (kFailed).
+  // runs inside the reading of the socket: it must not wait or cancel;
+  // false ends the request (kFailed).
   using Sink = std::function<bool(const char* data, size_t size)>;
   // Called once when the request has ended by itself (not after Cancel),
   // from the event loop; the object may be deleted inside it.
@@ -55,7 +62,8 @@ class CHttpTransfer {
   CHttpTransfer(const CHttpTransfer&) = delete;
   CHttpTransfer& operator=(const CHttpTransfer&) = delete;
 
-  // False when it cannot start (no event loop, not an http or https address).
+  // False when it cannot start (no event loop, not an http or https
+  // address with a host). The connection is made from the event loop.
   bool Start(Sink sink, Finished finished);
   // Ends the request at once and closes its connection; no Finished follows.
   void Cancel();
@@ -63,10 +71,10 @@ class CHttpTransfer {
   Outcome Result() const { return outcome_; }
   // Of the last response: its status line and header fields, once its header
   // section was complete (a 1xx one does not count).
-  bool HeadersComplete() const { return headersComplete_; }
-  int Status() const { return status_; }
-  const std::string& Reason() const { return reason_; }
-  const std::vector<Header>& Headers() const { return headers_; }
+  bool HeadersComplete() const { return response_.HeadersComplete(); }
+  int Status() const { return response_.Status(); }
+  const std::string& Reason() const { return response_.Reason(); }
+  const std::vector<Header>& Headers() const { return response_.Headers(); }
   // The first field of that name (any case), or "".
   std::string HeaderValue(const std::string& name) const;
   const std::string& Url() const { return url_; }
@@ -76,43 +84,56 @@ class CHttpTransfer {
   // the server is not answering but flooding.
   static constexpr int kMaxHeaderBytes = 64 << 10;
 
-
  private:
-  // libcurl's multi handle of this thread, made on first use, and the
-  // callbacks through which it is driven: curl's types are void* and int.
-  static void* Multi();
-  static int WatchSocket(void* easy, int socket, int what, void* multiData, void* socketData);
-  static int SetTimer(void* multi, long ms, void* data);
-  static void Act(int socket, int mask);
-  static size_t HeaderLine(char* data, size_t size, size_t count, void* transfer);
-  static size_t BodyPiece(char* data, size_t size, size_t count, void* transfer);
+  // Qt's objects of a request go through the event loop: the one whose
+  // signal ends the request must outlive the signal.
+  struct TLetGo {
+    void operator()(QObject* object) const;
+  };
+  template <class T>
+  using Owned = std::unique_ptr<T, TLetGo>;
 
-  bool Configure();
-  void TakeLine(std::string line);
+  void Open();
+  void Send();
+  bool Read();
+  void PeerClosed();
+  bool Settled();
+  bool HeaderDone();
+  bool TakeBody(const char* data, size_t size);
+  void KeepCookies();
+  void Follow();
+  std::string Request() const;
   void WatchForStall();
   void Received(size_t bytes);
-  void EndWith(int code);
   void End(Outcome outcome);
   void Close();
-  void LoadCookies();
-  void KeepCookies();
 
   std::string url_;
   Options options_;
   Sink sink_;
   Finished finished_;
-  void* easy_ = nullptr;
-  void* requestHeaders_ = nullptr;
-  std::shared_ptr<const std::string> authorities_;
   Outcome outcome_ = kRunning;
-  bool headersComplete_ = false, headersTooLong_ = false, bodyTooLong_ = false;
-  int status_ = 0;
-  std::string reason_;
-  std::vector<Header> headers_;
+  bool started_ = false;
+  // The address asked now (a redirect's target after a redirect), whether
+  // it sends the form, and the redirects followed so far.
+  QUrl hop_;
+  bool post_ = false;
+  bool wasSecure_ = false;
+  int redirects_ = 0;
+  // Where the response being read leads, when it is a redirect to follow.
+  std::unique_ptr<QUrl> next_;
+  // Why the reading of the body stopped short.
+  Outcome stop_ = kFailed;
+  CHttpResponse response_;
+  // The header bytes of the responses before this one.
   long long headerBytes_ = 0, bodyBytes_ = 0;
+  Owned<QTcpSocket> socket_;
+  // Opens the connection from the event loop, never from inside Start or
+  // inside the reading of the answer before.
+  Owned<QTimer> opener_;
+  Owned<QTimer> totalTimer_;
   // Bytes since the stall timer last started again; it starts again each
   // time they make a byte for every second of the stall limit.
-  std::unique_ptr<QTimer> stallTimer_;
+  Owned<QTimer> stallTimer_;
   long long stallBytes_ = 0;
-  std::vector<std::string> cookiesLoaded_;
 };

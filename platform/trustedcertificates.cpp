@@ -1,5 +1,6 @@
 #include "trustedcertificates.h"
 
+#include <QSslConfiguration>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,16 +57,19 @@ std::string CTrustedCertificates::Certificates(const std::string& pem) {
   return found;
 }
 
-std::shared_ptr<const std::string> CTrustedCertificates::Bundle(const std::string& systemBundle) {
+QList<QSslCertificate> CTrustedCertificates::Authorities() {
   static std::string namedFile, namedFolders;
-  static std::shared_ptr<const std::string> bundle;
+  static QList<QSslCertificate> authorities;
   static bool read = false;
   const std::string file = Variable("SSL_CERT_FILE"), folders = Variable("SSL_CERT_DIR");
-  if (read && file == namedFile && folders == namedFolders) return bundle;
+  if (read && file == namedFile && folders == namedFolders) return authorities;
   read = true;
   namedFile = file;
   namedFolders = folders;
-  std::string extra = Certificates(ReadFile(file)) + FolderCertificates(folders);
-  bundle = extra.empty() ? nullptr : std::make_shared<const std::string>(Certificates(ReadFile(systemBundle)) + extra);
-  return bundle;
+  const std::string named = Certificates(ReadFile(file)) + FolderCertificates(folders);
+  const QList<QSslCertificate> extra = QSslCertificate::fromData(QByteArray::fromStdString(named), QSsl::Pem);
+  // Naming authorities of one's own replaces Qt's loading of the system's
+  // store as it goes: the system's are listed with them.
+  authorities = extra.isEmpty() ? extra : QSslConfiguration::systemCaCertificates() + extra;
+  return authorities;
 }
