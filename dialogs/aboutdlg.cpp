@@ -6,11 +6,14 @@
 #include "bitmaphelpers.h"
 #include "colorlabel.h"
 #include "globals.h"
+#include "linkarea.h"
 #include "messageevent.h"
 #include "messages.h"
 #include "resources.h"
 #include "serviceconfig.h"
 #include "skinbutton.h"
+#include "stringids.h"
+#include "taborder.h"
 
 namespace {
 
@@ -30,6 +33,10 @@ CAboutDlg::CAboutDlg(QWidget* owner)
       skinOk_(new CSkinButton(kSkinOk, this)),
       fallbackOk_(new CSkinButton(kFallbackOk, this)) {
   setWindowTitle("Tobri");
+  setAccessibleName(LoadResString(str::kVersionInfo));
+  linkArea_ = new CLinkArea(LoadResString(str::kHomePage), this);
+  connect(linkArea_, &CLinkArea::Activated, this, &CAboutDlg::OpenSite);
+  for (CSkinButton* ok : {skinOk_, fallbackOk_}) ok->setAccessibleName(LoadResString(str::kOk));
   int width = kFallbackWidth, height = kFallbackHeight;
   skinMode_ = GetBitmapFileSize(SkinFilePath(kBackground), &width, &height);
   Place(QSize(width, height));
@@ -43,6 +50,8 @@ CAboutDlg::CAboutDlg(QWidget* owner)
     LayOutSkin();
   else
     LayOutFallback();
+  linkArea_->PlaceAt(link_ & rect());
+  SetReadingOrder(this);
 }
 
 QString CAboutDlg::VersionText() { return LoadResString(116).replace("%s", LoadResString(126)); }
@@ -94,7 +103,10 @@ void CAboutDlg::paintEvent(QPaintEvent*) {
 // was pressed still decides whether the site opens, drag or not.
 void CAboutDlg::mousePressEvent(QMouseEvent* event) {
   CSkinDialog::mousePressEvent(event);
-  if (event->button() != Qt::LeftButton || !link_.contains(event->position().toPoint())) return;
+  if (event->button() == Qt::LeftButton && link_.contains(event->position().toPoint())) OpenSite();
+}
+
+void CAboutDlg::OpenSite() {
   std::string home = CServiceConfig::Current().ServiceUrl();
   CActivityLog::OpenSiteLoggedIn(this, home.c_str(), g_strUserId.c_str(), g_strPassword.c_str());
 }

@@ -8,6 +8,7 @@
 #include "skindialog.h"
 
 class CColorLabel;
+class CLinkArea;
 class CSkinButton;
 
 class CAboutDlg : public CSkinDialog {
@@ -42,6 +43,9 @@ class CAboutDlg : public CSkinDialog {
 
   bool skinMode_ = false;
   QRect link_;
+  // The site's area for the keyboard and screen readers.
+  CLinkArea* linkArea_;
+  void OpenSite();
   CColorLabel* version_;
   CSkinButton* skinOk_;
   CSkinButton* fallbackOk_;

@@ -10,6 +10,8 @@
 #include "messages.h"
 #include "programmedata.h"
 #include "skinbutton.h"
+#include "stringids.h"
+#include "taborder.h"
 #include "transparentedit.h"
 #include "windowtimers.h"
 
@@ -26,6 +28,9 @@ CInfoDlg::CInfoDlg(QWidget* parent)
       close_(new CSkinButton(kClose, this)),
       timers_(new CWindowTimers(this, [this](int) { Fill(); })) {
   setWindowTitle("Tobri");
+  setAccessibleName(LoadResString(str::kProgramInfo));
+  description_->setAccessibleName(LoadResString(str::kProgramDescription));
+  close_->setAccessibleName(LoadResString(str::kClose));
   title_->setWordWrap(false);
 }
 
@@ -73,6 +78,7 @@ void CInfoDlg::LayOut() {
     close_->SetTransparentColor(kKeyColor);
     close_->PlaceAt(v[0], v[1]);
   }
+  SetReadingOrder(this);
 }
 
 void CInfoDlg::Fill() {

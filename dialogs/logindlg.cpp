@@ -18,7 +18,9 @@
 #include "resources.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
+#include "stringids.h"
 #include "stringtable.h"
+#include "taborder.h"
 #include "waitdlg.h"
 #include "windowtimers.h"
 
@@ -32,13 +34,14 @@ struct FallbackButton {
   int id;
   QPoint at;
   int up, down;
+  int name;
 };
 constexpr FallbackButton kFallbackButtons[] = {
-    {CLoginDlg::kFallbackOk, {191, 75}, IDB_LOG_OK_UP, IDB_LOG_OK_DN},
-    {CLoginDlg::kFallbackCancel, {146, 134}, IDB_LOG_CANCEL_UP, IDB_LOG_CANCEL_DN},
-    {CLoginDlg::kFallbackMember, {71, 133}, IDB_LOG_MEMBER_UP, IDB_LOG_MEMBER_DN},
-    {CLoginDlg::kFallbackFind, {22, 174}, IDB_LOG_FIND_UP, IDB_LOG_FIND_DN},
-    {CLoginDlg::kFallbackSaveId, {163, 172}, IDB_LOG_SAVE_OFF, IDB_LOG_SAVE_ON},
+    {CLoginDlg::kFallbackOk, {191, 75}, IDB_LOG_OK_UP, IDB_LOG_OK_DN, str::kLogIn},
+    {CLoginDlg::kFallbackCancel, {146, 134}, IDB_LOG_CANCEL_UP, IDB_LOG_CANCEL_DN, str::kCancel},
+    {CLoginDlg::kFallbackMember, {71, 133}, IDB_LOG_MEMBER_UP, IDB_LOG_MEMBER_DN, str::kJoin},
+    {CLoginDlg::kFallbackFind, {22, 174}, IDB_LOG_FIND_UP, IDB_LOG_FIND_DN, str::kFindId},
+    {CLoginDlg::kFallbackSaveId, {163, 172}, IDB_LOG_SAVE_OFF, IDB_LOG_SAVE_ON, str::kSaveId},
 };
 const QRect kFallbackIdField(80, 79, 100, 16);
 const QRect kFallbackPasswordField(80, 103, 100, 16);
@@ -49,13 +52,14 @@ struct SkinButtonPlace {
   const char* key;
   const char* up;
   const char* down;
+  int name;
 };
 constexpr SkinButtonPlace kSkinButtons[] = {
-    {CLoginDlg::kSaveId, "[LOG_SAVE]", "/log_chk_save_up.bmp", "/log_chk_save_dn.bmp"},
-    {CLoginDlg::kOk, "[LOG_OK]", "/log_btn_ok_up.bmp", "/log_btn_ok_dn.bmp"},
-    {CLoginDlg::kCancel, "[LOG_CANCEL]", "/log_btn_cancel_up.bmp", "/log_btn_cancel_dn.bmp"},
-    {CLoginDlg::kFind, "[LOG_FIND]", "/log_btn_find_up.bmp", "/log_btn_find_dn.bmp"},
-    {CLoginDlg::kMember, "[LOG_MEMBER]", "/log_btn_member_up.bmp", "/log_btn_member_dn.bmp"},
+    {CLoginDlg::kSaveId, "[LOG_SAVE]", "/log_chk_save_up.bmp", "/log_chk_save_dn.bmp", str::kSaveId},
+    {CLoginDlg::kOk, "[LOG_OK]", "/log_btn_ok_up.bmp", "/log_btn_ok_dn.bmp", str::kLogIn},
+    {CLoginDlg::kCancel, "[LOG_CANCEL]", "/log_btn_cancel_up.bmp", "/log_btn_cancel_dn.bmp", str::kCancel},
+    {CLoginDlg::kFind, "[LOG_FIND]", "/log_btn_find_up.bmp", "/log_btn_find_dn.bmp", str::kFindId},
+    {CLoginDlg::kMember, "[LOG_MEMBER]", "/log_btn_member_up.bmp", "/log_btn_member_dn.bmp", str::kJoin},
 };
 
 void SetFieldColour(QLineEdit* field, const QColor& colour) {
@@ -72,6 +76,9 @@ CLoginDlg::CLoginDlg(QWidget* parent)
       password_(new QLineEdit(this)),
       timers_(new CWindowTimers(this, [this](int) { FirstTick(); })) {
   setWindowTitle("Tobri");
+  setAccessibleName(LoadResString(str::kLogIn));
+  id_->setAccessibleName(LoadResString(str::kId));
+  password_->setAccessibleName(LoadResString(str::kPassword));
   id_->setObjectName(QString::number(kIdField));
   password_->setObjectName(QString::number(kPasswordField));
   password_->setEchoMode(QLineEdit::Password);
@@ -107,8 +114,9 @@ CSkinButton* CLoginDlg::Button(int id) const {
   return nullptr;
 }
 
-CSkinButton* CLoginDlg::MakeButton(int id) {
+CSkinButton* CLoginDlg::MakeButton(int id, int name) {
   auto* button = new CSkinButton(id, this);
+  button->setAccessibleName(LoadResString(name));
   buttons_.push_back(button);
   return button;
 }
@@ -131,6 +139,7 @@ void CLoginDlg::Place() {
     LayOutSkin();
   else
     LayOutFallback();
+  SetReadingOrder(this);
   show();
 }
 
@@ -151,7 +160,7 @@ void CLoginDlg::LayOutSkin() {
   PlaceField(id_, "[LOG_ID]", "[LOG_ID_COL]");
   PlaceField(password_, "[LOG_PW]", "[LOG_PW_COL]");
   for (const SkinButtonPlace& place : kSkinButtons) {
-    CSkinButton* button = MakeButton(place.id);
+    CSkinButton* button = MakeButton(place.id, place.name);
     int xy[2];
     if (!CSkinLayout::GetKeyValues(g_strSkinInfo, place.key, xy, 2)) continue;
     int kind = place.id == kSaveId ? CSkinButton::kCheckBox : CSkinButton::kPushButton;
@@ -169,7 +178,7 @@ void CLoginDlg::LayOutFallback() {
     field->show();
   }
   for (const FallbackButton& b : kFallbackButtons) {
-    CSkinButton* button = MakeButton(b.id);
+    CSkinButton* button = MakeButton(b.id, b.name);
     int kind = b.id == kFallbackSaveId ? CSkinButton::kCheckBox : CSkinButton::kPushButton;
     button->SetBitmaps(CResources::Bitmap(b.up), CResources::Bitmap(b.down), QImage(), kind, false);
     button->PlaceAt(b.at.x(), b.at.y());

@@ -56,7 +56,7 @@ class CLoginDlg : public CSkinDialog {
   void LayOutSkin();
   void LayOutFallback();
   void PlaceField(QLineEdit* field, const char* key, const char* colourKey);
-  CSkinButton* MakeButton(int id);
+  CSkinButton* MakeButton(int id, int name);
   void LoadSavedId();
   void FirstTick();
   void AutoLogIn();

@@ -16,6 +16,9 @@
 #include "serviceconfig.h"
 #include "skinbutton.h"
 #include "skinplacer.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "taborder.h"
 
 namespace {
 
@@ -62,6 +65,11 @@ CScheduleDlg::CScheduleDlg(QWidget* owner)
       m_pCancel(new CSkinButton(kCancel, this)),
       m_pView(new CSkinButton(kView, this)) {
   setWindowTitle("Tobri");
+  setAccessibleName(LoadResString(str::kScheduledTimes));
+  m_pOk->setAccessibleName(LoadResString(str::kOk));
+  m_pCancel->setAccessibleName(LoadResString(str::kCancel));
+  m_pView->setAccessibleName(LoadResString(str::kSchedulePage));
+  m_pView->SetLink(true);
   QFont small = font();
   small.setPointSize(kFontPoints);
   setFont(small);
@@ -90,6 +98,11 @@ void CScheduleDlg::MakeRow(int row) {
   controls.hour->setGeometry(Place(kHourColumn, row));
   controls.minute = MakeField(this, kFirstHour + 2 * row + 1);
   controls.minute->setGeometry(Place(kMinuteColumn, row));
+  const QString number = QString::number(row + 1);
+  controls.check->setAccessibleName(LoadResString(str::kTimeN).arg(number));
+  controls.half->setAccessibleName(LoadResString(str::kTimeNHalf).arg(number));
+  controls.hour->setAccessibleName(LoadResString(str::kTimeNHour).arg(number));
+  controls.minute->setAccessibleName(LoadResString(str::kTimeNMinute).arg(number));
   for (QLineEdit* field : {controls.hour, controls.minute}) field->installEventFilter(this);
 }
 
@@ -124,6 +137,7 @@ void CScheduleDlg::PlaceButtons() {
   placer.PlaceButton(m_pOk, "[SCH_OK]", "/sch_btn_ok", CSkinButton::kPushButton, true);
   placer.PlaceButton(m_pCancel, "[SCH_CANCEL]", "/sch_btn_cancel", CSkinButton::kPushButton, true);
   placer.PlaceButton(m_pView, "[SCH_VIEW]", "/sch_btn_view", CSkinButton::kPushButton, true);
+  SetReadingOrder(this);
 }
 
 void CScheduleDlg::FillRows() {

@@ -12,6 +12,9 @@
 #include "scheduledlg.h"
 #include "skinbutton.h"
 #include "skinplacer.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "taborder.h"
 
 namespace {
 
@@ -23,14 +26,19 @@ struct TControl {
   const char* files;
   int kind;
   uint8_t bit;  // the option a check box stands for
+  int name;     // for screen readers
 };
 constexpr TControl kControls[] = {
-    {CSettingsDlg::kAutoLogin, "[SET_AUTO]", "/set_chk_auto", CSkinButton::kCheckBox, CSettingsDlg::kAutoLoginBit},
-    {CSettingsDlg::kTopMost, "[SET_TOP]", "/set_chk_top", CSkinButton::kCheckBox, CSettingsDlg::kTopMostBit},
-    {CSettingsDlg::kSchedule, "[SET_SCHEDULE]", "/set_chk_schedule", CSkinButton::kCheckBox, CSettingsDlg::kScheduleBit},
-    {CSettingsDlg::kScheduleView, "[SET_SCHEVIEW]", "/set_btn_schedule", CSkinButton::kPushButton, 0},
-    {CSettingsDlg::kOk, "[SET_OK]", "/set_btn_ok", CSkinButton::kPushButton, 0},
-    {CSettingsDlg::kCancel, "[SET_CANCEL]", "/set_btn_cancel", CSkinButton::kPushButton, 0},
+    {CSettingsDlg::kAutoLogin, "[SET_AUTO]", "/set_chk_auto", CSkinButton::kCheckBox, CSettingsDlg::kAutoLoginBit,
+     str::kAutoLogIn},
+    {CSettingsDlg::kTopMost, "[SET_TOP]", "/set_chk_top", CSkinButton::kCheckBox, CSettingsDlg::kTopMostBit,
+     str::kStayOnTop},
+    {CSettingsDlg::kSchedule, "[SET_SCHEDULE]", "/set_chk_schedule", CSkinButton::kCheckBox, CSettingsDlg::kScheduleBit,
+     str::kScheduledStart},
+    {CSettingsDlg::kScheduleView, "[SET_SCHEVIEW]", "/set_btn_schedule", CSkinButton::kPushButton, 0,
+     str::kScheduledTimes},
+    {CSettingsDlg::kOk, "[SET_OK]", "/set_btn_ok", CSkinButton::kPushButton, 0, str::kOk},
+    {CSettingsDlg::kCancel, "[SET_CANCEL]", "/set_btn_cancel", CSkinButton::kPushButton, 0, str::kCancel},
 };
 
 // The stored option a check box starts from; one that cannot be read is off.
@@ -46,8 +54,10 @@ bool StoredOption(uint8_t bit) {
 
 CSettingsDlg::CSettingsDlg(QWidget* owner) : CSkinDialog(owner), m_pOwner(owner) {
   setWindowTitle("Tobri");
+  setAccessibleName(LoadResName(str::kSettings));
   for (const TControl& control : kControls) {
     m_buttons.push_back(new CSkinButton(control.id, this));
+    m_buttons.back()->setAccessibleName(LoadResString(control.name));
     m_buttons.back()->hide();
   }
   std::memcpy(m_schedule, g_abSchedule, sizeof m_schedule);
@@ -81,6 +91,7 @@ void CSettingsDlg::PlaceControls() {
     button->SetState(CSkinButton::kDown);
     m_nOptionBits |= control.bit;
   }
+  SetReadingOrder(this);
 }
 
 void CSettingsDlg::OnButton(int id, int state) {

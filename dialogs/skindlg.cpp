@@ -14,6 +14,9 @@
 #include "skinbitmap.h"
 #include "skinbutton.h"
 #include "skinfolders.h"
+#include "stringids.h"
+#include "stringtable.h"
+#include "taborder.h"
 #include "windowtimers.h"
 
 namespace {
@@ -50,6 +53,10 @@ CSkinDlg::CSkinDlg(QWidget* owner)
       m_pCancel(new CSkinButton(kCancel, this)),
       m_pTimers(new CWindowTimers(this, [this](int id) { OnTimer(id); })) {
   setWindowTitle("Tobri");
+  setAccessibleName(LoadResName(str::kChangeSkin));
+  m_pList->setAccessibleName(LoadResString(str::kSkins));
+  m_pOk->setAccessibleName(LoadResString(str::kOk));
+  m_pCancel->setAccessibleName(LoadResString(str::kCancel));
   m_pList->setObjectName(QString::number(kList));
   m_pList->setViewMode(QListView::IconMode);
   m_pList->setMovement(QListView::Static);
@@ -198,6 +205,7 @@ void CSkinDlg::PlaceButtons() {
                                      IDB_SKIN_CANCEL_UP, IDB_SKIN_CANCEL_DN};
   PlaceButton(m_pOk, ok);
   PlaceButton(m_pCancel, cancel);
+  SetReadingOrder(this);
 }
 
 // Once, a second after opening: the list is scrolled down by its own height.

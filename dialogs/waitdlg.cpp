@@ -3,11 +3,16 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "stringids.h"
+#include "stringtable.h"
+
 CWaitDlg::CWaitDlg(const QRect& screenRect)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       bar_(new QProgressBar(this)),
       timer_(new QTimer(this)) {
   setGeometry(screenRect);
+  setAccessibleName(LoadResString(str::kConnecting));
+  bar_->setAccessibleName(LoadResString(str::kConnecting));
   bar_->setGeometry(0, 0, screenRect.width(), screenRect.height());
   bar_->setRange(0, kSteps);
   bar_->setValue(0);

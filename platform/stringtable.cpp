@@ -56,6 +56,38 @@ constexpr Entry kTable[] = {
   {141, "Please write your message first.", "먼저 내용을 작성해주시기 바랍니다."},
   {142, "If you quit TOBRI, the scheduler will not work.\r\nAre you sure to quit TOBRI?",
         "종료하시면 예약 재생을 할 수 없습니다.\r\n그래도 종료하시겠습니까?"},
+  // Names that screen readers speak for controls and windows that show
+  // only a picture.
+  {201, "Program page 1", "방송 페이지 1"},
+  {202, "Program page 2", "방송 페이지 2"},
+  {203, "Event page", "이벤트 페이지"},
+  {204, "Home page", "홈페이지"},
+  {205, "Event page (character)", "이벤트 페이지 (캐릭터)"},
+  {206, "Message", "메세지"},
+  {207, "Message length", "메세지 길이"},
+  {208, "News", "소식"},
+  {209, "Playing", "재생 중"},
+  {210, "Stopped", "정지됨"},
+  {211, "Log in", "로그인"},
+  {212, "ID", "아이디"},
+  {213, "Password", "비밀번호"},
+  {214, "Save ID", "아이디 저장"},
+  {215, "Find ID or password", "아이디/비밀번호 찾기"},
+  {216, "Join", "회원 가입"},
+  {217, "OK", "확인"},
+  {218, "Cancel", "취소"},
+  {219, "Log in automatically", "자동 로그인"},
+  {220, "Stay on top", "항상 위에"},
+  {221, "Start at scheduled times", "예약 실행"},
+  {222, "Scheduled times", "예약 시간"},
+  {223, "Schedule page", "예약 안내 페이지"},
+  {224, "Time %1", "시간 %1"},
+  {225, "Time %1, AM or PM", "시간 %1, 오전/오후"},
+  {226, "Time %1, hour", "시간 %1, 시"},
+  {227, "Time %1, minute", "시간 %1, 분"},
+  {228, "Skins", "스킨 목록"},
+  {229, "Mini player", "미니 플레이어"},
+  {230, "Program description", "방송 설명"},
 };
 // clang-format on
 
@@ -68,3 +100,9 @@ QString LoadResString(int id, QLocale::Language language) {
 }
 
 QString LoadResString(int id) { return LoadResString(id, QLocale().language()); }
+
+QString LoadResName(int id) {
+  QString name = LoadResString(id).remove('&');
+  while (name.endsWith('.')) name.chop(1);
+  return name.trimmed();
+}

@@ -10,6 +10,7 @@
 #include "bitmaphelpers.h"
 #include "cipra.h"
 #include "globals.h"
+#include "linkarea.h"
 #include "maindlg.h"
 #include "postpage.h"
 #include "programmedata.h"
@@ -18,6 +19,8 @@
 #include "skindialog.h"
 #include "skinlayout.h"
 #include "skinplacer.h"
+#include "stringids.h"
+#include "stringtable.h"
 #include "windowtimers.h"
 
 namespace {
@@ -38,9 +41,14 @@ CCharacter::Random DefaultRandom() {
 CCharacter::CCharacter(CSkinDialog* window)
     : QObject(window),
       window_(window),
+      link_(new CLinkArea(LoadResString(str::kCharacterPage), window)),
       timers_(new CWindowTimers(this, [this](int id) { OnTimer(id); })),
       random_(DefaultRandom()),
-      sound_(IDR_WAVE_CLICK) {}
+      sound_(IDR_WAVE_CLICK) {
+  connect(link_, &CLinkArea::Activated, this, [this] {
+    if (on_ && !g_strCharLink.empty()) Click();
+  });
+}
 
 uint8_t& CCharacter::FrameCounter() {
   static uint8_t counter = 0;
@@ -51,6 +59,7 @@ void CCharacter::BeforeSkin() {
   for (int id : {kPopTimer1, kPopTimer2, kFrameTimer}) timers_->Kill(id);
   for (Pop& pop : pops_) pop.image = QImage();
   frameNumber_ = 0;
+  link_->hide();
 }
 
 void CCharacter::ApplySkin(const std::string& skin) {
@@ -71,6 +80,7 @@ void CCharacter::ApplySkin(const std::string& skin) {
     timers_->Set(kPopTimer2, kPop2Ms);
   }
   if (!animation_.isEmpty() && TimerPeriod(g[5]) > 0) timers_->Set(kFrameTimer, TimerPeriod(g[5]));
+  ShowLink();
 }
 
 // The figures with their key colour made transparent, the frames cut to the
@@ -86,11 +96,17 @@ void CCharacter::ReadBitmaps() {
   }
 }
 
-void CCharacter::Halt() { timers_->KillAll(); }
+void CCharacter::Halt() {
+  timers_->KillAll();
+  link_->hide();
+}
 
 void CCharacter::OnProgramInfo() {
   if (!area_.isEmpty() && g_anCharTime[0]) timers_->Set(kOnOffTimer, kFirstSwitchMs);
+  ShowLink();
 }
+
+void CCharacter::ShowLink() { link_->PlaceAt(on_ && !g_strCharLink.empty() ? area_ : QRect()); }
 
 void CCharacter::OnTimer(int id) {
   switch (id) {
@@ -113,6 +129,7 @@ void CCharacter::Switch() {
   on_ = !on_;
   int period = TimerPeriod(on_ ? g_anCharTime[1] : g_anCharTime[2]);
   if (period > 0) timers_->Set(kOnOffTimer, period);
+  ShowLink();
   window_->RefreshLinkCursor();
 }
 

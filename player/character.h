@@ -17,6 +17,9 @@
 // changes what Paint draws and repaints only the rectangles that changed,
 // and the window's paint draws them over its background. The bitmaps are
 // read when a skin is applied; one that is missing draws nothing.
+//
+// While it pops and its event has a page, a link area over its area lets
+// the keyboard and screen readers open that page as a click would.
 
 #include <QImage>
 #include <QObject>
@@ -30,6 +33,7 @@
 
 #include "clicksound.h"
 
+class CLinkArea;
 class CSkinDialog;
 class CWindowTimers;
 class QPainter;
@@ -64,6 +68,8 @@ class CCharacter : public QObject {
   bool OverFigure(const QPoint& point) const;
   // A left press at `point`; true when it was a click on the character.
   bool Press(const QPoint& point);
+  // The link area; shown while the character is on and its event has a page.
+  CLinkArea* Link() const { return link_; }
 
   // The form the click posts: the member ID `id` plainly in hexadecimal
   // ("ni") and encoded by Cipra ("ei"), both URL-encoded.
@@ -98,9 +104,11 @@ class CCharacter : public QObject {
   void ReadBitmaps();
   void Switch();
   void Click();
+  void ShowLink();
   QString Path(const std::string& file) const;
 
   CSkinDialog* window_;
+  CLinkArea* link_;
   CWindowTimers* timers_;
   Random random_;
   CClickSound sound_;

@@ -6,10 +6,15 @@
 #include "programmedata.h"
 #include "serviceconfig.h"
 #include "skinbutton.h"
+#include "stringids.h"
+#include "stringtable.h"
 
 CLinkButtons::CLinkButtons(QWidget* parent, int firstId) {
+  const int names[3] = {str::kProgramPage1, str::kProgramPage2, str::kEventPage};
   for (int i = 0; i < 3; ++i) {
     buttons_[i] = new CSkinButton(firstId + i, parent);
+    buttons_[i]->SetLink(true);
+    buttons_[i]->setAccessibleName(LoadResString(names[i]));
     buttons_[i]->hide();
   }
 }

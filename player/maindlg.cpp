@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "globals.h"
 #include "instancechannel.h"
+#include "linkarea.h"
 #include "linkbuttons.h"
 #include "messageeditor.h"
 #include "messageevent.h"
@@ -28,6 +29,7 @@
 #include "skinbutton.h"
 #include "skinplacer.h"
 #include "skinslider.h"
+#include "stringids.h"
 #include "stringtable.h"
 #include "trayicon.h"
 #include "windowtimers.h"
@@ -65,7 +67,8 @@ CMainDlg::CMainDlg(QWidget* parent)
       scroll_(new CScrollLine(kScrollId, this)),
       volume_(new CSkinSlider(cmd::kVolume, this)),
       links_(new CLinkButtons(this, cmd::kLink1)),
-      character_(new CCharacter(this)) {
+      character_(new CCharacter(this)),
+      home_(new CLinkArea(LoadResString(str::kHomePage), this)) {
   // What the windows show before the guide's first files arrive.
   g_strProgCode.clear();
   g_strProgTitle.clear();
@@ -87,6 +90,8 @@ CMainDlg::CMainDlg(QWidget* parent)
   volume_->hide();
   scroll_->hide();
   scroll_->SetLinkHandler(this);
+  scroll_->setAccessibleName(LoadResString(str::kNews));
+  connect(home_, &CLinkArea::Activated, this, [this] { OpenLink(this, QString::fromStdString(HomePage())); });
   Initialise();
 }
 
@@ -129,6 +134,7 @@ void CMainDlg::StartUp() {
   g_pPlayer->SetVolume(volume);
   mpris_ = new CMprisService(this);
   connect(g_pPlayer, &CPlayerCtrl::Changed, mpris_, &CMprisService::Refresh);
+  connect(g_pPlayer, &CPlayerCtrl::Changed, this, &CMainDlg::AnnounceState);
   if (!g_bScheduledStart) {
     g_pPlayer->Play(fmUrl_, false);
     SetScrollText(LoadResString(119), QString());

@@ -20,6 +20,7 @@
 
 class CCharacter;
 class CInstanceChannel;
+class CLinkArea;
 class CLinkButtons;
 class CMessageEditor;
 class CMessageEvent;
@@ -111,6 +112,9 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   // A volume from outside the windows: the player and both sliders take it.
   void SetVolume(int volume);
   void RefreshMpris();
+  // Tells screen readers what plays: "Playing" or "Stopped" and the
+  // programme's title, as the window's description.
+  void AnnounceState();
   // The settings (maindlgsettings.cpp).
   void OpenSettings();
   void ApplySettings(uint8_t optionBits);
@@ -144,6 +148,8 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CCharacter* character_;
   std::vector<CSkinButton*> buttons_;
   QRect homeArea_;
+  // The home-page area for the keyboard and screen readers.
+  CLinkArea* home_;
   // Read with each skin: the character's steps repaint parts of the window
   // several times a second.
   QImage background_;

@@ -14,6 +14,7 @@
 #include "messageeditor.h"
 #include "messageevent.h"
 #include "mprisservice.h"
+#include "mprisstate.h"
 #include "messages.h"
 #include "playerctrl.h"
 #include "programend.h"
@@ -23,6 +24,7 @@
 #include "serviceclient.h"
 #include "skinbutton.h"
 #include "skinslider.h"
+#include "stringids.h"
 #include "stringtable.h"
 #include "trayicon.h"
 #include "windowtimers.h"
@@ -242,6 +244,16 @@ void CMainDlg::SetVolume(int volume) {
 
 void CMainDlg::RefreshMpris() {
   if (mpris_) mpris_->Refresh();
+  AnnounceState();
+}
+
+void CMainDlg::AnnounceState() {
+  const TMprisState state = TMprisState::Current();
+  const bool playing = state.playbackStatus == "Playing";
+  const QString title = state.metadata.value("xesam:title").toString();
+  const QString said = LoadResString(playing ? str::kPlaying : str::kStopped) + ": " + title;
+  // Qt tells screen readers of a new description itself.
+  if (said != accessibleDescription()) setAccessibleDescription(said);
 }
 
 void CMainDlg::OnProgramInfo() {

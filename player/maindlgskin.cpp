@@ -7,6 +7,7 @@
 #include "character.h"
 #include "commands.h"
 #include "globals.h"
+#include "linkarea.h"
 #include "maindlg.h"
 #include "messageeditor.h"
 #include "messageevent.h"
@@ -19,6 +20,7 @@
 #include "skinplacer.h"
 #include "skinslider.h"
 #include "stringtable.h"
+#include "taborder.h"
 #include "windowtimers.h"
 
 namespace {
@@ -108,7 +110,9 @@ void CMainDlg::PlaceControls() {
 
   QRect home = CSkinPlacer::Rect("[MAIN_LINK0]");
   if (!home.isNull()) homeArea_ = home;
+  home_->PlaceAt(homeArea_ & rect());
   character_->ApplySkin(layoutSkin_);
+  SetReadingOrder(this);
 }
 
 // A skin is checked as a whole before any of it is read into the windows:

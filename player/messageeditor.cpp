@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "serviceconfig.h"
+#include "stringids.h"
 #include "stringtable.h"
 
 namespace {
@@ -32,6 +33,8 @@ CMessageEditor::CMessageEditor(int editId, int counterId, QWidget* parent)
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   edit_->setTabChangesFocus(true);
+  edit_->setAccessibleName(LoadResString(str::kMessage));
+  counter_->setAccessibleName(LoadResString(str::kMessageLength));
   counter_->setFrame(false);
   counter_->setReadOnly(true);
   counter_->setFocusPolicy(Qt::NoFocus);
@@ -94,7 +97,12 @@ void CMessageEditor::Clear() {
   SetCount(0);
 }
 
-void CMessageEditor::SetCount(int bytes) { counter_->setText(QString("%1/%2").arg(bytes).arg(kMaxBytes)); }
+// Screen readers hear the count with the box, as its description.
+void CMessageEditor::SetCount(int bytes) {
+  const QString count = QString("%1/%2").arg(bytes).arg(kMaxBytes);
+  counter_->setText(count);
+  edit_->setAccessibleDescription(count);
+}
 
 bool CMessageEditor::eventFilter(QObject* watched, QEvent* event) {
   if (watched != edit_) return QObject::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 #include "bitmaphelpers.h"
 #include "commands.h"
 #include "globals.h"
+#include "linkarea.h"
 #include "maindlg.h"
 #include "messageevent.h"
 #include "messages.h"
@@ -19,7 +20,9 @@
 #include "skincheck.h"
 #include "skinplacer.h"
 #include "skinslider.h"
+#include "stringids.h"
 #include "stringtable.h"
+#include "taborder.h"
 #include "trayicon.h"
 #include "windowtimers.h"
 
@@ -69,8 +72,11 @@ CMiniDlg::CMiniDlg(QWidget* owner)
         if (id == kSkinAppliedTimer) OnSkinApplied();
       })),
       scroll_(new CScrollLine(kScrollId, this)),
-      volume_(new CSkinSlider(kVolumeId, this)) {
+      volume_(new CSkinSlider(kVolumeId, this)),
+      linkArea_(new CLinkArea(LoadResString(str::kHomePage), this)) {
   setWindowTitle("Tobri");
+  setAccessibleName(LoadResString(str::kMiniPlayer));
+  connect(linkArea_, &CLinkArea::Activated, this, &CMiniDlg::OpenSite);
   setAttribute(Qt::WA_DeleteOnClose);
   for (const MiniButton& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));
   volume_->setToolTip(LoadResString(108));
@@ -140,6 +146,8 @@ void CMiniDlg::PlaceControls() {
   placer.PlaceSlider(volume_, "[MINI_VOLM]", "/mini_sld_vol");
   int v[4];
   if (CSkinLayout::GetKeyValues(g_strSkinInfo, "[MINI_LINK]", v, 4)) linkRect_ = QRect(v[0], v[1], v[2], v[3]);
+  linkArea_->PlaceAt(linkRect_ & rect());
+  SetReadingOrder(this);
 }
 
 void CMiniDlg::ShowMuteState() {
@@ -260,9 +268,12 @@ void CMiniDlg::paintEvent(QPaintEvent*) {
 // A press on the site's area opens the home page signed in and still moves
 // the window, as a press anywhere else on its body does.
 void CMiniDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && linkRect_.contains(event->position().toPoint()) && linkHandler_)
-    linkHandler_->OpenLink(this, QString::fromStdString(CServiceConfig::Current().ServiceUrl()));
+  if (event->button() == Qt::LeftButton && linkRect_.contains(event->position().toPoint())) OpenSite();
   CSkinDialog::mousePressEvent(event);
+}
+
+void CMiniDlg::OpenSite() {
+  if (linkHandler_) linkHandler_->OpenLink(this, QString::fromStdString(CServiceConfig::Current().ServiceUrl()));
 }
 
 // The main window's menu; its commands are the main window's to carry out.

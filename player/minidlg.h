@@ -13,6 +13,7 @@
 #include "linkhandler.h"
 #include "skindialog.h"
 
+class CLinkArea;
 class CMessageEvent;
 class CScrollLine;
 class CSkinButton;
@@ -74,6 +75,7 @@ class CMiniDlg : public CSkinDialog {
   bool ApplyCurrentSkinAgain(const std::string& layout);
   void OnSkinApplied();
   void PlaceControls();
+  void OpenSite();
 
   QPointer<QWidget> owner_;
   ILinkHandler* linkHandler_ = nullptr;
@@ -86,5 +88,7 @@ class CMiniDlg : public CSkinDialog {
   bool infoPlaced_ = false, viewPlaced_ = false;
   bool skinChanged_ = false;
   QRect linkRect_;
+  // The site's area for the keyboard and screen readers.
+  CLinkArea* linkArea_;
   std::string layoutSkin_;
 };

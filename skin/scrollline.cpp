@@ -1,10 +1,13 @@
 #include "scrollline.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "linkhandler.h"
+#include "skinaccessible.h"
 #include "windowtimers.h"
 #include "x11scroller.h"
 
@@ -17,7 +20,9 @@ CScrollLine::CScrollLine(int id, QWidget* parent)
       m_pScroller(CX11Scroller::Make(this)) {
   QColor face = palette().button().color();
   m_bkColor = CSkinLayout::MakeColor(face.red(), face.green(), face.blue());
+  InstallSkinAccessibility();
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::TabFocus);
   setMouseTracking(true);
   MakeFonts();
 }
@@ -80,6 +85,10 @@ bool CScrollLine::Start(bool reset) {
     m_visible.assign(1, 0);
     m_items[0]->positions.push_back(InnerRect().x() + InnerRect().width());
     update();
+    if (QAccessible::isActive()) {
+      QAccessibleEvent event(this, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&event);
+    }
   }
   m_bStarted = true;
   UpdateTimer();
@@ -87,7 +96,7 @@ bool CScrollLine::Start(bool reset) {
 }
 
 void CScrollLine::UpdateTimer() {
-  if (m_bStarted && m_bOnScreen && !m_bHovering && HasRoom()) {
+  if (m_bStarted && m_bOnScreen && !m_bHovering && !ShowsFocusMark() && HasRoom()) {
     m_pTimers->Set(kTimerId, m_nInterval);
     return;
   }
@@ -115,6 +124,26 @@ void CScrollLine::hideEvent(QHideEvent* event) {
 void CScrollLine::GetLastItem(QString* text, QString* link) const {
   if (text) *text = m_strLastText;
   if (link) *link = m_strLastLink;
+}
+
+int CScrollLine::CurrentItem() const {
+  if (!m_visible.empty()) return m_visible.front();
+  return m_items.empty() ? -1 : 0;
+}
+
+QString CScrollLine::CurrentText() const {
+  int item = CurrentItem();
+  return item < 0 ? QString() : m_items[item]->text;
+}
+
+QString CScrollLine::CurrentLink() const {
+  int item = CurrentItem();
+  return item < 0 ? QString() : m_items[item]->link;
+}
+
+void CScrollLine::OpenCurrentLink() {
+  const QString link = CurrentLink();
+  if (!link.isEmpty() && m_pLinkHandler) m_pLinkHandler->OpenLink(this, link);
 }
 
 bool CScrollLine::IsScrolling() const { return m_pTimers->IsActive(kTimerId); }
@@ -193,6 +222,10 @@ void CScrollLine::Prerender(CScrollItem* item) const {
 void CScrollLine::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   PaintLine(painter, event->rect());
+  if (ShowsFocusMark()) {
+    painter.setClipping(false);
+    CFocusMark::Draw(painter, rect());
+  }
   // What Qt shows now is newer than the picture on the X server.
   if (m_pScroller) m_pScroller->Invalidate();
 }
@@ -204,7 +237,8 @@ void CScrollLine::PaintLine(QPainter& painter, const QRect& area) const {
     const CScrollItem& item = *m_items[copy.item];
     QRect box = CopyRect(copy);
     if (!box.intersects(area)) continue;
-    if (m_bHovering && copy.item == m_nHovered && !item.link.isEmpty())
+    bool marked = (m_bHovering && copy.item == m_nHovered) || (ShowsFocusMark() && copy.item == CurrentItem());
+    if (marked && !item.link.isEmpty())
       DrawText(painter, item, box, true);
     else
       painter.drawImage(box.topLeft(), item.picture);
@@ -294,4 +328,32 @@ void CScrollLine::mouseReleaseEvent(QMouseEvent* event) {
   if (!m_bHovering || m_nHovered < 0) return;
   const QString& link = m_items[m_nHovered]->link;
   if (!link.isEmpty() && m_pLinkHandler) m_pLinkHandler->OpenLink(this, link);
+}
+
+void CScrollLine::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      if (!event->isAutoRepeat()) OpenCurrentLink();
+      return;
+    default: QWidget::keyPressEvent(event);
+  }
+}
+
+// The line stands still while it has the focus, so that what is read or
+// opened is what stays in view.
+void CScrollLine::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  m_focusMark.FocusIn(event);
+  UpdateTimer();
+  update();
+}
+
+void CScrollLine::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  m_focusMark.FocusOut(event);
+  UpdateTimer();
+  update();
 }

@@ -7,6 +7,11 @@
 // line and paints only the uncovered column, on the X server itself where
 // there is one (CX11Scroller).
 //
+// Tab reaches it: while it holds the keyboard's focus it stands still with
+// the focus mark, its current text underlined when it has a link, and
+// Enter or Space open that link. Screen readers read it as a label whose
+// name is the text it shows, with the link as a child.
+//
 // A window lays it out from "[MAIN_SCR]" (setGeometry, show), then, when the
 // colour key exists, SetBkColor(colour) and SetInterval(30); to show a text:
 // Clear(), AddItem(text, link), Start(true).
@@ -18,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "focusmark.h"
 #include "scrollitem.h"
 #include "skinlayout.h"
 
@@ -55,6 +61,12 @@ class CScrollLine : public QWidget {
   // False, changing nothing, when there are no items.
   bool Start(bool reset);
   void GetLastItem(QString* text, QString* link = nullptr) const;
+  // The text the line shows at its left, or its first text before it
+  // scrolls in; its link. Empty when there is none.
+  QString CurrentText() const;
+  QString CurrentLink() const;
+  // Hands the current text's link, if it has one, to the link handler.
+  void OpenCurrentLink();
 
   // One tick of the timer: every copy moves a pixel to the left.
   void OnTick();
@@ -78,6 +90,9 @@ class CScrollLine : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct TCopy {
@@ -95,8 +110,10 @@ class CScrollLine : public QWidget {
   QImage Column(const QRect& strip) const;
   void BeginHover(int item);
   void EndHover();
-  // The timer runs while the line is started, on the screen, not hovered
-  // and has room for its text.
+  int CurrentItem() const;
+  bool ShowsFocusMark() const { return m_focusMark.Shows(this); }
+  // The timer runs while the line is started, on the screen, not hovered,
+  // not read by the keyboard (which shows the mark) and has room for its text.
   void UpdateTimer();
 
   int m_nId;
@@ -115,4 +132,5 @@ class CScrollLine : public QWidget {
   CWindowTimers* m_pTimers;
   std::unique_ptr<CX11Scroller> m_pScroller;
   bool m_bSteppedOnServer = false;  // since the last stop
+  CFocusMark m_focusMark;
 };

@@ -1,5 +1,6 @@
 #include "skinbutton.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,9 +8,11 @@
 #include "bitmaphelpers.h"
 #include "messageevent.h"
 #include "messages.h"
+#include "skinaccessible.h"
 #include "skinbitmap.h"
 
 CSkinButton::CSkinButton(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
+  InstallSkinAccessibility();
   setFocusPolicy(Qt::TabFocus);
   hide();
 }
@@ -62,10 +65,13 @@ void CSkinButton::SetState(int state) {
       m_up = m_down = m_disabled = QImage();
       break;
     case kUp:
-    case kDown:
+    case kDown: {
+      bool was = m_bChecked;
       m_bChecked = state == kDown;
       ShowImage(m_bChecked ? &m_down : &m_up);
+      if (m_nKind == kCheckBox && was != m_bChecked) AnnounceChecked();
       break;
+    }
     case kDisabled: setEnabled(false); break;
   }
 }
@@ -91,9 +97,7 @@ void CSkinButton::paintEvent(QPaintEvent*) {
   if (!m_pCurrent || m_pCurrent->isNull()) return;
   QPainter painter(this);
   painter.drawImage(0, 0, *m_pCurrent);
-  if (!hasFocus() || !m_bKeyFocus) return;
-  painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (m_focusMark.Shows(this)) CFocusMark::Draw(painter, rect());
 }
 
 bool CSkinButton::Inside(const QPoint& p) const {
@@ -142,13 +146,26 @@ void CSkinButton::Toggle() {
   Notify(m_nState);
 }
 
-void CSkinButton::keyPressEvent(QKeyEvent* event) {
-  if (event->key() != Qt::Key_Space || event->isAutoRepeat()) return QWidget::keyPressEvent(event);
-  event->accept();
+void CSkinButton::AnnounceChecked() const {
+  if (!QAccessible::isActive()) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(const_cast<CSkinButton*>(this), changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void CSkinButton::Press() {
   if (m_nKind == kCheckBox)
     Toggle();
   else
     Notify(0);
+}
+
+void CSkinButton::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::keyPressEvent(event);
+  event->accept();
+  if (!event->isAutoRepeat()) Press();
 }
 
 void CSkinButton::changeEvent(QEvent* event) {
@@ -173,11 +190,12 @@ void CSkinButton::ShowEnabledState() {
 
 void CSkinButton::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  m_bKeyFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  m_focusMark.FocusIn(event);
   update();
 }
 
 void CSkinButton::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  m_focusMark.FocusOut(event);
   update();
 }

@@ -4,8 +4,9 @@
 // It reports to its parent only by posting WM_SKINBUTTON (wParam: its id;
 // lParam: 0 for a push button click, the new state 1 or 2 for a check box).
 //
-// With the keyboard's focus (by Tab) it shows a dotted mark, and Space
-// presses it as a click would.
+// With the keyboard's focus (by Tab) it shows the focus mark, and Space or
+// Enter press it as a click would. Screen readers see a push button, a check
+// box or (SetLink) a link, named by its accessible name or its tool tip.
 //
 // A window places one from a two-value layout key:
 //   button->LoadBitmaps(SkinFilePath("/main_btn_play_up.bmp"),
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "focusmark.h"
 #include "skinlayout.h"
 
 class CSkinButton : public QWidget {
@@ -39,6 +41,14 @@ class CSkinButton : public QWidget {
   // images; 3 disables it.
   void SetState(int state);
   int GetState() const { return m_nState; }
+  bool IsCheckBox() const { return m_nKind == kCheckBox; }
+  bool IsChecked() const { return m_bChecked; }
+  // A picture that opens a page rather than a command: it is a link to
+  // screen readers, and otherwise the same button.
+  void SetLink(bool link) { m_bLink = link; }
+  bool IsLink() const { return m_bLink; }
+  // What a click does: a push button reports a click, a check box toggles.
+  void Press();
   // Moves the button to (x, y) in its parent at its own size, on top.
   void PlaceAt(int x, int y, bool show = true);
 
@@ -61,6 +71,8 @@ class CSkinButton : public QWidget {
   void Notify(int state);
   // A check box takes its other value and says so.
   void Toggle();
+  // Tells screen readers of a new checked state.
+  void AnnounceChecked() const;
 
   int m_nId;
   QImage m_up, m_down, m_disabled;
@@ -74,6 +86,6 @@ class CSkinButton : public QWidget {
   // A push button holds the mouse from its press until the release or until
   // the mouse leaves it; a release it no longer holds counts only over it.
   bool m_bCaptured = false;
-  // The focus came by the keyboard: the mark shows.
-  bool m_bKeyFocus = false;
+  CFocusMark m_focusMark;
+  bool m_bLink = false;
 };

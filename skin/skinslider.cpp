@@ -1,5 +1,6 @@
 #include "skinslider.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include "bitmaphelpers.h"
 #include "messageevent.h"
 #include "messages.h"
+#include "skinaccessible.h"
 #include "skinbitmap.h"
 
 namespace {
@@ -27,6 +29,7 @@ void ReplaceBlackByParent(QImage* image, const QImage& parentPicture) {
 }  // namespace
 
 CSkinSlider::CSkinSlider(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
+  InstallSkinAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   hide();
@@ -97,10 +100,20 @@ void CSkinSlider::SetRange(int min, int max, bool redraw) {
 }
 
 void CSkinSlider::SetPos(int value) {
+  const int before = m_nPos;
   m_nPos = value;
   if (m_nPos > m_nMax) m_nPos = m_nMax;
   if (m_nPos < m_nMin) m_nPos = m_nMin;
   update();
+  if (m_nPos != before && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, m_nPos);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void CSkinSlider::MoveTo(int pos) {
+  SetPos(pos);
+  Notify(WM_SKINSLIDER_MOVED);
 }
 
 void CSkinSlider::PlaceAt(int x, int y, bool show) {
@@ -147,6 +160,7 @@ void CSkinSlider::paintEvent(QPaintEvent*) {
     QPainter painter(&picture);
     if (m_bHasChannel) DrawChannel(painter, parentPicture, centre);
     if (m_bHasThumb && isEnabled()) DrawThumb(painter, centre);
+    if (m_focusMark.Shows(this)) CFocusMark::Draw(painter, picture.rect());
   }
   QPainter(this).drawImage(0, 0, picture);
 }
@@ -221,8 +235,19 @@ void CSkinSlider::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: pos += 1; break;
     default: QWidget::keyPressEvent(event); return;
   }
-  SetPos(pos);
-  Notify(WM_SKINSLIDER_MOVED);
+  MoveTo(pos);
+}
+
+void CSkinSlider::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  m_focusMark.FocusIn(event);
+  update();
+}
+
+void CSkinSlider::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  m_focusMark.FocusOut(event);
+  update();
 }
 
 void CSkinSlider::changeEvent(QEvent* event) {

@@ -4,6 +4,8 @@
 // from the active channel image; the active thumb shows while dragging. It
 // posts WM_SKINSLIDER_MOVING (while dragged) and WM_SKINSLIDER_MOVED (on the
 // release, or after a key) to its parent: wParam its id, lParam the position.
+// With the keyboard's focus it shows the focus mark; arrows, Page Up/Down,
+// Home and End move it. Screen readers see a slider they can set.
 //
 // A window sets it up at every layout pass:
 //   slider->SetBitmapChannel(SkinFilePath("/main_sld_vol_channel.bmp"),
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "focusmark.h"
 #include "skinlayout.h"
 
 class CSkinSlider : public QWidget {
@@ -35,6 +38,10 @@ class CSkinSlider : public QWidget {
   void SetRange(int min, int max, bool redraw);
   void SetPos(int value);
   int GetPos() const { return m_nPos; }
+  int GetRangeMin() const { return m_nMin; }
+  int GetRangeMax() const { return m_nMax; }
+  // Moves the thumb as a key would: to `pos`, held to the range, and tells the parent.
+  void MoveTo(int pos);
   void SetPageSize(int page) { m_nPage = page; }
   void PlaceAt(int x, int y, bool show = true);
 
@@ -50,6 +57,8 @@ class CSkinSlider : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct TLayer {
@@ -72,5 +81,6 @@ class CSkinSlider : public QWidget {
   bool m_bChannelTransparent = false, m_bThumbTransparent = false;
   bool m_bHasThumb = false, m_bHasChannel = false;
   bool m_bDragging = false;
+  CFocusMark m_focusMark;
   TLayer m_channel, m_activeChannel, m_thumb, m_activeThumb;
 };

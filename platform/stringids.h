@@ -1,0 +1,74 @@
+#pragma once
+// The ids of the string table (stringtable.h) by what they say.
+
+namespace str {
+constexpr int kAbout = 101;
+constexpr int kMini = 102;
+constexpr int kHide = 103;
+constexpr int kPlay = 104;
+constexpr int kStop = 105;
+constexpr int kFilesMissing = 106;
+constexpr int kMute = 107;
+constexpr int kVolume = 108;
+constexpr int kSeeingRadio = 109;
+constexpr int kShow = 110;
+constexpr int kSettings = 111;
+constexpr int kClose = 112;
+constexpr int kChangeSkin = 113;
+constexpr int kOriginal = 114;
+constexpr int kVersionInfo = 115;
+constexpr int kVersionText = 116;
+constexpr int kMessagePrompt = 117;
+constexpr int kProgramInfo = 118;
+constexpr int kConnecting = 119;
+constexpr int kWelcome = 120;
+constexpr int kSendMessage = 122;
+constexpr int kProgramInfoFailed = 124;
+constexpr int kSendFailed = 125;
+constexpr int kVersion = 126;
+constexpr int kUpgradeQuestion = 127;
+constexpr int kUpgradeFailed = 128;
+constexpr int kMessageSent = 129;
+constexpr int kSeeHomePage = 130;
+constexpr int kMessageEmpty = 131;
+constexpr int kTodaysPrograms = 134;
+constexpr int kLogInFailed = 135;
+constexpr int kLogInFailed2 = 136;
+constexpr int kNoProgramCode = 138;
+constexpr int kNoId = 139;
+constexpr int kNoName = 140;
+constexpr int kWriteFirst = 141;
+constexpr int kQuitWithSchedule = 142;
+
+// What screen readers speak.
+constexpr int kProgramPage1 = 201;
+constexpr int kProgramPage2 = 202;
+constexpr int kEventPage = 203;
+constexpr int kHomePage = 204;
+constexpr int kCharacterPage = 205;
+constexpr int kMessage = 206;
+constexpr int kMessageLength = 207;
+constexpr int kNews = 208;
+constexpr int kPlaying = 209;
+constexpr int kStopped = 210;
+constexpr int kLogIn = 211;
+constexpr int kId = 212;
+constexpr int kPassword = 213;
+constexpr int kSaveId = 214;
+constexpr int kFindId = 215;
+constexpr int kJoin = 216;
+constexpr int kOk = 217;
+constexpr int kCancel = 218;
+constexpr int kAutoLogIn = 219;
+constexpr int kStayOnTop = 220;
+constexpr int kScheduledStart = 221;
+constexpr int kScheduledTimes = 222;
+constexpr int kSchedulePage = 223;
+constexpr int kTimeN = 224;
+constexpr int kTimeNHalf = 225;
+constexpr int kTimeNHour = 226;
+constexpr int kTimeNMinute = 227;
+constexpr int kSkins = 228;
+constexpr int kMiniPlayer = 229;
+constexpr int kProgramDescription = 230;
+}  // namespace str

@@ -1,0 +1,43 @@
+#include "focusmark.h"
+
+#include <QFocusEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+// The window went to the background, or a menu opened: the focus comes back
+// as it left.
+bool ForAWhile(Qt::FocusReason reason) {
+  return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+void CFocusMark::FocusIn(const QFocusEvent* event) {
+  switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: byKeyboard_ = true; break;
+    default:
+      if (!ForAWhile(event->reason())) byKeyboard_ = false;
+      break;
+  }
+}
+
+void CFocusMark::FocusOut(const QFocusEvent* event) {
+  if (!ForAWhile(event->reason())) byKeyboard_ = false;
+}
+
+bool CFocusMark::Shows(const QWidget* control) const { return byKeyboard_ && control->hasFocus(); }
+
+void CFocusMark::Draw(QPainter& painter, const QRect& rect) {
+  const QRect edge = rect.adjusted(0, 0, -1, -1);
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+  painter.drawRect(edge);
+  painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+  painter.drawRect(edge);
+  painter.restore();
+}

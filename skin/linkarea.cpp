@@ -1,0 +1,54 @@
+#include "linkarea.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "skinaccessible.h"
+
+CLinkArea::CLinkArea(const QString& name, QWidget* parent) : QWidget(parent) {
+  InstallSkinAccessibility();
+  setAccessibleName(name);
+  setFocusPolicy(Qt::TabFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+}
+
+void CLinkArea::PlaceAt(const QRect& area) {
+  if (area.isEmpty()) {
+    hide();
+    return;
+  }
+  setGeometry(area);
+  raise();
+  show();
+}
+
+void CLinkArea::paintEvent(QPaintEvent*) {
+  if (!mark_.Shows(this)) return;
+  QPainter painter(this);
+  CFocusMark::Draw(painter, rect());
+}
+
+void CLinkArea::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      if (!event->isAutoRepeat()) Activate();
+      return;
+    default: QWidget::keyPressEvent(event);
+  }
+}
+
+void CLinkArea::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  mark_.FocusIn(event);
+  update();
+}
+
+void CLinkArea::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  mark_.FocusOut(event);
+  update();
+}
