@@ -275,15 +275,19 @@ void CCookieJar::Take(const std::string& host, const std::string& path, bool sec
 }
 
 bool CCookieJar::HasRoomFor(const std::string& key, const std::string& domain, long long now) const {
-  if (store_->count(key)) return true;
+  if (store_->count(key) || Fits(domain)) return true;
+  // Full: what has expired (or cannot be read) makes room first.
   for (auto it = store_->begin(); it != store_->end();) {
     std::optional<TCookie> kept = FromLine(it->second);
     it = !kept || Expired(*kept, now) ? store_->erase(it) : std::next(it);
   }
+  return Fits(domain);
+}
+
+bool CCookieJar::Fits(const std::string& domain) const {
   const std::string prefix = domain + '\t';
-  const auto first = store_->lower_bound(prefix);
   size_t ofDomain = 0;
-  for (auto it = first; it != store_->end() && it->first.starts_with(prefix); ++it) ++ofDomain;
+  for (auto it = store_->lower_bound(prefix); it != store_->end() && it->first.starts_with(prefix); ++it) ++ofDomain;
   return store_->size() < kMaxCookies && ofDomain < kMaxPerDomain;
 }
 

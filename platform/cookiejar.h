@@ -40,6 +40,7 @@ class CCookieJar {
 
  private:
   bool HasRoomFor(const std::string& key, const std::string& domain, long long now) const;
+  bool Fits(const std::string& domain) const;
 
   Store* store_;
 };

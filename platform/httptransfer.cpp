@@ -215,7 +215,7 @@ bool CHttpTransfer::HeaderDone() {
   if (!options_.followRedirects || !IsRedirect(response_.Status())) return true;
   const std::vector<std::string> locations = response_.Values("Location");
   // A redirect without a Location is an answer as it stands.
-  if (locations.empty()) return true;
+  if (locations.empty() || locations.front().empty()) return true;
   next_ = std::make_unique<QUrl>(hop_.resolved(QUrl::fromEncoded(QByteArray::fromStdString(locations.front()))));
   // Its body is of no interest: its connection goes before the next opens.
   return false;
