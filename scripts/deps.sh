@@ -20,6 +20,7 @@ packages=(
   openssl libssl-dev
   dpkg-dev file lintian desktop-file-utils appstream
   libglib2.0-bin
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()
