@@ -106,7 +106,12 @@ void CCharacter::OnProgramInfo() {
   ShowLink();
 }
 
-void CCharacter::ShowLink() { link_->PlaceAt(on_ && !g_strCharLink.empty() ? area_ : QRect()); }
+// The area keeps its place while hidden, so that Tab finds it in its
+// place among the window's controls when it shows.
+void CCharacter::ShowLink() {
+  link_->setGeometry(area_);
+  link_->setVisible(on_ && !g_strCharLink.empty() && !area_.isEmpty());
+}
 
 void CCharacter::OnTimer(int id) {
   switch (id) {

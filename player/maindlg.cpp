@@ -31,6 +31,7 @@
 #include "skinslider.h"
 #include "stringids.h"
 #include "stringtable.h"
+#include "taborder.h"
 #include "trayicon.h"
 #include "windowtimers.h"
 
@@ -215,6 +216,7 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
       break;
     case UM_PROGRAM_IMAGES:
       links_->Place(g_strSkinInfo);
+      SetReadingOrder(this);
       RefreshMpris();
       break;
     case UM_NO_PROGRAM:
