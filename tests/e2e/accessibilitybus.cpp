@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -121,20 +122,35 @@ void CAccessibilityBus::StartLauncher(const std::map<std::string, std::string>& 
   setpgid(launcher_, launcher_);
 }
 
+pid_t CAccessibilityBus::BusNameOwner(const std::map<std::string, std::string>& env) {
+  // A question to the bus itself: asking org.a11y.Bus anything before our
+  // launcher holds the name would have the session bus start a launcher of
+  // its own, outside our group, and the two race for the name.
+  TCaptured reply = Capture({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=1000",
+                             "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.a11y.Bus"},
+                            env);
+  size_t at = reply.out.find("uint32");
+  if (reply.code != 0 || at == std::string::npos) return -1;
+  return static_cast<pid_t>(std::strtol(reply.out.c_str() + at + sizeof "uint32", nullptr, 10));
+}
+
 bool CAccessibilityBus::WaitForAddress(const std::map<std::string, std::string>& env) {
   for (auto deadline = Clock::now() + kStartLimit; Clock::now() < deadline; std::this_thread::sleep_for(kPoll)) {
-    TCaptured reply = Capture({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=1000",
-                               "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"},
-                              env);
-    size_t at = reply.out.find("unix:");
-    if (reply.code == 0 && at != std::string::npos) {
-      address_ = reply.out.substr(at, reply.out.find_first_of(" \n", at) - at);
-      return true;
-    }
     if (waitpid(launcher_, nullptr, WNOHANG) == launcher_) {
       launcher_ = -1;
       return false;
     }
+    pid_t owner = BusNameOwner(env);
+    if (owner < 0) continue;
+    if (owner != launcher_) throw std::runtime_error("another program holds the accessibility bus's name");
+    TCaptured reply = Capture({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=1000",
+                               "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"},
+                              env);
+    size_t at = reply.out.find("unix:");
+    if (reply.code != 0 || at == std::string::npos) continue;
+    address_ = reply.out.substr(at, reply.out.find_first_of(" \n", at) - at);
+    return true;
   }
   return false;
 }

@@ -47,6 +47,8 @@ class CAccessibilityBus {
   void StartSessionBus(const std::string& address, const std::filesystem::path& socket,
                        const std::filesystem::path& log);
   void StartLauncher(const std::map<std::string, std::string>& env, const std::filesystem::path& log);
+  // The pid of the program that holds the name org.a11y.Bus; -1 for none.
+  static pid_t BusNameOwner(const std::map<std::string, std::string>& env);
   bool WaitForAddress(const std::map<std::string, std::string>& env);
   void StopLauncher();
   void Stop();
