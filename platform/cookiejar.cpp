@@ -223,9 +223,10 @@ std::optional<TSetCookie> ParseSetCookie(const std::string& field, const std::st
     return std::nullopt;
   set.cookie.path = DefaultPath(requestPath);
   for (size_t i = 1; i < parts.size(); ++i) TakeAttribute(parts[i], requestPath, &set);
-  // A tab would end a field of the stored line.
+  // A tab would end a field of the stored line; a path taken from the
+  // request may hold any byte.
   if (HasTab(set.cookie.name) || HasTab(set.cookie.value) || HasTab(set.cookie.path) ||
-      (set.domain && HasTab(*set.domain)))
+      HasControl(set.cookie.path) || (set.domain && HasTab(*set.domain)))
     return std::nullopt;
   return set;
 }
@@ -252,7 +253,7 @@ void CCookieJar::Take(const std::string& host, const std::string& path, bool sec
   std::optional<TSetCookie> set = ParseSetCookie(field, path);
   // A secure cookie comes over https only, or a plain page could set one
   // its https pages would trust.
-  if (!set || (set->cookie.secure && !secure)) return;
+  if (!set || (set->cookie.secure && !secure) || HasControl(host) || HasTab(host)) return;
   TCookie& cookie = set->cookie;
   const std::string lowerHost = Lower(host);
   if (set->domain) {

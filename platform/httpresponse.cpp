@@ -236,8 +236,11 @@ void CHttpResponse::ChunkSize(const std::string& line) {
   const bool zeros = at > 0;
   long long size = 0;
   size_t digits = 0;
-  for (int value; at < line.size() && (value = HexValue(line[at])) >= 0; ++at, ++digits) size = size * 16 + value;
-  if ((!zeros && digits == 0) || digits > kMaxChunkDigits) return End(kBroken);
+  for (int value; at < line.size() && (value = HexValue(line[at])) >= 0; ++at) {
+    if (++digits > kMaxChunkDigits) return End(kBroken);
+    size = size * 16 + value;
+  }
+  if (!zeros && digits == 0) return End(kBroken);
   // White space, then any chunk extensions, which nothing here needs.
   at = std::min(line.find_first_not_of(" \t", at), line.size());
   if (at < line.size() && line[at] != ';') return End(kBroken);
