@@ -139,7 +139,10 @@ void CLoginDlg::Place() {
     LayOutSkin();
   else
     LayOutFallback();
+  // Tab goes round every control, as a person without a mouse needs it to;
+  // the password always comes right after the ID.
   SetReadingOrder(this);
+  QWidget::setTabOrder(id_, password_);
   show();
 }
 
@@ -334,16 +337,6 @@ bool CLoginDlg::event(QEvent* e) {
 bool CLoginDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == id_ && event->type() == QEvent::FocusOut) ApplySaveIdRule();
   return CSkinDialog::eventFilter(watched, event);
-}
-
-// Tab goes between the two fields only.
-bool CLoginDlg::focusNextPrevChild(bool) {
-  QWidget* focus = focusWidget();
-  if (focus == id_)
-    password_->setFocus(Qt::TabFocusReason);
-  else if (focus == password_)
-    id_->setFocus(Qt::TabFocusReason);
-  return true;
 }
 
 void CLoginDlg::keyPressEvent(QKeyEvent* event) {

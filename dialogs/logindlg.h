@@ -47,7 +47,6 @@ class CLoginDlg : public CSkinDialog {
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,10 +1,13 @@
 #include "transparentedit.h"
 
+#include <QFocusEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 CTransparentEdit::CTransparentEdit(int id, QWidget* parent) : QPlainTextEdit(parent), m_nId(id) {
   setObjectName(QString::number(id));
   setReadOnly(true);
+  setTabChangesFocus(true);
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -33,5 +36,23 @@ void CTransparentEdit::SetText(const QString& text) { setPlainText(QString(text)
 
 void CTransparentEdit::focusInEvent(QFocusEvent* event) {
   QPlainTextEdit::focusInEvent(event);
+  m_focusMark.FocusIn(event);
+  if (m_focusMark.Shows(this)) {
+    viewport()->update();
+    return;
+  }
   if (QWidget* window = this->window(); window != this) window->setFocus(Qt::OtherFocusReason);
+}
+
+void CTransparentEdit::focusOutEvent(QFocusEvent* event) {
+  QPlainTextEdit::focusOutEvent(event);
+  m_focusMark.FocusOut(event);
+  viewport()->update();
+}
+
+void CTransparentEdit::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  if (!m_focusMark.Shows(this)) return;
+  QPainter painter(viewport());
+  CFocusMark::Draw(painter, viewport()->rect());
 }

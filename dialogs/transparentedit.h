@@ -1,11 +1,14 @@
 #pragma once
 // A read-only, multi-line text box with a vertical scroll bar whose
-// background is either one colour or the window's picture beneath it. It
-// never holds the keyboard focus: the focus goes on to its window, so no
-// caret ever shows in it.
+// background is either one colour or the window's picture beneath it. A
+// click never leaves the focus in it: the focus goes on to its window, so
+// no caret ever shows in it. Tab does stop there, for a person without a
+// mouse to scroll the text (arrows, Page Up/Down) and a screen reader to
+// read it; the box then shows the focus mark, still without a caret.
 
 #include <QPlainTextEdit>
 
+#include "focusmark.h"
 #include "skinlayout.h"
 
 class CTransparentEdit : public QPlainTextEdit {
@@ -25,8 +28,11 @@ class CTransparentEdit : public QPlainTextEdit {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   int m_nId;
   COLORREF m_bkColor = kTransparent;
+  CFocusMark m_focusMark;
 };

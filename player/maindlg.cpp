@@ -92,6 +92,7 @@ CMainDlg::CMainDlg(QWidget* parent)
   scroll_->hide();
   scroll_->SetLinkHandler(this);
   scroll_->setAccessibleName(LoadResString(str::kNews));
+  SetPlayerWindow();
   connect(home_, &CLinkArea::Activated, this, [this] { OpenLink(this, QString::fromStdString(HomePage())); });
   Initialise();
 }

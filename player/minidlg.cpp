@@ -76,6 +76,8 @@ CMiniDlg::CMiniDlg(QWidget* owner)
       linkArea_(new CLinkArea(LoadResString(str::kHomePage), this)) {
   setWindowTitle("Tobri");
   setAccessibleName(LoadResString(str::kMiniPlayer));
+  SetPlayerWindow();
+  scroll_->setAccessibleName(LoadResString(str::kNews));
   connect(linkArea_, &CLinkArea::Activated, this, &CMiniDlg::OpenSite);
   setAttribute(Qt::WA_DeleteOnClose);
   for (const MiniButton& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));

@@ -13,6 +13,8 @@
 #include "messages.h"
 #include "serverwatch.h"
 #include "skinlayout.h"
+#include "stringids.h"
+#include "stringtable.h"
 #include "vlcengine.h"
 
 CPlayerCtrl* g_pPlayer = nullptr;
@@ -25,6 +27,8 @@ CPlayerCtrl::CPlayerCtrl(QWidget* parent, std::unique_ptr<IStreamEngine> engine)
       video_(new QWidget(this)),
       close_(new CSkinButton(kCloseButtonId, this)) {
   setWindowTitle(QStringLiteral("Tobri"));
+  setAccessibleName(LoadResString(str::kSeeingRadio));
+  close_->setAccessibleName(LoadResString(str::kClose));
   video_->setGeometry(0, 0, kVideoWidth, kVideoHeight);
   video_->setAttribute(Qt::WA_NativeWindow);
   video_->setAutoFillBackground(true);

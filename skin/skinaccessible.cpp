@@ -5,6 +5,7 @@
 
 #include "linkarea.h"
 #include "scrollline.h"
+#include "skindialog.h"
 #include "skinbutton.h"
 #include "skinslider.h"
 
@@ -152,7 +153,8 @@ class CScrollLineAccessible : public QAccessibleWidget {
   }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return Line()->CurrentText();
+    // Before its first text the line is heard by what it is for.
+    if (t == QAccessible::Name) return Line()->CurrentText().isEmpty() ? widget()->accessibleName() : Line()->CurrentText();
     if (t == QAccessible::Description) return widget()->accessibleName();
     return QAccessibleWidget::text(t);
   }
@@ -194,7 +196,19 @@ class CLinkAreaAccessible : public CNamedAccessible {
   }
 };
 
+// A window of the player itself (not one that asks something) is a frame,
+// named by its accessible name or its title: screen readers read a dialog
+// out whole when it comes up, which suits a question, not the player.
+class CSkinDialogAccessible : public QAccessibleWidget {
+ public:
+  explicit CSkinDialogAccessible(CSkinDialog* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+  QAccessible::Role role() const override {
+    return static_cast<CSkinDialog*>(widget())->IsPlayerWindow() ? QAccessible::Window : QAccessible::Dialog;
+  }
+};
+
 QAccessibleInterface* MakeInterface(const QString&, QObject* object) {
+  if (auto* window = qobject_cast<CSkinDialog*>(object)) return new CSkinDialogAccessible(window);
   if (auto* button = qobject_cast<CSkinButton*>(object)) return new CSkinButtonAccessible(button);
   if (auto* slider = qobject_cast<CSkinSlider*>(object)) return new CSkinSliderAccessible(slider);
   if (auto* line = qobject_cast<CScrollLine*>(object)) return new CScrollLineAccessible(line);

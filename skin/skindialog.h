@@ -37,6 +37,10 @@ class CSkinDialog : public QDialog {
   void SetDragByBody(bool drag) { m_bDragByBody = drag; }
   // Above every other window or not; a shown window stays shown.
   void KeepOnTop(bool onTop);
+  // One of the player's own windows (the main and the mini window), which
+  // screen readers meet as a frame, not as a dialog.
+  void SetPlayerWindow() { m_bPlayerWindow = true; }
+  bool IsPlayerWindow() const { return m_bPlayerWindow; }
   // Shows the hand or the arrow for where the mouse stands now: an area
   // that opens a page may come or go under a mouse that does not move.
   void RefreshLinkCursor();
@@ -71,5 +75,6 @@ class CSkinDialog : public QDialog {
   bool m_bShaping = false;
   bool m_bMoving = false;
   bool m_bOverLink = false;
+  bool m_bPlayerWindow = false;
   QPoint m_moveOffset;
 };

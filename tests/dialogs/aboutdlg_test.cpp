@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "colorlabel.h"
+#include "keyboardwalk.h"
+#include "linkarea.h"
 #include "qtapp.h"
 #include "resources.h"
 #include "serviceclient.h"
@@ -204,4 +206,29 @@ TEST_F(AboutDlgTest, WithoutALinkKeyNothingOpensTheSite) {
   EXPECT_EQ(browser.Opened(1), std::vector<std::string>{"http://marker.example/"});
 }
 
+// Without a mouse: the site's area is a link Tab reaches beside OK, and
+// Enter on OK ends the window.
+TEST_F(AboutDlgTest, IsReadAndWalkedByTheKeyboardAlone) {
+  for (const std::string& skin : kShippedSkins) {
+    SCOPED_TRACE(skin);
+    UseSkin(skin);
+    CAboutDlg about(&owner_);
+    int ended = Run(about, [&] {
+      QApplication::setActiveWindow(&about);
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(&about)->text(QAccessible::Name), "Version Info");
+      EXPECT_EQ(tobri::test::UnnamedControls(&about), std::vector<std::string>{});
+      std::vector<QWidget*> round = tobri::test::TabRound(&about);
+      EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), tobri::test::ReachableControls(&about));
+      EXPECT_EQ(tobri::test::ReadingOrderBreak(round), "");
+      auto* link = about.findChild<CLinkArea*>();
+      ASSERT_NE(link, nullptr);
+      EXPECT_TRUE(link->isVisible());
+      EXPECT_EQ(link->geometry(), about.LinkRect() & about.rect());
+      CSkinButton* ok = about.Button(CAboutDlg::kSkinOk);
+      ok->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(ok, Qt::Key_Return);
+    });
+    EXPECT_EQ(ended, QDialog::Accepted) << "OK pressed by Enter";
+  }
+}
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "colorlabel.h"
+#include "keyboardwalk.h"
 #include "messages.h"
 #include "programmedata.h"
 #include "qtapp.h"
@@ -215,4 +216,22 @@ TEST_F(InfoDlgTest, MissingBackgroundShowsTheErrorAndReportsTheWindowClosed) {
   EXPECT_EQ(Closed(), 1);
 }
 
+// Without a mouse: the window and what it shows are named and Tab reaches
+// the description and the close button, which Space presses.
+TEST_F(InfoDlgTest, IsReadAndClosedByTheKeyboardAlone) {
+  UseSkin("Tobri2");
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Filled(); }, 3000));
+  QApplication::setActiveWindow(info_);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(info_.data())->text(QAccessible::Name), "Program Info");
+  EXPECT_EQ(tobri::test::UnnamedControls(info_), std::vector<std::string>{});
+  std::vector<QWidget*> round = tobri::test::TabRound(info_);
+  EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), tobri::test::ReachableControls(info_));
+  EXPECT_EQ(tobri::test::ReadingOrderBreak(round), "");
+  CSkinButton* close = info_->findChild<CSkinButton*>();
+  ASSERT_NE(close, nullptr);
+  close->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(close, Qt::Key_Space);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return Closed() == 1; }, 2000));
+}
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -21,6 +22,7 @@
 
 #include "files.h"
 #include "globals.h"
+#include "keyboardwalk.h"
 #include "logindlg.h"
 #include "serviceclient.h"
 #include "skinbutton.h"
@@ -321,32 +323,36 @@ TEST_F(LoginDialog, FieldsTakeOnlyWhatTheCodePageHolds) {
   }
 }
 
-TEST_F(LoginDialog, TabGoesBetweenTheTwoFieldsOnly) {
-  CLoginDlg dlg;
-  ASSERT_TRUE(SpinUntil([&] { return FirstTickDone(); }));
-  Activate(dlg);
-  QWidget* ok = dlg.Button(CLoginDlg::kOk);
-  const struct {
-    QWidget* from;
-    QWidget* to;
-  } cases[] = {{dlg.IdField(), dlg.PasswordField()}, {dlg.PasswordField(), dlg.IdField()}, {ok, ok}};
-  for (const auto& c : cases) {
-    c.from->setFocus();
-    ASSERT_EQ(Focus(dlg), c.from);
-    QTest::keyClick(c.from, Qt::Key_Tab);
-    EXPECT_EQ(Focus(dlg), c.to) << c.from->objectName().toStdString();
+// Tab takes the ID to the password and goes on through the buttons (a
+// person without a mouse reaches them too) and round to the ID again.
+TEST_F(LoginDialog, TabGoesFromTheIdToThePasswordAndOnThroughTheButtons) {
+  for (const char* skin : {kSkin, kBareSkin}) {
+    SCOPED_TRACE(skin);
+    UseSkin(skin);
+    CLoginDlg dlg;
+    ASSERT_TRUE(SpinUntil([&] { return FirstTickDone(); }));
+    Activate(dlg);
+    dlg.IdField()->setFocus();
+    QTest::keyClick(dlg.IdField(), Qt::Key_Tab);
+    EXPECT_EQ(Focus(dlg), dlg.PasswordField());
+    QTest::keyClick(dlg.PasswordField(), Qt::Key_Tab);
+    EXPECT_NE(qobject_cast<CSkinButton*>(Focus(dlg)), nullptr) << "from the password to a button";
+    for (int i = 0; i < 8 && Focus(dlg) != dlg.IdField(); ++i) QTest::keyClick(Focus(dlg), Qt::Key_Tab);
+    EXPECT_EQ(Focus(dlg), dlg.IdField()) << "round to the ID";
   }
 }
 
-TEST_F(LoginDialog, EnterLogsInOnlyFromAField) {
+// Enter in either field logs in; on a button it presses that button, as
+// Space does: OK logs in, the save-ID box toggles and nothing logs in.
+TEST_F(LoginDialog, EnterLogsInFromAFieldAndPressesAFocusedButton) {
   const struct {
     const char* name;
     int control;  // 0: the ID field, 1: the password field, else a button
     bool logsIn;
   } cases[] = {{"ID field", 0, true},
                {"password field", 1, true},
-               {"OK button", CLoginDlg::kOk, false},
-               {"Find button", CLoginDlg::kFind, false}};
+               {"OK button", CLoginDlg::kOk, true},
+               {"save-ID box", CLoginDlg::kSaveId, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     logStart_ = LogLines().size();
@@ -359,12 +365,15 @@ TEST_F(LoginDialog, EnterLogsInOnlyFromAField) {
     QWidget* target = c.control == 0   ? dlg.IdField()
                       : c.control == 1 ? static_cast<QWidget*>(dlg.PasswordField())
                                        : dlg.Button(c.control);
+    const int saveBefore = dlg.Button(CLoginDlg::kSaveId)->GetState();
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Return);
+    SpinUntil([&] { return !dlg.isVisible(); }, 3000);
     std::string id, password;
     EXPECT_EQ(dlg.GetResult(&id, &password), c.logsIn ? 1 : 0);
     EXPECT_EQ(dlg.isVisible(), !c.logsIn);
     EXPECT_EQ(Count("TRY to log-in."), c.logsIn ? 1 : 0);
+    EXPECT_EQ(dlg.Button(CLoginDlg::kSaveId)->GetState() != saveBefore, c.control == CLoginDlg::kSaveId);
     EXPECT_TRUE(boxes.boxes.empty());
   }
 }
@@ -663,6 +672,33 @@ TEST_F(LoginDialog, EscapeAndCancelEndWithoutLogIn) {
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     std::string id, password;
     EXPECT_EQ(dlg.GetResult(&id, &password), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a mouse: every control of both layouts is named and Tab goes
+// round them in reading order, the ID field before the password.
+TEST_F(LoginDialog, EveryControlIsNamedAndTabGoesInReadingOrder) {
+  for (const char* skin : {kSkin, kBareSkin}) {
+    SCOPED_TRACE(skin);
+    UseSkin(skin);
+    CLoginDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(Activate(dlg));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&dlg)->text(QAccessible::Name), "Log in");
+    EXPECT_EQ(tobri::test::UnnamedControls(&dlg), std::vector<std::string>{});
+    std::vector<QWidget*> round = tobri::test::TabRound(&dlg);
+    const std::set<QWidget*> reachable = tobri::test::ReachableControls(&dlg);
+    EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), reachable);
+    EXPECT_EQ(tobri::test::ReadingOrderBreak(round), "");
+    auto at = [&](QWidget* w) { return std::find(round.begin(), round.end(), w) - round.begin(); };
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dlg.PasswordField())->text(QAccessible::Name), "Password");
+    EXPECT_EQ((at(dlg.PasswordField()) - at(dlg.IdField()) + static_cast<long>(round.size())) %
+                  static_cast<long>(round.size()),
+              1)
+        << "the password comes next after the ID";
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "scheduledlg.h"
 #include "schedulerow.h"
 #include "skinbutton.h"
+#include "keyboardwalk.h"
 #include "skinnedwindowtesting.h"
 #include "stringtable.h"
 
@@ -538,6 +540,28 @@ TEST_F(SettingsDlgTest, WithoutItsBackgroundItSaysFilesAreMissing) {
   EXPECT_EQ(outcome.result, 0);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, LoadResString(106));
+}
+
+// Without a mouse: both dialogs name every control (each time row says
+// which row it is) and Tab goes round them in reading order.
+TEST_F(SettingsDlgTest, BothDialogsAreReadAndWalkedByTheKeyboardAlone) {
+  auto walk = [](QWidget& dialog, const QString& name) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&dialog)->text(QAccessible::Name), name);
+    EXPECT_EQ(tobri::test::UnnamedControls(&dialog), std::vector<std::string>{});
+    std::vector<QWidget*> round = tobri::test::TabRound(&dialog);
+    const std::set<QWidget*> reachable = tobri::test::ReachableControls(&dialog);
+    EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), reachable);
+    EXPECT_EQ(tobri::test::ReadingOrderBreak(round), "");
+  };
+  Run([&](CSettingsDlg& settings) {
+    walk(settings, "Settings");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(settings.Button(CSettingsDlg::kTopMost))->role(),
+              QAccessible::CheckBox);
+  });
+  ScheduleDlgTest::Run(Empty(), [&](CScheduleDlg& schedule) {
+    walk(schedule, "Scheduled times");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(schedule.Minute(2))->text(QAccessible::Name), "Time 3, minute");
+  });
 }
 
 }  // namespace

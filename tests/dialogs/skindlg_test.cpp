@@ -24,6 +24,7 @@
 #include "commands.h"
 #include "globals.h"
 #include "hostilefiles.h"
+#include "keyboardwalk.h"
 #include "maindlg.h"
 #include "messageevent.h"
 #include "messages.h"
@@ -605,4 +606,18 @@ TEST_F(ChangeSkinCommand, DoubleClickOnTheSkinInUseChangesNothing) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+// Without a mouse: the chooser, its list and its buttons are named, and
+// Tab goes round them in reading order.
+TEST_F(SkinChooser, IsReadAndWalkedByTheKeyboardAlone) {
+  CSkinDlg chooser(&owner_);
+  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+    QApplication::setActiveWindow(&dlg);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&dlg)->text(QAccessible::Name), "Change skin");
+    EXPECT_EQ(tobri::test::UnnamedControls(&dlg), std::vector<std::string>{});
+    std::vector<QWidget*> round = tobri::test::TabRound(&dlg);
+    EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), tobri::test::ReachableControls(&dlg));
+    EXPECT_EQ(round.size(), 3u) << "the list, OK and Cancel";
+    EXPECT_EQ(tobri::test::ReadingOrderBreak(round), "");
+  }));
+}
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "commands.h"
 #include "globals.h"
+#include "keyboardwalk.h"
 #include "linkarea.h"
 #include "maindlg.h"
 #include "mainwindowtesting.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-using tobri::test::CStationAndSkins;
+using namespace tobri::test;
 
 ::testing::Environment* const kStationAndSkins = ::testing::AddGlobalTestEnvironment(new CStationAndSkins);
 
@@ -63,80 +64,23 @@ class MainDlgKeyboardTest : public ::testing::Test {
     ProcessEventsUntil([] { return false; }, 200);
   }
 
-  // The controls a person can reach: shown, enabled and taking Tab.
-  std::set<QWidget*> Reachable() const {
-    std::set<QWidget*> reachable;
-    for (QWidget* w : dialog_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) reachable.insert(w);
-    return reachable;
-  }
-
-  // Where the focus goes with each Tab, from the first control round to it
-  // again.
-  std::vector<QWidget*> TabRound() {
-    std::vector<QWidget*> round;
-    QWidget* first = dialog_->focusWidget();
-    if (!first) {
-      QTest::keyClick(dialog_.get(), Qt::Key_Tab);
-      first = QApplication::focusWidget();
-    }
-    for (QWidget* at = first; at && round.size() < 64;) {
-      round.push_back(at);
-      QTest::keyClick(at, Qt::Key_Tab);
-      at = QApplication::focusWidget();
-      if (at == first) break;
-    }
-    return round;
-  }
-
   std::unique_ptr<CMainDlg> dialog_;
 };
-
-// One paint of the window as the screen shows it. A shaped window renders
-// its shape's bounding box at the target's corner: put back where it
-// belongs, a control's pixels are at its geometry.
-QImage Shown(QWidget* window) {
-  QImage image(window->size(), QImage::Format_RGB32);
-  image.fill(Qt::black);
-  const QRegion shape = window->mask();
-  window->render(&image, shape.isEmpty() ? QPoint() : shape.boundingRect().topLeft());
-  return image;
-}
-
-// Lines from the top, left to right within a line, as the skin places them.
-bool InReadingOrder(const std::vector<QWidget*>& round) {
-  for (size_t i = 1; i < round.size(); ++i) {
-    QRect before = round[i - 1]->geometry(), now = round[i]->geometry();
-    bool sameLine = now.top() <= before.bottom() && before.top() <= now.bottom();
-    if (!sameLine && now.top() < before.top()) return false;
-    if (sameLine && now.left() < before.left() && now.top() >= before.top()) return false;
-  }
-  return true;
-}
 
 TEST_F(MainDlgKeyboardTest, TabReachesEveryControlInReadingOrderOnBothShippedSkins) {
   for (const char* skin : kShippedSkins) {
     SCOPED_TRACE(skin);
     ASSERT_NO_FATAL_FAILURE(Open(skin));
-    std::set<QWidget*> expected = Reachable();
+    std::set<QWidget*> expected = ReachableControls(dialog_.get());
     for (int id : {cmd::kPlay, cmd::kStop, cmd::kMute, cmd::kClose, cmd::kMini, cmd::kHide, cmd::kSend})
       EXPECT_TRUE(expected.count(dialog_->Button(id))) << id << " is a shown control";
     EXPECT_TRUE(expected.count(dialog_->VolumeSlider()));
     EXPECT_TRUE(expected.count(dialog_->ScrollLine()));
     EXPECT_TRUE(expected.count(dialog_->Message()->Edit()));
-    std::vector<QWidget*> round = TabRound();
+    std::vector<QWidget*> round = TabRound(dialog_.get());
     EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), expected);
     EXPECT_EQ(round.size(), expected.size()) << "each control once a round";
-    // The round may start anywhere; read from its top left control.
-    auto first = std::min_element(round.begin(), round.end(), [](QWidget* a, QWidget* b) {
-      return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x());
-    });
-    std::rotate(round.begin(), first, round.end());
-    std::string seen;
-    for (QWidget* w : round)
-      seen += std::string(w->metaObject()->className()) + "@" + std::to_string(w->x()) + "," +
-              std::to_string(w->y()) + "-" + std::to_string(w->geometry().bottom()) + " ";
-    EXPECT_TRUE(InReadingOrder(round)) << seen;
+    EXPECT_EQ(ReadingOrderBreak(round), "");
     dialog_.reset();
   }
 }
@@ -153,10 +97,10 @@ TEST_F(MainDlgKeyboardTest, TheFocusMarkShowsOnEveryBitmapControlOfBothSkins) {
     for (QWidget* control : controls) {
       QApplication::setActiveWindow(dialog_.get());
       control->clearFocus();
-      QImage plain = Shown(dialog_.get());
+      QImage plain = ShownOnce(dialog_.get());
       control->setFocus(Qt::TabFocusReason);
       ASSERT_TRUE(control->hasFocus());
-      QImage marked = Shown(dialog_.get());
+      QImage marked = ShownOnce(dialog_.get());
       const QRect edge = control->geometry();
       int changed = 0, all = 0;
       for (int x = edge.left(); x <= edge.right(); ++x)
@@ -214,12 +158,11 @@ TEST_F(MainDlgKeyboardTest, EveryReachableControlHasAName) {
     QLocale::setDefault(QLocale(language));
     ASSERT_NO_FATAL_FAILURE(Open("Tobri2"));
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(dialog_.get())->text(QAccessible::Name).isEmpty());
-    for (QWidget* control : Reachable()) {
+    EXPECT_EQ(UnnamedControls(dialog_.get()), std::vector<std::string>{});
+    for (QWidget* control : ReachableControls(dialog_.get())) {
       QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(control);
       ASSERT_NE(heard, nullptr);
       QString name = heard->text(QAccessible::Name);
-      EXPECT_FALSE(name.isEmpty()) << control->metaObject()->className() << " at " << control->x() << ","
-                                   << control->y();
       if (language == QLocale::Korean && control != dialog_->ScrollLine())
         EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0xAC00; }))
             << name.toStdString() << " is not Korean";

@@ -19,6 +19,8 @@
 #include <memory>
 #include <regex>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
@@ -26,6 +28,9 @@
 #include "files.h"
 #include "globals.h"
 #include "hostileskins.h"
+#include "keyboardwalk.h"
+#include "linkarea.h"
+#include "linkhandler.h"
 #include "maindlg.h"
 #include "messageevent.h"
 #include "messages.h"
@@ -459,6 +464,36 @@ TEST_F(MiniDlgTest, DraggingTheSliderSetsTheVolumeAndKeysDoNot) {
   QCoreApplication::processEvents();
   EXPECT_LT(slider->GetPos(), dragged);
   EXPECT_EQ(g_pPlayer->GetVolume(), dragged);
+}
+
+// Without a mouse: every control of the mini window is named, Tab goes
+// round them in reading order, and the site's area is a link that Enter
+// opens as a click does.
+TEST_F(MiniDlgTest, IsReadAndWalkedByTheKeyboardAlone) {
+  struct CLinks : ILinkHandler {
+    void OpenLink(QWidget*, const QString& link) override { opened.push_back(link); }
+    std::vector<QString> opened;
+  } links;
+  for (const char* skin : {"Tobri2", "Radiola"}) {
+    SCOPED_TRACE(skin);
+    UseSkin(skin);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    mini_->SetLinkHandler(&links);
+    QApplication::setActiveWindow(mini_);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(mini_.data())->text(QAccessible::Name), "Mini player");
+    EXPECT_EQ(tobri::test::UnnamedControls(mini_), std::vector<std::string>{});
+    std::vector<QWidget*> round = tobri::test::TabRound(mini_);
+    EXPECT_EQ(std::set<QWidget*>(round.begin(), round.end()), tobri::test::ReachableControls(mini_));
+    EXPECT_EQ(tobri::test::ReadingOrderBreak(round), "");
+    auto* site = mini_->findChild<CLinkArea*>();
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->geometry(), mini_->LinkRect() & mini_->rect());
+    links.opened.clear();
+    site->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(site, Qt::Key_Return);
+    EXPECT_EQ(links.opened.size(), 1u);
+    delete mini_;
+  }
 }
 
 }  // namespace
