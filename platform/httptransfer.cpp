@@ -127,8 +127,9 @@ void CHttpTransfer::Open() {
   QObject::connect(socket, &QTcpSocket::readyRead, [this] { Read(); });
   QObject::connect(socket, &QTcpSocket::disconnected, [this] { PeerClosed(); });
   QObject::connect(socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
-    if (error == QAbstractSocket::RemoteHostClosedError) PeerClosed();
-    else End(kFailed);
+    if (error == QAbstractSocket::RemoteHostClosedError) return PeerClosed();
+    // What came before the error may still end the response well.
+    if (Read()) End(kFailed);
   });
   // Anything may happen inside the connect (a refusal ends the request at
   // once): nothing of this object is touched after it.
@@ -176,7 +177,8 @@ void CHttpTransfer::Send() {
 
 bool CHttpTransfer::Read() {
   char buffer[kReadPieceBytes];
-  for (qint64 got; (got = socket_->read(buffer, sizeof buffer)) > 0;) {
+  // A socket that never connected has nothing to read and must not be read.
+  for (qint64 got; socket_->bytesAvailable() > 0 && (got = socket_->read(buffer, sizeof buffer)) > 0;) {
     Received(static_cast<size_t>(got));
     response_.Take(buffer, static_cast<size_t>(got));
     if (Settled()) return false;
