@@ -46,6 +46,9 @@ constexpr char kTyped[] = "hello";
 constexpr int kMostTabs = 24;
 constexpr auto kTreeLimit = 10s;
 constexpr auto kChangeLimit = 5s;
+// How long a screen reader is listened to after an action.
+constexpr auto kListen = 2s;
+constexpr auto kListenToPlay = 6s;
 
 // The main window is looked for as either kind of window, so that its role
 // fails one assertion only, not every test.
@@ -146,6 +149,20 @@ size_t LogInDialogAt(const TTree& tree) {
 // What the message counter says for `bytes` bytes of message.
 std::string Counter(size_t bytes) { return std::to_string(bytes) + "/" + std::to_string(kMessageLimit); }
 
+// Whether one of `events` is of `type`, from the role and name given.
+bool Announced(const std::vector<TEvent>& events, const std::string& type, const std::string& role,
+               const std::string& name) {
+  for (const TEvent& e : events)
+    if (e.type == type && e.role == role && e.name == name) return true;
+  return false;
+}
+
+std::string Said(const std::vector<TEvent>& events) {
+  std::string said;
+  for (const TEvent& e : events) said += e.type + " " + e.role + " " + Quoted(e.name) + " " + Quoted(e.data) + "\n";
+  return said;
+}
+
 // The object that has the keyboard focus, as "role:name"; empty for none.
 std::string Focused(const TTree& tree) {
   for (const TAccessible& a : tree)
@@ -210,6 +227,18 @@ class AccessibilityEndToEnd : public ::testing::Test, protected CPlayerTestBase 
     auto tag = [](const std::string& l) { return l.size() > 2 && l.front() == '[' && l.back() == ']'; };
     while (std::getline(in, line) && !tag(line)) news += (news.empty() ? "" : "\n") + line;
     return news;
+  }
+
+  // Whether the main window's description comes to start with `start`.
+  ::testing::AssertionResult DescriptionStartsWith(const std::string& start) const {
+    auto holds = [&](const TTree& t) {
+      size_t main = MainWindowAt(t);
+      return main != std::string::npos && t[main].description.rfind(start, 0) == 0;
+    };
+    TTree tree = client_->WaitFor(holds, kChangeLimit);
+    if (holds(tree)) return ::testing::AssertionSuccess();
+    size_t main = MainWindowAt(tree);
+    return ::testing::AssertionFailure() << "the window says " << (main == std::string::npos ? "nothing" : Quoted(tree[main].description));
   }
 
   std::unique_ptr<CAccessibilityBus> bus_;
@@ -298,12 +327,20 @@ TEST_F(AccessibilityEndToEnd, PressOnStopAndPlayStopsAndBringsBackTheSound) {
   ASSERT_NO_FATAL_FAILURE(LogInAndListen());
   WaitForMainWindow();
 
-  TAnswer stop = client_->Do(InMain("push button", "Stop"), "Press", kChangeLimit);
+  // The screen reader hears what plays: the window's description says it
+  // with the programme's title.
+  TAnswer stop = client_->Do(InMain("push button", "Stop"), "Press", kChangeLimit, kListen);
   ASSERT_TRUE(stop.Ok()) << stop.output;
   EXPECT_TRUE(desktop_->WaitForSilence(3s).Silent()) << "Stop";
-  TAnswer play = client_->Do(InMain("push button", "Play"), "Press");
+  std::vector<TEvent> said = EventsOf(stop);
+  EXPECT_TRUE(Announced(said, "object:property-change:accessible-description", "frame", kWindowTitle)) << Said(said);
+  EXPECT_TRUE(DescriptionStartsWith("Stopped: "));
+  TAnswer play = client_->Do(InMain("push button", "Play"), "Press", {}, kListenToPlay);
   ASSERT_TRUE(play.Ok()) << play.output;
   EXPECT_TRUE(desktop_->WaitForTone(kFm, 8s).HasTone()) << "Play";
+  said = EventsOf(play);
+  EXPECT_TRUE(Announced(said, "object:property-change:accessible-description", "frame", kWindowTitle)) << Said(said);
+  EXPECT_TRUE(DescriptionStartsWith("Playing: "));
 }
 
 TEST_F(AccessibilityEndToEnd, MuteToggles) {
@@ -311,8 +348,10 @@ TEST_F(AccessibilityEndToEnd, MuteToggles) {
   WaitForMainWindow();
 
   for (bool muted : {true, false}) {
-    TAnswer toggle = client_->Do(InMain("check box", "Mute"), "Toggle", kChangeLimit);
+    TAnswer toggle = client_->Do(InMain("check box", "Mute"), "Toggle", kChangeLimit, kListen);
     ASSERT_TRUE(toggle.Ok()) << toggle.output;
+    std::vector<TEvent> said = EventsOf(toggle);
+    EXPECT_TRUE(Announced(said, "object:state-changed:checked", "check box", "Mute")) << Said(said);
     TTree tree = WaitForControl("check box", "Mute", [&](const TAccessible& a) { return a.Has("checked") == muted; });
     std::optional<TAccessible> mute = One(MainWindowOf(tree), "check box", "Mute");
     ASSERT_TRUE(mute) << Lines(tree);
@@ -336,8 +375,10 @@ TEST_F(AccessibilityEndToEnd, TheVolumeSliderIsThePlayersVolumeAndSetsIt) {
   EXPECT_EQ(volume->maximum, 100);
   TSound before = desktop_->Record(700ms, kFm);
 
-  TAnswer set = client_->SetValue(InMain("slider", "Volume"), kSetVolume);
+  TAnswer set = client_->SetValue(InMain("slider", "Volume"), kSetVolume, {}, kListen);
   ASSERT_TRUE(set.Ok()) << set.output;
+  std::vector<TEvent> said = EventsOf(set);
+  EXPECT_TRUE(Announced(said, "object:property-change:accessible-value", "slider", "Volume")) << Said(said);
   tree = WaitForControl("slider", "Volume", [](const TAccessible& a) { return a.value == kSetVolume; });
   volume = One(MainWindowOf(tree), "slider", "Volume");
   ASSERT_TRUE(volume) << Lines(tree);

@@ -4,9 +4,14 @@ as a screen reader does: the end-to-end tests run it with the desktop's
 session bus and read its one JSON answer on standard output.
 
   atspi_tree.py --pid PID [--wait SECONDS] dump
-  atspi_tree.py --pid PID [--wait SECONDS] do ACTION STEP...
-  atspi_tree.py --pid PID [--wait SECONDS] set-value NUMBER STEP...
+  atspi_tree.py --pid PID [--wait SECONDS] [--listen SECONDS] do ACTION STEP...
+  atspi_tree.py --pid PID [--wait SECONDS] [--listen SECONDS] set-value NUMBER STEP...
   atspi_tree.py --pid PID [--wait SECONDS] text STEP...
+
+With --listen, what the application announces in the seconds after the
+action (checked states, values, names and descriptions that change) comes
+back as "events", each with its type, the source's role and name and its
+data, as a screen reader hears them.
 
 A STEP is ROLE:NAME ("push button:Play", "frame|dialog:Tobri" for either
 role); each step is looked for below the object the step before it found. Among several matches the ones the screen
@@ -38,6 +43,13 @@ CALL_TIMEOUT_MS = 4000
 # Longer texts are cut: a dump is for finding and naming objects.
 TEXT_LIMIT = 1000
 POLL_SECONDS = 0.1
+# What a screen reader says when it changes.
+ANNOUNCEMENTS = (
+    "object:state-changed:checked",
+    "object:property-change:accessible-value",
+    "object:property-change:accessible-name",
+    "object:property-change:accessible-description",
+)
 
 
 class Failure(Exception):
@@ -164,17 +176,53 @@ def read_text(obj):
     return {"text": text, "states": states_of(obj)}
 
 
+class Listener:
+    """Keeps the announcements of one application from now on."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.events = []
+        for kind in ANNOUNCEMENTS:
+            pyatspi.Registry.registerEventListener(self.heard, kind)
+
+    def heard(self, event):
+        try:
+            if event.source.get_process_id() != self.pid:
+                return
+            data = event.any_data
+            self.events.append({
+                "type": event.type,
+                "role": event.source.getRoleName(),
+                "name": event.source.name or "",
+                "detail1": event.detail1,
+                "data": data if isinstance(data, (str, int, float)) else "",
+            })
+        except GLib.Error:
+            pass  # the source went away meanwhile
+
+    def collect(self, seconds):
+        loop = GLib.MainLoop()
+        GLib.timeout_add(int(seconds * 1000), loop.quit)
+        loop.run()
+        return self.events
+
+
 def run(args):
     app = find_application(args.pid)
     if args.command == "dump":
         return {"nodes": [describe(o, depth) for o, depth in walk(app)]}
     steps = [parse_step(s) for s in args.steps]
     obj = find(app, steps)
+    if args.command == "text":
+        return read_text(obj)
+    listener = Listener(args.pid) if args.listen > 0 else None
     if args.command == "do":
-        return do_action(obj, args.argument)
-    if args.command == "set-value":
-        return set_value(obj, float(args.argument))
-    return read_text(obj)
+        answer = do_action(obj, args.argument)
+    else:
+        answer = set_value(obj, float(args.argument))
+    if listener:
+        answer["events"] = listener.collect(args.listen)
+    return answer
 
 
 def run_within(args):
@@ -198,6 +246,7 @@ def parse_arguments(argv):
     parser = argparse.ArgumentParser(description="Reads and drives an application over AT-SPI.")
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--wait", type=float, default=0)
+    parser.add_argument("--listen", type=float, default=0)
     sub = parser.add_subparsers(dest="command", required=True)
     sub.add_parser("dump")
     for command, argument in (("do", "action"), ("set-value", "number")):

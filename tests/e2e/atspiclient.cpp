@@ -166,9 +166,10 @@ CAtspiClient::CAtspiClient(std::map<std::string, std::string> env, pid_t app) : 
 std::string CAtspiClient::Script() { return TOBRI_ATSPI_TREE; }
 
 TAnswer CAtspiClient::Run(const std::string& command, const std::vector<std::string>& args,
-                          std::chrono::milliseconds wait) const {
+                          std::chrono::milliseconds wait, std::chrono::milliseconds listen) const {
   std::vector<std::string> argv{kPython, Script(), "--pid", std::to_string(app_),
-                                "--wait", std::to_string(wait.count() / 1000.0), command};
+                                "--wait", std::to_string(wait.count() / 1000.0),
+                                "--listen", std::to_string(listen.count() / 1000.0), command};
   argv.insert(argv.end(), args.begin(), args.end());
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
@@ -223,17 +224,31 @@ std::vector<std::string> PathArgs(const std::vector<TStep>& path) {
 
 }  // namespace
 
-TAnswer CAtspiClient::Do(const std::vector<TStep>& path, const std::string& action,
-                         std::chrono::milliseconds wait) const {
+TAnswer CAtspiClient::Do(const std::vector<TStep>& path, const std::string& action, std::chrono::milliseconds wait,
+                         std::chrono::milliseconds listen) const {
   std::vector<std::string> args{action};
   for (std::string& step : PathArgs(path)) args.push_back(step);
-  return Run("do", args, wait);
+  return Run("do", args, wait, listen);
 }
 
-TAnswer CAtspiClient::SetValue(const std::vector<TStep>& path, double value, std::chrono::milliseconds wait) const {
+TAnswer CAtspiClient::SetValue(const std::vector<TStep>& path, double value, std::chrono::milliseconds wait,
+                               std::chrono::milliseconds listen) const {
   std::vector<std::string> args{std::to_string(value)};
   for (std::string& step : PathArgs(path)) args.push_back(step);
-  return Run("set-value", args, wait);
+  return Run("set-value", args, wait, listen);
+}
+
+std::vector<TEvent> EventsOf(const TAnswer& answer) {
+  std::vector<TEvent> events;
+  for (const QJsonValue& value : answer.json["events"].toArray()) {
+    const QJsonObject e = value.toObject();
+    const QJsonValue data = e["data"];
+    events.push_back({e["type"].toString().toStdString(), e["role"].toString().toStdString(),
+                      e["name"].toString().toStdString(),
+                      data.isString() ? data.toString().toStdString() : std::to_string(data.toDouble()),
+                      e["detail1"].toInt()});
+  }
+  return events;
 }
 
 TAnswer CAtspiClient::Text(const std::vector<TStep>& path, std::chrono::milliseconds wait) const {

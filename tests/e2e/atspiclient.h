@@ -60,6 +60,14 @@ struct TAnswer {
   bool Ok() const { return code == 0; }
 };
 
+// One announcement: its AT-SPI type ("object:state-changed:checked"), the
+// role and name of what changed, and its data (the new description, ...).
+struct TEvent {
+  std::string type, role, name, data;
+  int detail1 = 0;
+};
+std::vector<TEvent> EventsOf(const TAnswer& answer);
+
 class CAtspiClient {
  public:
   // `env`: the desktop's (its session bus, from which the accessibility
@@ -71,19 +79,22 @@ class CAtspiClient {
   // Dumps until `holds` is true of the tree or `limit` passes; the last tree.
   TTree WaitFor(const std::function<bool(const TTree&)>& holds, std::chrono::milliseconds limit) const;
   // Does the named action of the object at `path`; the wait is for the
-  // object to appear.
+  // object to appear. With `listen`, the answer's "events" are what the
+  // application announced in that time after the action (TEvent).
   TAnswer Do(const std::vector<TStep>& path, const std::string& action,
-             std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
+             std::chrono::milliseconds wait = std::chrono::milliseconds(0),
+             std::chrono::milliseconds listen = std::chrono::milliseconds(0)) const;
   TAnswer SetValue(const std::vector<TStep>& path, double value,
-                   std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
+                   std::chrono::milliseconds wait = std::chrono::milliseconds(0),
+                   std::chrono::milliseconds listen = std::chrono::milliseconds(0)) const;
   // The answer's "text" is the object's text.
   TAnswer Text(const std::vector<TStep>& path, std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const;
 
   static std::string Script();
 
  private:
-  TAnswer Run(const std::string& command, const std::vector<std::string>& args,
-              std::chrono::milliseconds wait) const;
+  TAnswer Run(const std::string& command, const std::vector<std::string>& args, std::chrono::milliseconds wait,
+              std::chrono::milliseconds listen = std::chrono::milliseconds(0)) const;
 
   std::map<std::string, std::string> env_;
   pid_t app_;
