@@ -13,4 +13,4 @@ QString g_strUserName;
 
 TPoint g_ptStartPos;
 int g_bScheduledStart = 0;
-int g_nWindowState = 0;
+int g_nWindowState = kMainShown;

@@ -29,5 +29,10 @@ extern QString g_strUserName;
 
 extern TPoint g_ptStartPos;    // where the main window appears; x = -1: use the stored place
 extern int g_bScheduledStart;  // nonzero for a "/a" start with the schedule option on
-// 0 main window shown, 1 main window hidden, 2 mini window shown, 3 mini window hidden.
+// Which window the person sees the player in, and whether it is hidden in
+// the tray; stored as these numbers.
+enum EWindowState { kMainShown = 0, kMainHidden = 1, kMiniShown = 2, kMiniHidden = 3 };
 extern int g_nWindowState;
+inline bool IsHiddenState(int state) { return state == kMainHidden || state == kMiniHidden; }
+inline bool IsMiniState(int state) { return state == kMiniShown || state == kMiniHidden; }
+inline bool IsKnownState(int state) { return state >= kMainShown && state <= kMiniHidden; }

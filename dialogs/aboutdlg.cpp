@@ -54,7 +54,7 @@ CAboutDlg::CAboutDlg(QWidget* owner)
   SetReadingOrder(this);
 }
 
-QString CAboutDlg::VersionText() { return LoadResString(116).replace("%s", LoadResString(126)); }
+QString CAboutDlg::VersionText() { return LoadResString(str::kVersionText).replace("%s", LoadResString(str::kVersion)); }
 
 CSkinButton* CAboutDlg::Button(int id) const {
   for (CSkinButton* b : {skinOk_, fallbackOk_})

@@ -38,8 +38,7 @@ bool CInfoDlg::Create() {
   if (!owner_) owner_ = parentWidget();
   int width = 0, height = 0;
   if (!GetBitmapFileSize(SkinFilePath(kBackground), &width, &height)) {
-    g_strMessage = LoadResString(106);
-    QMessageBox::critical(parentWidget(), "Tobri", g_strMessage);
+    SayFilesMissing(parentWidget(), kCannotOpen);
     End();
     return false;
   }

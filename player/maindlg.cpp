@@ -52,9 +52,9 @@ struct ButtonEntry {
   bool checkBox;
 };
 constexpr ButtonEntry kButtons[] = {
-    {cmd::kMini, 102, false}, {cmd::kHide, 103, false}, {cmd::kClose, 112, false}, {cmd::kInfo, 118, false},
-    {cmd::kPlay, 104, false}, {cmd::kStop, 105, false}, {cmd::kMute, 107, true},   {cmd::kView, 109, false},
-    {cmd::kSend, 122, false},
+    {cmd::kMini, str::kMini, false}, {cmd::kHide, str::kHide, false}, {cmd::kClose, str::kClose, false}, {cmd::kInfo, str::kProgramInfo, false},
+    {cmd::kPlay, str::kPlay, false}, {cmd::kStop, str::kStop, false}, {cmd::kMute, str::kMute, true},   {cmd::kView, str::kSeeingRadio, false},
+    {cmd::kSend, str::kSendMessage, false},
 };
 
 std::string HomePage() { return CServiceConfig::Current().ServiceUrl(); }
@@ -82,12 +82,12 @@ CMainDlg::CMainDlg(QWidget* parent)
   g_strProgLink1 = g_strProgLink2 = g_strEventLink = HomePage();
   g_anCharTime[0] = 1, g_anCharTime[1] = -1, g_anCharTime[2] = 0;
   g_bProgVideo = g_bProgLive = 0;
-  g_strProgContents = LoadResString(130);
-  g_nWindowState = 0;
+  g_strProgContents = LoadResString(str::kSeeHomePage);
+  g_nWindowState = kMainShown;
   g_bScheduleOn = 0;
 
   for (const ButtonEntry& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));
-  volume_->setToolTip(LoadResString(108));
+  volume_->setToolTip(LoadResString(str::kVolume));
   volume_->hide();
   scroll_->hide();
   scroll_->SetLinkHandler(this);
@@ -108,8 +108,7 @@ void CMainDlg::Initialise() {
   setWindowIcon(CResources::Icon(IDI_TOBRI));
   guide_ = new CProgramGuide(this, g_pService);
   if (!ApplySkin(g_strSkinName, kShowAtStoredPlace, false)) {
-    g_strMessage = LoadResString(106);
-    QMessageBox::critical(nullptr, "Tobri", g_strMessage);
+    SayFilesMissing(nullptr, kCannotOpen);
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
   }
@@ -139,7 +138,7 @@ void CMainDlg::StartUp() {
   connect(g_pPlayer, &CPlayerCtrl::Changed, this, &CMainDlg::AnnounceState);
   if (!g_bScheduledStart) {
     g_pPlayer->Play(fmUrl_, false);
-    SetScrollText(LoadResString(119), QString());
+    SetScrollText(LoadResString(str::kConnecting), QString());
     timers_->Set(kPlayingTimer, 500);
   }
   int mini = 0;
@@ -205,7 +204,7 @@ bool CMainDlg::OnMessage(CMessageEvent* m) {
     case WM_SKINBUTTON: OnCommand(static_cast<int>(m->wParam), static_cast<int>(m->lParam)); break;
     case UM_ACTIVATE:
       // While a window of ours waits for an answer, hiding would strand it.
-      if ((g_nWindowState == 1 || g_nWindowState == 3) && !OtherModal())
+      if (IsHiddenState(g_nWindowState) && !OtherModal())
         ToggleHide();
       else
         BringForward();
@@ -310,7 +309,7 @@ void CMainDlg::ShutDown() {
     g_prefex.SetPosX(static_cast<uint32_t>(x()));
     g_prefex.SetPosY(static_cast<uint32_t>(y()));
   }
-  if (g_nWindowState >= 0 && g_nWindowState <= 3) g_prefex.SetOptionMini(g_nWindowState >= 2);
+  if (IsKnownState(g_nWindowState)) g_prefex.SetOptionMini(IsMiniState(g_nWindowState));
   if (g_pPlayer) g_prefex.SetVolume(static_cast<uint32_t>(g_pPlayer->GetVolume()));
   g_prefex.SetSkin(g_strSkinName);
 }

@@ -95,7 +95,7 @@ void CMainDlg::OnCommand(int id, int state) {
 bool CMainDlg::ScrollShowsConnecting() const {
   QString text;
   scroll_->GetLastItem(&text);
-  return text == LoadResString(119);
+  return text == LoadResString(str::kConnecting);
 }
 
 void CMainDlg::SetScrollText(const QString& text, const QString& link) {
@@ -107,7 +107,7 @@ void CMainDlg::SetScrollText(const QString& text, const QString& link) {
     change = link != currentLink;
   } else if (text.isEmpty()) {
     bool ownScroll = !g_strProgScroll.isEmpty();
-    newText = ownScroll ? g_strProgScroll : LoadResString(120);
+    newText = ownScroll ? g_strProgScroll : LoadResString(str::kWelcome);
     newLink = ownScroll ? QString::fromStdString(g_strProgScrollLink) : QString();
     change = newText != currentText;
   } else {
@@ -137,7 +137,7 @@ void CMainDlg::Play(bool retry) {
     // FM from here on: a View still waiting for its stream is cancelled.
     if (!view) timers_->Kill(kViewTimer);
     g_pPlayer->Play(view ? visualFmUrl_ : fmUrl_, retry);
-    SetScrollText(LoadResString(119), QString());
+    SetScrollText(LoadResString(str::kConnecting), QString());
     timers_->Set(kPlayingTimer, 500);
   }
   if (lifted) {
@@ -188,19 +188,19 @@ void CMainDlg::ToggleView() {
   } else {
     return;
   }
-  SetScrollText(LoadResString(119), QString());
+  SetScrollText(LoadResString(str::kConnecting), QString());
 }
 
 void CMainDlg::ToggleHide() {
   if (!g_trayIcon.enabled) return;
   switch (g_nWindowState) {
-    case 0: hide(), g_nWindowState = 1; break;
-    case 1: show(), g_nWindowState = 0; break;
-    case 2:
-      if (mini_) mini_->hide(), g_nWindowState = 3;
+    case kMainShown: hide(), g_nWindowState = kMainHidden; break;
+    case kMainHidden: show(), g_nWindowState = kMainShown; break;
+    case kMiniShown:
+      if (mini_) mini_->hide(), g_nWindowState = kMiniHidden;
       break;
-    case 3:
-      if (mini_) mini_->show(), g_nWindowState = 2;
+    case kMiniHidden:
+      if (mini_) mini_->show(), g_nWindowState = kMiniShown;
       break;
     default: break;
   }
@@ -219,19 +219,19 @@ QWidget* CMainDlg::OtherModal() const {
 }
 
 void CMainDlg::ShowAgain() {
-  if (g_nWindowState == 1) {
+  if (g_nWindowState == kMainHidden) {
     show();
-    g_nWindowState = 0;
+    g_nWindowState = kMainShown;
   }
-  if (g_nWindowState == 3 && mini_) {
+  if (g_nWindowState == kMiniHidden && mini_) {
     mini_->show();
-    g_nWindowState = 2;
+    g_nWindowState = kMiniShown;
   }
-  if (g_nWindowState == 0 || g_nWindowState == 2) BringForward();
+  if (g_nWindowState == kMainShown || g_nWindowState == kMiniShown) BringForward();
 }
 
 void CMainDlg::OnScheduledStart() {
-  if (g_nWindowState == 1 || g_nWindowState == 3) ToggleHide();
+  if (IsHiddenState(g_nWindowState)) ToggleHide();
   if (g_pPlayer && !(g_pPlayer->GetState() & CPlayerCtrl::PS_PLAYING)) Play();
 }
 
@@ -272,7 +272,7 @@ void CMainDlg::OnProgramInfo() {
 void CMainDlg::OnNoProgram() {
   programmeKnown_ = false;
   g_strProgLink1 = g_strProgLink2 = g_strEventLink = CServiceConfig::Current().ServiceUrl();
-  g_strMessage = LoadResString(120);
+  g_strMessage = LoadResString(str::kWelcome);
   SetScrollText(g_strMessage, QString());
   Button(cmd::kInfo)->hide();
   Button(cmd::kView)->hide();
@@ -307,7 +307,7 @@ void CMainDlg::ShowBox(const QString& text, int icon) {
 void CMainDlg::SendText() {
   g_strMessage = message_->Text();
   if (message_->IsEmptyOrPrompt()) {
-    ShowBox(LoadResString(131), QMessageBox::Warning);
+    ShowBox(LoadResString(str::kMessageEmpty), QMessageBox::Warning);
     message_->Clear();
     message_->Edit()->setFocus();
     return;
@@ -328,7 +328,7 @@ void CMainDlg::SendText() {
 
 void CMainDlg::Close() {
   if (g_bScheduleOn && !CProgramEnd::Requested() &&
-      QMessageBox::warning(this, "Tobri", LoadResString(142), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      QMessageBox::warning(this, "Tobri", LoadResString(str::kQuitWithSchedule), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return;
   accept();
 }

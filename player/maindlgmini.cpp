@@ -11,7 +11,7 @@
 #include "trayicon.h"
 #include "windowtimers.h"
 
-bool CMainDlg::MiniActive() { return g_nWindowState == 2 || g_nWindowState == 3; }
+bool CMainDlg::MiniActive() { return IsMiniState(g_nWindowState); }
 
 QWidget* CMainDlg::PlayerWindow() {
   if (MiniActive() && mini_) return mini_;
@@ -38,7 +38,7 @@ void CMainDlg::ReturnFromMini(const QRect& miniFrame, bool skinChanged) {
   int x = 0, y = 0;
   ClampToScreen(miniFrame.left(), miniFrame.top(), &x, &y, width(), height());
   move(x, y);
-  g_nWindowState = 0;
+  g_nWindowState = kMainShown;
   show();
   BringForward();
   g_trayIcon.SetOwner(this);

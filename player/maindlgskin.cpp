@@ -19,6 +19,7 @@
 #include "skindlg.h"
 #include "skinplacer.h"
 #include "skinslider.h"
+#include "stringids.h"
 #include "stringtable.h"
 #include "taborder.h"
 #include "windowtimers.h"
@@ -89,7 +90,7 @@ void CMainDlg::PlaceControls() {
   if (CSkinPlacer::Color("[MAIN_EDIT_COL]", true, &color)) message_->SetEditColor(color);
   if (CSkinPlacer::Color("[MAIN_LENG_COL]", true, &color)) message_->SetCounterColor(color);
   message_->PlaceCounter(CSkinPlacer::Area("[MAIN_LENG]", this));
-  if (CSkinPlacer::PlaceScroll(scroll_, "[MAIN_SCR]", "[MAIN_SCR_COL]")) SetScrollText(LoadResString(120), QString());
+  if (CSkinPlacer::PlaceScroll(scroll_, "[MAIN_SCR]", "[MAIN_SCR_COL]")) SetScrollText(LoadResString(str::kWelcome), QString());
 
   struct {
     int id;
@@ -122,8 +123,7 @@ void CMainDlg::ChangeSkin(const std::string& name) {
   g_bSkinChanging = 1;
   bool applied = CSkinCheck::Usable(name) && ApplySkin(name, kKeepPlace, true);
   if (!applied) {
-    g_strMessage = LoadResString(106);
-    QMessageBox::warning(this, "Tobri", g_strMessage);
+    SayFilesMissing(this, kSkinStays);
     // The current skin once more; if even that fails, stay as we are, with
     // the current skin's layout text.
     if (!ApplySkin(g_strSkinName, kKeepPlace, true)) g_strSkinInfo = layout;

@@ -46,7 +46,7 @@ CMessageEditor::CMessageEditor(int editId, int counterId, QWidget* parent)
   connect(edit_, &QPlainTextEdit::textChanged, this, &CMessageEditor::OnTextChanged);
 }
 
-QString CMessageEditor::Prompt() { return LoadResString(117); }
+QString CMessageEditor::Prompt() { return LoadResString(str::kMessagePrompt); }
 
 void CMessageEditor::PlaceEdit(const QRect& rect) {
   edit_->setVisible(!rect.isNull());

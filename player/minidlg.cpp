@@ -43,14 +43,14 @@ struct MiniButton {
   bool posted;
 };
 constexpr MiniButton kButtons[] = {
-    {CMiniDlg::kMainId, "[MINI_MAIN]", "/mini_btn_main", 114, 0, true},
-    {CMiniDlg::kHideId, "[MINI_HIDE]", "/mini_btn_hide", 103, cmd::kHide, false},
-    {CMiniDlg::kCloseId, "[MINI_CLOSE]", "/mini_btn_close", 112, cmd::kClose, true},
-    {CMiniDlg::kInfoId, "[MINI_INFO]", "/mini_btn_info", 118, cmd::kInfo, false},
-    {CMiniDlg::kPlayId, "[MINI_PLAY]", "/mini_btn_play", 104, cmd::kPlay, false},
-    {CMiniDlg::kStopId, "[MINI_STOP]", "/mini_btn_stop", 105, cmd::kStop, false},
-    {CMiniDlg::kMuteId, "[MINI_MUTE]", "/mini_btn_mute", 107, cmd::kMute, false},
-    {CMiniDlg::kViewId, "[MINI_VIEW]", "/mini_btn_view", 109, cmd::kView, false},
+    {CMiniDlg::kMainId, "[MINI_MAIN]", "/mini_btn_main", str::kOriginal, 0, true},
+    {CMiniDlg::kHideId, "[MINI_HIDE]", "/mini_btn_hide", str::kHide, cmd::kHide, false},
+    {CMiniDlg::kCloseId, "[MINI_CLOSE]", "/mini_btn_close", str::kClose, cmd::kClose, true},
+    {CMiniDlg::kInfoId, "[MINI_INFO]", "/mini_btn_info", str::kProgramInfo, cmd::kInfo, false},
+    {CMiniDlg::kPlayId, "[MINI_PLAY]", "/mini_btn_play", str::kPlay, cmd::kPlay, false},
+    {CMiniDlg::kStopId, "[MINI_STOP]", "/mini_btn_stop", str::kStop, cmd::kStop, false},
+    {CMiniDlg::kMuteId, "[MINI_MUTE]", "/mini_btn_mute", str::kMute, cmd::kMute, false},
+    {CMiniDlg::kViewId, "[MINI_VIEW]", "/mini_btn_view", str::kSeeingRadio, cmd::kView, false},
 };
 
 const MiniButton* EntryOf(int id) {
@@ -81,7 +81,7 @@ CMiniDlg::CMiniDlg(QWidget* owner)
   connect(linkArea_, &CLinkArea::Activated, this, &CMiniDlg::OpenSite);
   setAttribute(Qt::WA_DeleteOnClose);
   for (const MiniButton& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));
-  volume_->setToolTip(LoadResString(108));
+  volume_->setToolTip(LoadResString(str::kVolume));
   volume_->hide();
   scroll_->hide();
 }
@@ -104,14 +104,13 @@ void CMiniDlg::SetTopMost(bool topMost) {
 bool CMiniDlg::Create() {
   setWindowFlag(Qt::WindowStaysOnTopHint, topMost_);
   if (!ApplySkin(g_strSkinName, kShowAtOwner, false)) {
-    g_strMessage = LoadResString(106);
-    QMessageBox::critical(nullptr, "Tobri", g_strMessage);
+    SayFilesMissing(nullptr, kCannotOpen);
     deleteLater();
     return false;
   }
   g_trayIcon.SetOwner(this);
   skinChanged_ = false;
-  g_nWindowState = 2;
+  g_nWindowState = kMiniShown;
   if (g_pPlayer) volume_->SetPos(static_cast<int>(g_pPlayer->GetVolume()));
   return true;
 }
@@ -225,9 +224,8 @@ void CMiniDlg::ChangeSkin(const QString& name) {
   std::string applied = name.toStdString();
   bool shown = CSkinCheck::Usable(applied) && ApplySkin(applied, kKeepPlace, true);
   if (!shown) {
-    g_strMessage = LoadResString(106);
     layoutSkin_ = g_strSkinName;
-    QMessageBox::warning(this, "Tobri", g_strMessage);
+    SayFilesMissing(this, kSkinStays);
     applied = g_strSkinName;
     shown = ApplyCurrentSkinAgain(layout);
   }

@@ -9,6 +9,7 @@
 #include "globals.h"
 #include "playerctrl.h"
 #include "programmedata.h"
+#include "stringids.h"
 #include "stringtable.h"
 
 namespace {
@@ -21,7 +22,7 @@ const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 QVariantMap Metadata() {
   QVariantMap metadata;
   metadata["mpris:trackid"] = QVariant::fromValue(QDBusObjectPath(TMprisState::TrackId(g_strProgCode)));
-  metadata["xesam:title"] = g_strProgTitle.isEmpty() ? LoadResString(120) : g_strProgTitle;
+  metadata["xesam:title"] = g_strProgTitle.isEmpty() ? LoadResString(str::kWelcome) : g_strProgTitle;
   metadata["xesam:artist"] = QStringList{kBroadcaster};
   if (!g_strProgCode.empty()) {
     QString picture = DownloadPath(g_strProgCode + "_1.bmp");

@@ -55,7 +55,7 @@ int CTrayIcon::OnNotify(int id, int mouseMessage) {
       owner_->activateWindow();
     }
     CNewMenu menu("Tobri");
-    FillPlayerMenu(menu, g_nWindowState == 1 || g_nWindowState == 3, g_strSkinInfo);
+    FillPlayerMenu(menu, IsHiddenState(g_nWindowState), g_strSkinInfo);
     tracking_ = true;
     int command = menu.Track(QCursor::pos());
     tracking_ = false;

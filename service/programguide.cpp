@@ -12,6 +12,7 @@
 #include "programmeinfo.h"
 #include "serviceclient.h"
 #include "skinlayout.h"
+#include "stringids.h"
 #include "stringtable.h"
 #include "waitloop.h"
 #include "windowtimers.h"
@@ -154,7 +155,7 @@ void CProgramGuide::DownloadTable() {
   }
   PostMessage(owner_, UM_NO_PROGRAM);
   PostMessage(owner_, UM_HIDE_LINKS);
-  g_strMessage = LoadResString(124);
+  g_strMessage = LoadResString(str::kProgramInfoFailed);
   messageBox_(g_strMessage);
 }
 

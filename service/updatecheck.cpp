@@ -14,6 +14,7 @@
 #include "programmeinfo.h"
 #include "serviceconfig.h"
 #include "skinlayout.h"
+#include "stringids.h"
 #include "stringtable.h"
 
 namespace {
@@ -72,7 +73,7 @@ int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
   if (!file.open(QIODevice::ReadOnly)) return 0;
   CSetupInfo info;
   info.Parse(file.read(kMaxInfoBytes).toStdString());
-  if (VersionNumber(info.version) <= VersionNumber(LoadResString(126).toStdString())) return 0;
+  if (VersionNumber(info.version) <= VersionNumber(LoadResString(str::kVersion).toStdString())) return 0;
 
   CDownloader::Limits installerLimits;
   installerLimits.maxBytes = kMaxInstallerBytes;
@@ -89,11 +90,11 @@ int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
   QByteArray downloaded = Digest(installer);
 
   QString question = CCodePage(config.codePage).ToUnicode(QByteArray::fromStdString(info.question));
-  if (question.isEmpty()) question = LoadResString(127);
+  if (question.isEmpty()) question = LoadResString(str::kUpgradeQuestion);
   if (QMessageBox::question(owner, "Tobri", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
     return 0;
   if (StartInstaller(installer, downloaded)) return 1;
-  g_strMessage = LoadResString(128);
+  g_strMessage = LoadResString(str::kUpgradeFailed);
   QMessageBox::critical(owner, "Tobri", g_strMessage);
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "bitmaphelpers.h"
 #include "globals.h"
+#include "stringids.h"
 #include "stringtable.h"
 #include "tooltipstyle.h"
 
@@ -45,8 +46,7 @@ void CSkinDialog::KeepOnTop(bool onTop) {
 bool CSkinDialog::OpenOnBackground(const char* file, QWidget* owner, Side side) {
   int width = 0, height = 0;
   if (!GetBitmapFileSize(SkinFilePath(file), &width, &height)) {
-    g_strMessage = LoadResString(106);
-    QMessageBox::critical(owner, "Tobri", g_strMessage);
+    SayFilesMissing(owner, kCannotOpen);
     return false;
   }
   PlaceBeside(owner, QSize(width, height), side);
@@ -145,4 +145,12 @@ void CSkinDialog::ShowLinkCursor(bool overLink) {
 void CSkinDialog::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) m_bMoving = false;
   QDialog::mouseReleaseEvent(event);
+}
+
+void CSkinDialog::SayFilesMissing(QWidget* over, MissingFiles what) {
+  g_strMessage = LoadResString(str::kFilesMissing);
+  if (what == kCannotOpen)
+    QMessageBox::critical(over, "Tobri", g_strMessage);
+  else
+    QMessageBox::warning(over, "Tobri", g_strMessage);
 }

@@ -35,6 +35,11 @@ class CSkinDialog : public QDialog {
   // file it says string 106 in a box over `owner` and returns false.
   bool OpenOnBackground(const char* file, QWidget* owner, Side side);
   void SetDragByBody(bool drag) { m_bDragByBody = drag; }
+  // Says that the skin's files are missing (string 106, kept in g_strMessage)
+  // in a box over `over`: kCannotOpen where the window cannot open, kSkinStays
+  // where the skin in force stays.
+  enum MissingFiles { kCannotOpen, kSkinStays };
+  static void SayFilesMissing(QWidget* over, MissingFiles what);
   // Above every other window or not; a shown window stays shown.
   void KeepOnTop(bool onTop);
   // One of the player's own windows (the main and the mini window), which

@@ -15,6 +15,7 @@
 #include "skinbutton.h"
 #include "skincatalogue.h"
 #include "skinslider.h"
+#include "stringids.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void CPreviewWindow::PlaceBox(const TSkinPart& part, const QRect& rect) {
   } else if (key == "[MAIN_EDIT]" || key == "[INFO_EDIT]") {
     auto* edit = new QTextEdit(this);
     edit->setFrameStyle(QFrame::NoFrame);
-    edit->setPlainText(key == "[MAIN_EDIT]" ? LoadResString(117)
+    edit->setPlainText(key == "[MAIN_EDIT]" ? LoadResString(str::kMessagePrompt)
                                             : "Wake up with gentle songs, the day's weather and your stories.");
     edit->setStyleSheet(QString("background: %1; color: black;").arg(KeyColour((key.substr(0, key.size() - 1) + "_COL]").c_str()).name()));
     widget = edit;
@@ -156,7 +157,7 @@ void CPreviewWindow::PlaceBox(const TSkinPart& part, const QRect& rect) {
       label->setText("Morning Melody");
       label->setStyleSheet(QString("color: %1; font-weight: bold;").arg(KeyColour("[INFO_TITLE_COL]").name()));
     } else {
-      label->setText(LoadResString(116).replace("%s", LoadResString(126)));
+      label->setText(LoadResString(str::kVersionText).replace("%s", LoadResString(str::kVersion)));
       label->setStyleSheet("color: black;");
     }
     widget = label;
