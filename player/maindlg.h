@@ -54,13 +54,10 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   CSkinButton* Button(int id) const;
   CSkinSlider* VolumeSlider() const { return volume_; }
   CMessageEditor* Message() const { return message_; }
-  CProgramGuide* Guide() const { return guide_; }
   CInfoDlg* Info() const { return info_; }
   CMiniDlg* Mini() const { return mini_; }
   CMprisService* Mpris() const { return mpris_; }
   CCharacter* Character() const { return character_; }
-  const std::string& FmUrl() const { return fmUrl_; }
-  const std::string& VisualFmUrl() const { return visualFmUrl_; }
 
  protected:
   bool event(QEvent* e) override;

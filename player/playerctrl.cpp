@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "bitmaphelpers.h"
+#include "commands.h"
 #include "skinbutton.h"
 
 #include "globals.h"
@@ -150,7 +151,7 @@ void CPlayerCtrl::OnError() {
 
 void CPlayerCtrl::AskForPlay() {
   CancelRetry();
-  PostMessage(parentWidget(), WM_SKINBUTTON, kPlayCommand, kRetryPlay);
+  PostMessage(parentWidget(), WM_SKINBUTTON, cmd::kPlay, kRetryPlay);
 }
 
 void CPlayerCtrl::CancelRetry() {
@@ -218,7 +219,7 @@ bool CPlayerCtrl::event(QEvent* e) {
   CMessageEvent* m = CMessageEvent::From(e);
   if (!m) return QWidget::event(e);
   if (m->Message() == WM_SKINBUTTON && m->wParam == kCloseButtonId)
-    PostMessage(parentWidget(), WM_SKINBUTTON, kViewCommand, 0);
+    PostMessage(parentWidget(), WM_SKINBUTTON, cmd::kView, 0);
   return true;
 }
 

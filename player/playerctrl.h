@@ -23,13 +23,9 @@ class CPlayerCtrl : public QWidget {
   Q_OBJECT
  public:
   enum StateFlag : uint8_t { PS_CREATED = 1, PS_PLAYING = 2, PS_SHOWN = 4, PS_MUTED = 8 };
-  // The main window's Play and View commands, as the retry and the close
-  // button ask for them.
-  static constexpr int kPlayCommand = 1005;
-  // The Play command's lParam when a retry asks for it, not the person:
-  // push buttons send 0, check boxes 1 or 2.
+  // The Play command's (cmd::kPlay) lParam when a retry asks for it, not
+  // the person: push buttons send 0, check boxes 1 or 2.
   static constexpr int kRetryPlay = 3;
-  static constexpr int kViewCommand = 1008;
   static constexpr int kCloseButtonId = 1095;
   static constexpr int kVideoWidth = 320;
   static constexpr int kVideoHeight = 240;
@@ -69,7 +65,6 @@ class CPlayerCtrl : public QWidget {
   void HideView();
   QWidget* Video() const { return video_; }
 
-  IStreamEngine* Engine() const { return engine_.get(); }
   int NextRetryMs() const { return retryMs_; }
 
  protected:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands.h"
 #include "messageevent.h"
 #include "files.h"
 #include "globals.h"
@@ -52,7 +53,7 @@ class MainWindowStandIn : public QWidget {
   bool event(QEvent* e) override {
     if (CMessageEvent* m = CMessageEvent::From(e)) {
       if (m->Message() == WM_SKINBUTTON) commands.push_back(m->wParam);
-      if (m->wParam == CPlayerCtrl::kPlayCommand && onPlay) onPlay();
+      if (m->wParam == cmd::kPlay && onPlay) onPlay();
       return true;
     }
     return QWidget::event(e);
@@ -139,7 +140,7 @@ TEST_F(PlayerCtrlTest, RetryAsksTheMainWindowToPlayOnceAfterTheWait) {
   engine_->onError();
   ASSERT_TRUE(ProcessEventsUntil([&] { return !main_.commands.empty(); }, 3000));
   EXPECT_GE(t.elapsed(), 900);
-  EXPECT_EQ(main_.commands, std::vector<qintptr>{CPlayerCtrl::kPlayCommand});
+  EXPECT_EQ(main_.commands, std::vector<qintptr>{cmd::kPlay});
 }
 
 TEST_F(PlayerCtrlTest, StopByTheUserCallsOffAWaitingRetry) {
