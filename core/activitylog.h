@@ -45,10 +45,10 @@ class CActivityLog {
   static void UrlEncode(const char* source, std::string& target, int withPercent);
 
   // Opens a page in the browser; pages of the broadcaster's domain signed in
-  // with the member's ID and password (service layer, browserhandoff.cpp).
+  // with the member's ID and password (service layer, activitylogservices.cpp).
   static void OpenSiteLoggedIn(QWidget* owner, const char* url, const char* id, const char* password);
   // Offers a newer version: 1 when its installer was started and the
-  // program must end, else 0 (service layer, updatecheck.cpp).
+  // program must end, else 0 (service layer, activitylogservices.cpp).
   static int CheckForUpdate(QWidget* owner);
   static int CheckForUpdate(QWidget* owner, const CServiceConfig& config);
 

@@ -57,34 +57,33 @@ bool CBrowserHandOff::Pause(int ms) {
   return wait.Run(ms) == CWaitLoop::kTimedOut;
 }
 
-// Defined here rather than beside the log: it needs the service layer.
-void CActivityLog::OpenSiteLoggedIn(QWidget*, const char* url, const char* id, const char* password) {
+void CBrowserHandOff::OpenSignedIn(const char* url, const char* id, const char* password) {
   const CServiceConfig& config = CServiceConfig::Current();
   std::string page = url && *url ? url : config.ServiceUrl();
   if (!CLinkGate::Admit(QString::fromStdString(page), kOpenAction)) return;
   bool ownDomain = page.find(config.domain) != std::string::npos;
   if (!ownDomain || !id || !*id || !password || !*password) {
-    CBrowserHandOff::Open(QString::fromStdString(page));
+    Open(QString::fromStdString(page));
     return;
   }
   // The address carries the password: it is checked, never written out.
   QString signOnUrl = QString::fromStdString(CServiceClient::SignOnUrl(config, id, password));
   if (CLinkGate::IsWebAddress(signOnUrl)) {
     std::shared_ptr<CPrivateFile> signOn = CForwardPage::Make(signOnUrl);
-    if (CBrowserHandOff::OpenPrivatePage(signOn)) {
+    if (OpenPrivatePage(signOn)) {
       // Browsers title a page without a title by its address, some with the
       // scheme, some without: the host and path are in both.
       QString returnPage = QString::fromStdString(config.serviceHost + "/empty.asp");
       // At the return page the browser has long read the private page; a
       // browser still starting keeps it until kKeepPageMs.
-      if (CBrowserHandOff::WaitForWindow(returnPage, CBrowserHandOff::kSignOnWaitMs)) {
+      if (WaitForWindow(returnPage, kSignOnWaitMs)) {
         signOn->Remove();
-        CBrowserHandOff::Pause(CBrowserHandOff::kSettleMs);
+        Pause(kSettleMs);
       }
     }
   } else {
     g_log.Write("FAIL to open the sign-on page in the browser: not a web address.");
   }
   // The program may have been asked to end meanwhile: then no new page.
-  if (!CWaitLoop::Ending()) CBrowserHandOff::Open(QString::fromStdString(page));
+  if (!CWaitLoop::Ending()) Open(QString::fromStdString(page));
 }

@@ -17,6 +17,11 @@ class CBrowserHandOff {
   // Starts the browser on the web address `url`; false when the gate turned
   // it away (with its FAIL line) or no browser could be started.
   static bool Open(const QString& url);
+  // Opens `url` (the service's home page when empty); a page of the
+  // broadcaster's domain through the member's sign-on first, when an ID and
+  // a password are given, waiting (events handled) for the browser to reach
+  // the return page.
+  static void OpenSignedIn(const char* url, const char* id, const char* password);
   // Starts the browser on a private page of ours and keeps the page for
   // kKeepPageMs, time enough for a browser that starts cold to read it (at
   // most until the program ends); false when it could not be started.

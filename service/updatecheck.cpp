@@ -1,5 +1,7 @@
 // The update check of the log-in: a newer version on the service host is
 // downloaded and, when the user agrees, its installer is started.
+#include "updatecheck.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageBox>
@@ -55,9 +57,7 @@ bool StartInstaller(const QString& path, const QByteArray& downloaded) {
 
 }  // namespace
 
-int CActivityLog::CheckForUpdate(QWidget* owner) { return CheckForUpdate(owner, CServiceConfig::Current()); }
-
-int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
+int CUpdateCheck::Run(QWidget* owner, const CServiceConfig& config) {
   QString infoPath = DownloadPath("setup_info");
   CDownloader::Limits infoLimits;
   infoLimits.maxBytes = kMaxInfoBytes;
