@@ -6,35 +6,24 @@
 //
 // Input: the answering host, a line feed, the request's path, a line feed,
 // then Set-Cookie fields, one a line.
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "cookiejar.h"
 #include "fuzzcheck.h"
+#include "httptext.h"
 
 namespace {
 
-constexpr long long kNow = 1796688000;
+using httptext::Lower;
+using httptext::Split;
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t from = 0;
-  for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
-    parts.push_back(text.substr(from, at - from));
-  parts.push_back(text.substr(from));
-  return parts;
-}
+constexpr long long kNow = 1796688000;
 
 bool HasControl(const std::string& text) {
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7f) return true;
   return false;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <vector>
 
+#include "httptext.h"
+
 namespace {
+
+using httptext::IsDigit;
+using httptext::Lower;
+using httptext::Split;
+using httptext::Trimmed;
 
 enum { kDomain, kSubdomains, kPath, kSecure, kExpiry, kName, kValue, kFields };
 
@@ -23,19 +29,6 @@ struct TCookie {
   std::string name, value;
 };
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A field with a control character other than a tab is not a cookie to
 // any browser.
 bool HasControl(const std::string& text) {
@@ -43,15 +36,6 @@ bool HasControl(const std::string& text) {
 }
 
 bool HasTab(const std::string& text) { return text.find('\t') != std::string::npos; }
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t from = 0;
-  for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
-    parts.push_back(text.substr(from, at - from));
-  parts.push_back(text.substr(from));
-  return parts;
-}
 
 std::string Key(const TCookie& c) { return c.domain + '\t' + c.path + '\t' + c.name; }
 

@@ -1,10 +1,15 @@
 #include "httpresponse.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
+#include "httptext.h"
+
 namespace {
+
+using httptext::IsDigit;
+using httptext::Lower;
+using httptext::Trimmed;
 
 // More hexadecimal digits than this (leading zeros aside) would not fit
 // the count of a body's bytes.
@@ -15,19 +20,6 @@ constexpr int kFirstFinalStatus = 200;
 constexpr int kFirstStatus = 100;
 // The line end of a chunk's data: CR LF, or a bare LF.
 constexpr size_t kMaxChunkEnd = 2;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The line without its line end: LF, or CR LF.
 std::string Unended(std::string line) {
@@ -87,8 +79,9 @@ long long ContentLength(const std::vector<std::string>& members) {
 
 int HexValue(char c) {
   if (IsDigit(c)) return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 }  // namespace

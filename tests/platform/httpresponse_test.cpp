@@ -140,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"InterimResponseOnly", "HTTP/1.1 100 Continue\r\nX-A: 1\r\n\r\n", true, R::kBroken, 0, ""},
         TCase{"FoldedField", kOk + "X-Long: one\r\n two\r\n\tthree\r\nContent-Length: 0\r\n\r\n", false, R::kComplete,
               200, "", "X-Long", "one two three"},
+        TCase{"FoldedLineOfBlanksPassedOver", kOk + "X-A: one\r\n\t\r   \r\nContent-Length: 0\r\n\r\n", false,
+              R::kComplete, 200, "", "X-A", "one"},
         TCase{"FieldTrimmed", kOk + "X-Spaced: \t value \t\r\nContent-Length: 0\r\n\r\n", false, R::kComplete, 200,
               "", "X-Spaced", "value"},
         TCase{"LineWithoutColonPassedOver", kOk + "no colon here\r\nX-A: 1\r\nContent-Length: 0\r\n\r\n", false,
