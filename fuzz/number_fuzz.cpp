@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzzcheck.h"
-#include "skinlayout.h"
+#include "numberreader.h"
 
 namespace {
 

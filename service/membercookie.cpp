@@ -1,7 +1,7 @@
 #include "membercookie.h"
 
 #include "codepage.h"
-#include "skinlayout.h"
+#include "numberreader.h"
 
 namespace {
 constexpr std::string_view kNameKey = "USER%5FNAME=";

@@ -11,7 +11,6 @@
 #include "programmedata.h"
 #include "programmeinfo.h"
 #include "serviceclient.h"
-#include "skinlayout.h"
 #include "stringids.h"
 #include "stringtable.h"
 #include "waitloop.h"

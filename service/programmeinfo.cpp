@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "skinlayout.h"
+#include "numberreader.h"
 #include "tagtext.h"
 #include "textcaps.h"
 
@@ -26,7 +26,7 @@ void CEventInfo::Parse(std::string_view t) {
   imageUrl = CTextCaps::Whole(CTagText::Value(t, "[IMG]"), CTextCaps::kAddress);
   charLink = CTextCaps::Whole(CTagText::Value(t, "[TOBRI]"), CTextCaps::kAddress);
   int times[3];
-  timesRead = CSkinLayout::GetKeyValues(t, "[TOBRI_TIME]", times, 3);
+  timesRead = ReadKeyValues(t, "[TOBRI_TIME]", times, 3);
   if (timesRead) charTime = {times[0], times[1], times[2]};
 }
 

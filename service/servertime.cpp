@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "skinlayout.h"
+#include "numberreader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "timetable.h"
 
-#include "skinlayout.h"
+#include "numberreader.h"
 
 namespace {
 

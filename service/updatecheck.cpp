@@ -15,7 +15,7 @@
 #include "linkgate.h"
 #include "programmeinfo.h"
 #include "serviceconfig.h"
-#include "skinlayout.h"
+#include "numberreader.h"
 #include "stringids.h"
 #include "stringtable.h"
 

@@ -3,23 +3,24 @@
 // window looks its keys up afresh whenever it lays itself out. An entry is a
 // bracketed key followed by its comma-separated values; the last value ends
 // at a carriage return, so lines must end in CR LF (or CR).
-//
-// Numbers read by place: every character of a field is a decimal place and
-// non-digits count as 0, so "12" reads 12 but "12 " reads 120, and "2.01"
-// reads 2001. Leading blanks and line breaks are harmless.
+// Numbers read by place (numberreader.h).
 
 #include <QColor>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "numberreader.h"
+
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
 class CSkinLayout {
  public:
-  // Reads "./Skins/<skin>/skininfo.ini" into g_strSkinInfo; false, leaving
-  // it untouched, when the file cannot be read.
+  // Reads "./Skins/<skin>/skininfo.ini" into g_strSkinInfo, the layout text
+  // every window reads; false, leaving it untouched, when the file cannot be
+  // read. Read(skin, text) reads it for a caller that keeps it itself.
   static bool Load(const std::string& skinName);
+  static bool Read(const std::string& skinName, std::string* text);
   // Reads a layout file whole; false when it is no regular file, cannot be
   // read or is larger than any layout file could be.
   static bool ReadFile(const std::string& path, std::string* text);
@@ -36,8 +37,3 @@ class CSkinLayout {
   static constexpr long kMaxFileSize = 4 << 20;
 };
 
-// Always true; see the note above for how a field reads.
-bool StringToInt(std::string_view field, int* value);
-bool StringToInt64(std::string_view field, int64_t* value);
-// One hexadecimal digit, any case; false for anything else, two characters included.
-bool HexDigitValue(std::string_view text, uint8_t* value);
