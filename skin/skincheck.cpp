@@ -31,7 +31,7 @@ bool CSkinCheck::Usable(const std::string& skin, std::string* layout) {
   if (!CSkinFolders::Exists(skin)) return false;
   const std::string folder = CSkinFolders::kRoot + skin;
   std::string text;
-  if (!CSkinLayout::ReadFile(folder + "/skininfo.ini", &text)) return false;
+  if (!CSkinLayout::Read(skin, &text)) return false;
   for (const TSkinWindow& window : CSkinCatalogue::Windows()) {
     const std::string path = folder + window.background;
     if (!Required(window.background) && !Present(path)) continue;

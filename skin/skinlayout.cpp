@@ -4,6 +4,7 @@
 
 #include "globals.h"
 #include "skinfile.h"
+#include "skinfolders.h"
 
 bool CSkinLayout::ReadFile(const std::string& path, std::string* text) {
   return CSkinFile::ReadAll(QFile::decodeName(QByteArray::fromStdString(path)), kMaxFileSize, text);
@@ -12,7 +13,7 @@ bool CSkinLayout::ReadFile(const std::string& path, std::string* text) {
 bool CSkinLayout::Load(const std::string& skinName) { return Read(skinName, &g_strSkinInfo); }
 
 bool CSkinLayout::Read(const std::string& skinName, std::string* text) {
-  return ReadFile("./Skins/" + skinName + "/skininfo.ini", text);
+  return ReadFile(CSkinFolders::kRoot + skinName + "/skininfo.ini", text);
 }
 
 bool CSkinLayout::GetKeyValues(std::string_view text, std::string_view key, int* values, int count) {
