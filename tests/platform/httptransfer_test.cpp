@@ -312,22 +312,26 @@ INSTANTIATE_TEST_SUITE_P(
         TRequestCase{"PostEmptyForm", "/post", true, With({"POST /post HTTP/1.1", "Content-Length: 0"}), ""}),
     [](const ::testing::TestParamInfo<TRequestCase>& info) { return std::string(info.param.name); });
 
-// A request never ends inside Start, even when the connection is refused
-// at once: the owner hears of it from the event loop, after Start returned.
-TEST_F(TransferTest, RefusedConnectionEndsFromTheEventLoop) {
+// A request never ends inside Start, even when its connection fails at
+// once: the owner hears of it from the event loop, after Start returned. A
+// closed loopback port refuses from the event loop; the system refuses TCP
+// to the broadcast address inside the connect itself, before any packet.
+TEST_F(TransferTest, FailedConnectionEndsFromTheEventLoop) {
   int port = 0;
   {
     CannedServer gone(CannedServer::Answer{});
     port = gone.Port();
   }
-  CHttpTransfer transfer("http://127.0.0.1:" + std::to_string(port) + "/", {});
-  bool finished = false;
-  ASSERT_TRUE(transfer.Start(nullptr, [&finished] { finished = true; }));
-  EXPECT_FALSE(finished);
-  EXPECT_EQ(transfer.Result(), CHttpTransfer::kRunning);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }, kEndMs));
-  EXPECT_EQ(transfer.Result(), CHttpTransfer::kFailed);
-  EXPECT_FALSE(transfer.HeadersComplete());
+  for (const std::string& url : {"http://127.0.0.1:" + std::to_string(port) + "/", std::string("http://255.255.255.255/")}) {
+    CHttpTransfer transfer(url, {});
+    bool finished = false;
+    ASSERT_TRUE(transfer.Start(nullptr, [&finished] { finished = true; })) << url;
+    EXPECT_FALSE(finished) << url;
+    EXPECT_EQ(transfer.Result(), CHttpTransfer::kRunning) << url;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }, kEndMs)) << url;
+    EXPECT_EQ(transfer.Result(), CHttpTransfer::kFailed) << url;
+    EXPECT_FALSE(transfer.HeadersComplete()) << url;
+  }
 }
 
 // However a request ends, its owner may delete it inside Finished; it is
