@@ -20,6 +20,7 @@
 
 #include "qtapp.h"
 
+#include "boxanswerer.h"
 #include "files.h"
 #include "globals.h"
 #include "keyboardwalk.h"
@@ -40,40 +41,6 @@ const char* const kSkin = "Tobri2";
 const char* const kBareSkin = "Bare";  // a skin folder without log-in bitmaps
 
 std::vector<std::string> LogLines() { return LogMessages(g_log.Path()); }
-
-// Answers every message box that comes up with `answer` (or its only
-// button) and remembers what it showed.
-class CBoxAnswerer {
- public:
-  struct TBox {
-    QString title, text;
-    QMessageBox::Icon icon;
-    QWidget* owner;
-  };
-  explicit CBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-    timer_.start(30);
-  }
-  std::vector<TBox> boxes;
-  QStringList Texts() const {
-    QStringList texts;
-    for (const TBox& b : boxes) texts << b.text;
-    return texts;
-  }
-
- private:
-  void Answer() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || box == last_) return;
-    last_ = box;
-    boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget()});
-    QAbstractButton* button = box->button(answer_);
-    (button ? button : box->buttons().first())->click();
-  }
-  QMessageBox::StandardButton answer_;
-  QTimer timer_;
-  QMessageBox* last_ = nullptr;
-};
 
 class LoginDialog : public ::testing::Test {
  protected:
@@ -494,7 +461,7 @@ TEST_F(LoginDialog, SilentServerShowsString135AfterTheLimitAndTheWindowsGoOn) {
   probe.stop();
 
   EXPECT_GE(elapsed.elapsed(), kLimitMs - 50);
-  ASSERT_EQ(boxes.Texts(), QStringList{"Sorry for log-in fail. Please retry it."});
+  ASSERT_EQ(boxes.Texts(), std::vector<QString>{"Sorry for log-in fail. Please retry it."});
   EXPECT_EQ(Count("FAIL to log-in: TIMEOVER."), 1);
   EXPECT_GE(ticks, 10);
   EXPECT_GE(paints, 10);

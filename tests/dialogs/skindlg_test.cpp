@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boxanswerer.h"
 #include "commands.h"
 #include "globals.h"
 #include "hostilefiles.h"
@@ -95,28 +96,6 @@ QPoint BesideOwner(const QRect& owner, const QSize& size) {
   return {std::min(owner.x() + owner.width(), screen.width() - size.width()),
           std::min(owner.y(), screen.height() - size.height())};
 }
-
-// Presses the only button of every message box that opens and keeps what it said.
-class CBoxes {
- public:
-  CBoxes() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      shown.push_back({box->windowTitle(), box->text(), box->icon()});
-      box->buttons().value(0)->click();
-    });
-    timer_.start(20);
-  }
-  struct TBox {
-    QString title, text;
-    QMessageBox::Icon icon;
-  };
-  std::vector<TBox> shown;
-
- private:
-  QTimer timer_;
-};
 
 // Calls `open`, which runs a chooser modally, and acts on that chooser from
 // inside its loop; the chooser is cancelled if `act` leaves it open. Whether
@@ -347,7 +326,7 @@ TEST_F(SkinChooser, MissingKeysHideTheirControls) {
 // skin can be chosen from it.
 TEST_F(SkinChooser, WithoutItsBackgroundItOpensInTheProgramsOwnLook) {
   UseSkin("plain");
-  CBoxes boxes;
+  CBoxAnswerer boxes;
   CSkinDlg chooser(&owner_);
   int ended = -1;
   ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); }, [&](CSkinDlg& dlg) {
@@ -365,7 +344,7 @@ TEST_F(SkinChooser, WithoutItsBackgroundItOpensInTheProgramsOwnLook) {
     Click(dlg, "Radiola");
     Press(dlg, CSkinDlg::kOk);
   }));
-  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(ended, QDialog::Accepted);
   EXPECT_EQ(chooser.GetResult(), 1);
   EXPECT_EQ(chooser.GetChosenName(), "Radiola");
@@ -559,7 +538,7 @@ TEST_F(ChangeSkinCommand, OkOnAnotherSkinReSkinsTheMainWindowUnlessItIsBroken) {
     g_prefex.SetSkin("Tobri2");
     ASSERT_TRUE(main_->ApplySkin("Tobri2", CMainDlg::kKeepPlace, true));
     QRect mainAt = main_->frameGeometry();
-    CBoxes boxes;
+    CBoxAnswerer boxes;
     ChangeSkin([&](CSkinDlg& dlg) {
       EXPECT_EQ(dlg.pos(), BesideOwner(mainAt, ImageSize(CurrentSkinFile("skin_bg.bmp"))));
       Click(dlg, c.skin);
@@ -569,10 +548,10 @@ TEST_F(ChangeSkinCommand, OkOnAnotherSkinReSkinsTheMainWindowUnlessItIsBroken) {
     EXPECT_EQ(main_->pos(), mainAt.topLeft()) << "the window stays where it was";
     EXPECT_EQ(g_strSkinName, c.after);
     EXPECT_EQ(Stored(), c.after);
-    ASSERT_EQ(boxes.shown.size(), c.box ? 1u : 0u);
+    ASSERT_EQ(boxes.boxes.size(), c.box ? 1u : 0u);
     if (c.box) {
-      EXPECT_EQ(boxes.shown[0].text, LoadResString(106));
-      EXPECT_EQ(boxes.shown[0].title, "Tobri");
+      EXPECT_EQ(boxes.boxes[0].text, LoadResString(106));
+      EXPECT_EQ(boxes.boxes[0].title, "Tobri");
     }
   }
 }
@@ -593,7 +572,7 @@ TEST_F(ChangeSkinCommand, DoubleClickReSkinsAtOnceAndCancelKeepsIt) {
 
 TEST_F(ChangeSkinCommand, DoubleClickOnTheSkinInUseChangesNothing) {
   g_prefex.SetSkin("stored before");
-  CBoxes boxes;
+  CBoxAnswerer boxes;
   ChangeSkin([&](CSkinDlg& dlg) {
     DoubleClick(dlg, "Tobri2");
     EXPECT_EQ(dlg.GetChosenName(), "Tobri2");
@@ -603,7 +582,7 @@ TEST_F(ChangeSkinCommand, DoubleClickOnTheSkinInUseChangesNothing) {
   EXPECT_EQ(main_->size(), MainBackground("Tobri2"));
   EXPECT_EQ(g_strSkinName, "Tobri2");
   EXPECT_EQ(Stored(), "stored before") << "no skin change took place";
-  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // Without a mouse: the chooser, its list and its buttons are named, and

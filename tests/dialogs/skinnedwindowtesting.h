@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "boxanswerer.h"
 #include "files.h"
 #include "globals.h"
 #include "messageevent.h"
@@ -110,29 +111,6 @@ class CBrowserRecorder {
   ScopedEnv browser_{"BROWSER", script_.string()};
   // No windows to find: the signed-in hand-off waits its time out, then opens the page.
   ScopedEnv display_{"DISPLAY", ""};
-};
-
-// Presses the only button of every message box that opens and keeps what it said.
-class CBoxAnswerer {
- public:
-  struct TBox {
-    QString title, text;
-    QMessageBox::Icon icon;
-  };
-  CBoxAnswerer() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-    timer_.start(20);
-  }
-  std::vector<TBox> boxes;
-
- private:
-  void Answer() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
-    boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-    box->buttons().value(0)->click();
-  }
-  QTimer timer_;
 };
 
 // Where the window sits against a key colour: a pixel of the background

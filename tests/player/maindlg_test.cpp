@@ -199,11 +199,11 @@ TEST_F(MainDlgTest, SendingTellsTheServiceAnswerAndKeepsTheTextOnFailure) {
     g_strUserId = c.id;
     g_strUserName = QString::fromUtf8(c.name);
     edit->setPlainText(c.text);
-    BoxAnswerer boxes;
+    CBoxAnswerer boxes;
     dialog_->OnCommand(cmd::kSend, 0);
-    ASSERT_EQ(boxes.texts.size(), 1u) << c.text.toStdString();
-    EXPECT_EQ(boxes.texts[0], LoadResString(c.answer));
-    EXPECT_EQ(boxes.icons[0], c.answer == 129 ? QMessageBox::NoIcon : QMessageBox::Warning);
+    ASSERT_EQ(boxes.Texts().size(), 1u) << c.text.toStdString();
+    EXPECT_EQ(boxes.Texts()[0], LoadResString(c.answer));
+    EXPECT_EQ(boxes.Icons()[0], c.answer == 129 ? QMessageBox::NoIcon : QMessageBox::Warning);
     EXPECT_EQ(edit->toPlainText(), c.kept ? c.text : QString()) << c.answer;
     if (!c.kept) {
       EXPECT_EQ(counter->text(), "0/200");
@@ -221,10 +221,10 @@ TEST_F(MainDlgTest, SendingTellsTheServiceAnswerAndKeepsTheTextOnFailure) {
   g_pService = new CServiceClient(nowhere);
   g_strProgCode = "0001203";
   edit->setPlainText("nobody listens");
-  BoxAnswerer boxes;
+  CBoxAnswerer boxes;
   dialog_->OnCommand(cmd::kSend, 0);
-  ASSERT_EQ(boxes.texts.size(), 1u);
-  EXPECT_EQ(boxes.texts[0], LoadResString(125));
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ(boxes.Texts()[0], LoadResString(125));
   EXPECT_EQ(edit->toPlainText(), "nobody listens");
 }
 
@@ -295,11 +295,11 @@ TEST_F(MainDlgTest, CloseAsksOnlyWhileTheScheduleIsOn) {
     g_bScheduleOn = c.scheduleOn;
     bool finished = false;
     QObject::connect(dialog_.get(), &QDialog::finished, [&] { finished = true; });
-    BoxAnswerer boxes(c.answer);
+    CBoxAnswerer boxes(c.answer);
     dialog_->OnCommand(cmd::kClose, 0);
-    EXPECT_EQ(boxes.texts.size(), c.questions);
+    EXPECT_EQ(boxes.Texts().size(), c.questions);
     if (c.questions) {
-      EXPECT_EQ(boxes.texts[0], LoadResString(142));
+      EXPECT_EQ(boxes.Texts()[0], LoadResString(142));
     }
     EXPECT_EQ(finished, c.ends);
     EXPECT_EQ(dialog_->isVisible(), !c.ends);
@@ -421,11 +421,11 @@ TEST_F(MainDlgTest, AWindowThatWasNeverPlacedKeepsTheStoredPlace) {
   ASSERT_TRUE(g_prefex.SetPosY(45));
   g_strSkinName = "NoSuchSkin";
   {
-    BoxAnswerer boxes;
+    CBoxAnswerer boxes;
     g_pService = new CServiceClient();
     dialog_ = std::make_unique<CMainDlg>();
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], LoadResString(106));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], LoadResString(106));
   }
   EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog_->isVisible() && dialog_->result() == QDialog::Rejected; }, 3000));
   dialog_.reset();

@@ -271,10 +271,10 @@ TEST_F(PlayerWithTrayOnX11, TheDesktopsCloseOfEitherWindowEndsWithoutTheSchedule
     ASSERT_TRUE(shown && shown->isVisible());
     bool finished = false;
     QObject::connect(main_.get(), &QDialog::finished, [&] { finished = true; });
-    BoxAnswerer boxes(QMessageBox::Yes);
+    CBoxAnswerer boxes(QMessageBox::Yes);
     ASSERT_TRUE(SendDeleteWindow(shown->winId()));
     EXPECT_TRUE(ProcessEventsUntil([&] { return finished; }, 5000));
-    EXPECT_EQ(boxes.texts.size(), 0u) << "asked before the end";
+    EXPECT_EQ(boxes.Texts().size(), 0u) << "asked before the end";
     EXPECT_EQ(main_->result(), QDialog::Rejected);
     main_.reset();
   }

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
+#include "boxanswerer.h"
 #include "commands.h"
 #include "files.h"
 #include "globals.h"
@@ -87,25 +88,6 @@ class OwnerStandIn : public QWidget {
   }
 };
 
-// Presses the button of every message box that opens and keeps what it said.
-class BoxAnswerer {
- public:
-  BoxAnswerer() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      texts.push_back(box->text());
-      icons.push_back(box->icon());
-      box->buttons().value(0)->click();
-    });
-    timer_.start(20);
-  }
-  std::vector<QString> texts;
-  std::vector<QMessageBox::Icon> icons;
-
- private:
-  QTimer timer_;
-};
 
 fs::path ShippedSkins() { return fs::path(std::getenv("TOBRI_BIN_DIR")) / "Skins"; }
 
@@ -249,7 +231,7 @@ TEST_F(MiniDlgTest, ToolTipsSpeakTheUsersLanguage) {
 
 TEST_F(MiniDlgTest, ASkinChangeReskinsKeepsThePlaceAndIsReportedOnTheWayBack) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  BoxAnswerer boxes;
+  CBoxAnswerer boxes;
   QPoint place = mini_->pos();
   g_pPlayer->SetVolume(63);
   g_pPlayer->SetMute(true);
@@ -283,7 +265,7 @@ TEST_F(MiniDlgTest, ASkinChangeReskinsKeepsThePlaceAndIsReportedOnTheWayBack) {
   // A moment later the controls show the player again.
   EXPECT_TRUE(ProcessEventsUntil([&] { return mini_->VolumeSlider()->GetPos() == 63; }, 2000));
   EXPECT_EQ(Button(CMiniDlg::kMuteId)->GetState(), CSkinButton::kDown);
-  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(boxes.Texts().empty());
 
   Press(CMiniDlg::kMainId, 1);
   ASSERT_FALSE(owner_.got.empty());
@@ -310,13 +292,13 @@ TEST_F(MiniDlgTest, ASkinThatCannotBeShownIsToldOnceAndTheWindowStays) {
     std::string layout = g_strSkinInfo;
     QSize size = mini_->size();
     if (c.currentGone) fs::remove(fs::path("Skins") / "Fading" / "mini_bg.bmp");
-    BoxAnswerer boxes;
+    CBoxAnswerer boxes;
     CMessageEvent change(UM_MINI_APPLY_SKIN);
     change.wText = c.chosen;
     SendMessage(mini_, change);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], LoadResString(106));
-    EXPECT_EQ(boxes.icons[0], QMessageBox::Warning);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], LoadResString(106));
+    EXPECT_EQ(boxes.Icons()[0], QMessageBox::Warning);
     EXPECT_EQ(g_strSkinName, "Fading");
     EXPECT_EQ(g_strSkinInfo, layout);
     EXPECT_EQ(mini_->size(), size);
@@ -344,7 +326,7 @@ TEST_P(MiniHostileSkins, AreRefusedAsAWholeOrAppliedAndStored) {
   fs::rename(made / folder, fs::path("Skins") / folder);
   ASSERT_TRUE(g_prefex.SetSkin("Tobri2"));
   ASSERT_NO_FATAL_FAILURE(Open());
-  BoxAnswerer boxes;
+  CBoxAnswerer boxes;
   CMessageEvent change(UM_MINI_APPLY_SKIN);
   change.wText = QString::fromStdString(folder);
   SendMessage(mini_, change);
@@ -353,7 +335,7 @@ TEST_P(MiniHostileSkins, AreRefusedAsAWholeOrAppliedAndStored) {
   ASSERT_TRUE(g_prefex.GetSkin(&stored));
   EXPECT_EQ(g_strSkinName, applied ? folder : "Tobri2");
   EXPECT_EQ(stored, applied ? folder : "Tobri2");
-  EXPECT_EQ(boxes.texts.size(), applied ? 0u : 1u);
+  EXPECT_EQ(boxes.Texts().size(), applied ? 0u : 1u);
   EXPECT_TRUE(mini_->isVisible());
   EXPECT_GE(mini_->width(), CSkinCheck::kMinSide);
   delete mini_;
