@@ -9,7 +9,6 @@ packages=(
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   libvlc-bin
   libcpp-httplib-dev libgtest-dev libgmock-dev
-  libcurl4-openssl-dev
   ffmpeg sox
   xvfb xauth x11-utils xdotool imagemagick trayer
   pulseaudio pulseaudio-utils libcanberra-dev libcanberra-pulse

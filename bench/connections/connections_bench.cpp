@@ -13,7 +13,8 @@
 //
 // With "qt" the same rounds go through one bare QNetworkAccessManager, each
 // request aborted at its 2 s limit as the program's requests were before
-// they moved to libcurl: the reference the figures are read against.
+// they got connections of their own: the reference the figures are read
+// against.
 // Scratch files go to bench-scratch/connections/ beside this program.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,23 +60,23 @@ void Wait(int ms) {
 std::vector<Request> OurClients(const std::string& folder) {
   return {
       [](const std::string& url) {
-        CWirel wirel;
-        wirel.SetTimeout(kLimitMs);
-        std::string headers, body;
-        wirel.SendRequest(0, url.c_str(), "", headers, body);
+    CWirel wirel;
+    wirel.SetTimeout(kLimitMs);
+    std::string headers, body;
+    wirel.SendRequest(0, url.c_str(), "", headers, body);
       },
       [folder](const std::string& url) {
-        CDownloader::Limits limits;
-        limits.totalMs = kLimitMs;
-        CDownloader::Download(QString::fromStdString(url), QString::fromStdString(folder + "/page"), limits);
-      },
+    CDownloader::Limits limits;
+    limits.totalMs = kLimitMs;
+    CDownloader::Download(QString::fromStdString(url), QString::fromStdString(folder + "/page"), limits);
+  },
       [](const std::string& url) {
-        CWebNavigator navigator([](const std::string&, const std::string&) {});
-        navigator.Navigate(url);
-        Wait(kLimitMs);
-        navigator.Stop();
+    CWebNavigator navigator([](const std::string&, const std::string&) {});
+    navigator.Navigate(url);
+    Wait(kLimitMs);
+    navigator.Stop();
       },
-  };
+      };
 }
 
 // As many requests a round as ours make, each aborted at the limit.
@@ -132,8 +133,8 @@ void PrintSample(const TSample& s) {
   std::fflush(stdout);
 }
 
-void PrintTrend(const char* name, const char* unit, const std::vector<TSample>& samples, double (*figure)(const TSample&),
-                double noiseUnit) {
+void PrintTrend(const char* name, const char* unit, const std::vector<TSample>& samples,
+                double (*figure)(const TSample&), double noiseUnit) {
   std::vector<double> x, y;
   for (const TSample& s : samples) x.push_back(s.minutes), y.push_back(figure(s));
   const TTrend t = Fit(x, y);
@@ -183,7 +184,9 @@ int main(int argc, char** argv) {
   samples.push_back(servers.Sample(clock, requests));
   PrintSample(samples.back());
   if (samples.size() < 2) return 0;
-  PrintTrend("sockets", "", samples, [](const TSample& s) { return static_cast<double>(s.sockets); }, 1.0);
-  PrintTrend("RSS", "MiB", samples, [](const TSample& s) { return s.rssMiB; }, 1.0);
+  PrintTrend(
+      "sockets", "", samples, [](const TSample& s) { return static_cast<double>(s.sockets); }, 1.0);
+  PrintTrend(
+      "RSS", "MiB", samples, [](const TSample& s) { return s.rssMiB; }, 1.0);
   return 0;
 }

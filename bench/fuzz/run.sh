@@ -12,7 +12,8 @@ root=$PWD
 . bench/fuzz/scratch.sh
 minutes=${1:?usage: bench/fuzz/run.sh MINUTES [TARGET...]}
 shift
-all=(layoutkeys number tagfiles timetable membercookie servertime redirect regdocument wirelheaders mmsrequest formtext asfmedia)
+all=(layoutkeys number tagfiles timetable membercookie servertime redirect regdocument wirelheaders mmsrequest formtext asfmedia
+     httpresponse cookiejar)
 targets=("${all[@]}")
 (($# == 0)) || targets=("$@")
 parallel=${FUZZ_JOBS:-2}
