@@ -47,9 +47,10 @@ std::string CResponsivenessProbe::Activity() {
   while (levels_.size() < level) {
     bool newModal = modal && (levels_.empty() || levels_.back().modal != modal);
     // A loop that is no wait of ours (a request's own) goes by the step now.
-    std::string name = newModal              ? std::string("modal: ") + modal->metaObject()->className()
-                       : CWaitLoop::Depth() ? waitName_
-                                            : "wait: " + (g_log.LastStep().empty() ? std::string("?") : g_log.LastStep());
+    std::string name = newModal ? std::string("modal: ") + modal->metaObject()->className()
+                       : CWaitLoop::Depth()
+                           ? waitName_
+                           : "wait: " + (g_log.LastStep().empty() ? std::string("?") : g_log.LastStep());
     levels_.push_back({levels_.empty() ? std::string("idle") : name, modal});
   }
   return levels_.back().name;

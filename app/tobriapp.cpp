@@ -8,22 +8,22 @@
 
 #include <QApplication>
 
-#include "responsivenessprobe.h"
 #include <QEventLoop>
+#include "responsivenessprobe.h"
 
 #include "displaycheck.h"
 #include "globals.h"
+#include "instancechannel.h"
 #include "logindlg.h"
 #include "maindlg.h"
-#include "serviceclient.h"
-#include "termsignal.h"
-#include "instancechannel.h"
 #include "messages.h"
 #include "programend.h"
+#include "serviceclient.h"
 #include "serviceconfig.h"
 #include "skincheck.h"
 #include "skinfolders.h"
 #include "skinlayout.h"
+#include "termsignal.h"
 #include "vlcinstance.h"
 
 namespace {
@@ -82,14 +82,11 @@ int CTobriApp::Run(int argc, char** argv) {
 // two starts at the same moment both get this far, and only one may go on.
 bool CTobriApp::IsRunningElsewhere() {
   switch (CInstanceChannel::Claim(UM_SHOW_AGAIN)) {
-    case CInstanceChannel::kRunningElsewhere:
-      g_log.Write("Show the already operating distance.");
-      return true;
+    case CInstanceChannel::kRunningElsewhere: g_log.Write("Show the already operating distance."); return true;
     case CInstanceChannel::kNoChannel:
       g_log.Write("FAIL to open the instance socket. (The result is ignored.)");
       return false;
-    case CInstanceChannel::kClaimed:
-      break;
+    case CInstanceChannel::kClaimed: break;
   }
   return false;
 }

@@ -18,7 +18,7 @@ namespace {
 
 std::tm LocalNow() {
   std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   localtime_r(&now, &tm);
   return tm;
 }

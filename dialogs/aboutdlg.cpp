@@ -54,7 +54,9 @@ CAboutDlg::CAboutDlg(QWidget* owner)
   SetReadingOrder(this);
 }
 
-QString CAboutDlg::VersionText() { return LoadResString(str::kVersionText).replace("%s", LoadResString(str::kVersion)); }
+QString CAboutDlg::VersionText() {
+  return LoadResString(str::kVersionText).replace("%s", LoadResString(str::kVersion));
+}
 
 CSkinButton* CAboutDlg::Button(int id) const {
   for (CSkinButton* b : {skinOk_, fallbackOk_})
@@ -63,9 +65,7 @@ CSkinButton* CAboutDlg::Button(int id) const {
 }
 
 // Right of its owner, level with its top, kept on the screen.
-void CAboutDlg::Place(const QSize& size) {
-  PlaceBeside(parentWidget(), size, kRightOfOwner);
-}
+void CAboutDlg::Place(const QSize& size) { PlaceBeside(parentWidget(), size, kRightOfOwner); }
 
 void CAboutDlg::LayOutSkin() {
   int v[4];

@@ -10,9 +10,7 @@
 class CCodePageValidator : public QValidator {
  public:
   CCodePageValidator(const CCodePage& codePage, QObject* parent) : QValidator(parent), codePage_(codePage) {}
-  State validate(QString& input, int&) const override {
-    return codePage_.CanEncode(input) ? Acceptable : Invalid;
-  }
+  State validate(QString& input, int&) const override { return codePage_.CanEncode(input) ? Acceptable : Invalid; }
 
  private:
   CCodePage codePage_;

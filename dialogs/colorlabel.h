@@ -17,8 +17,7 @@ class CColorLabel : public QLabel {
   int GetDlgCtrlID() const { return m_nId; }
   // Height in pixels and weight as in a Windows font (400 normal, 700
   // bold); the face falls back to a sans-serif one where it is missing.
-  void SetText(const QString& text, int height, int weight, bool underline, const QString& face,
-               COLORREF textColor);
+  void SetText(const QString& text, int height, int weight, bool underline, const QString& face, COLORREF textColor);
   void SetBkColor(COLORREF color);
   COLORREF TextColor() const { return m_textColor; }
   COLORREF BkColor() const { return m_bkColor; }

@@ -315,8 +315,7 @@ void CLoginDlg::OnButton(int id, int state) {
       break;
     case kMember:
     case kFallbackMember:
-      CBrowserHandOff::Open(
-          QString::fromStdString(config.SignOnUrl("/sso/ssoRegCheck.asp?siteType=Morvane")));
+      CBrowserHandOff::Open(QString::fromStdString(config.SignOnUrl("/sso/ssoRegCheck.asp?siteType=Morvane")));
       break;
     case kSaveId:
     case kFallbackSaveId:

@@ -19,9 +19,18 @@ class CLoginDlg : public CSkinDialog {
   Q_OBJECT
  public:
   enum Control {
-    kOk = 1045, kCancel = 1046, kFind = 1047, kMember = 1048, kSaveId = 1049, kIdField = 1050,
+    kOk = 1045,
+    kCancel = 1046,
+    kFind = 1047,
+    kMember = 1048,
+    kSaveId = 1049,
+    kIdField = 1050,
     kPasswordField = 1051,
-    kFallbackOk = 1157, kFallbackCancel = 1158, kFallbackFind = 1159, kFallbackMember = 1160, kFallbackSaveId = 1161
+    kFallbackOk = 1157,
+    kFallbackCancel = 1158,
+    kFallbackFind = 1159,
+    kFallbackMember = 1160,
+    kFallbackSaveId = 1161
   };
   static constexpr int kLogInTimeoutMs = 40000;
   static constexpr int kFallbackWidth = 260;

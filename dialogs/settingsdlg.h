@@ -21,7 +21,14 @@ class CSkinButton;
 class CSettingsDlg : public CSkinDialog {
   Q_OBJECT
  public:
-  enum Control { kOk = 1013, kCancel = 1014, kAutoLogin = 1015, kTopMost = 1016, kSchedule = 1017, kScheduleView = 1018 };
+  enum Control {
+    kOk = 1013,
+    kCancel = 1014,
+    kAutoLogin = 1015,
+    kTopMost = 1016,
+    kSchedule = 1017,
+    kScheduleView = 1018
+  };
   enum OptionBit { kAutoLoginBit = 1, kTopMostBit = 2, kScheduleBit = 4 };
 
   // Opens at the right of `owner`, above it.

@@ -70,7 +70,8 @@ CSkinDlg::CSkinDlg(QWidget* owner)
   m_pList->viewport()->installEventFilter(this);
   connect(m_pList, &QListWidget::clicked, this, [this] { OnFirstClick(); });
   connect(m_pList, &QListWidget::doubleClicked, this, [this] { OnDoubleClick(); });
-  for (QWidget* control : {static_cast<QWidget*>(m_pList), static_cast<QWidget*>(m_pOk), static_cast<QWidget*>(m_pCancel)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(m_pList), static_cast<QWidget*>(m_pOk), static_cast<QWidget*>(m_pCancel)})
     control->hide();
 }
 

@@ -51,8 +51,8 @@ TRead Read(std::string_view input, size_t pieceSize, long long budget, bool ende
 // Past its budget a header is cut wherever the piece that crossed it ended.
 bool Same(const TRead& a, const TRead& b) {
   const bool cut = a.state == CHttpResponse::kHeaderTooLong;
-  return a.state == b.state && a.status == b.status && a.headersComplete == b.headersComplete &&
-         a.reason == b.reason && a.body == b.body && a.headers == b.headers && (cut || a.headerBytes == b.headerBytes);
+  return a.state == b.state && a.status == b.status && a.headersComplete == b.headersComplete && a.reason == b.reason &&
+         a.body == b.body && a.headers == b.headers && (cut || a.headerBytes == b.headerBytes);
 }
 
 void CheckResponse(std::string_view input, size_t pieceSize, long long budget) {
@@ -61,8 +61,10 @@ void CheckResponse(std::string_view input, size_t pieceSize, long long budget) {
     FUZZ_CHECK(Same(whole, Read(input, pieceSize, budget, ended)));
     FUZZ_CHECK(!whole.bodyBeforeHeader);
     if (ended) FUZZ_CHECK(whole.state != CHttpResponse::kReading);
-    if (whole.state == CHttpResponse::kHeaderTooLong) FUZZ_CHECK(whole.headerBytes > budget);
-    else FUZZ_CHECK(whole.headerBytes <= budget);
+    if (whole.state == CHttpResponse::kHeaderTooLong)
+      FUZZ_CHECK(whole.headerBytes > budget);
+    else
+      FUZZ_CHECK(whole.headerBytes <= budget);
     if (whole.headersComplete) FUZZ_CHECK(whole.status >= 200 && whole.status <= 999);
     for (const auto& [name, value] : whole.headers) {
       FUZZ_CHECK(name.find('\n') == std::string::npos && value.find('\n') == std::string::npos);
@@ -99,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t pieceSize = 1 + data[1] % 16;
   const long long budget = 16 + (data[1] >> 4) * 64;
   const std::string_view rest = AsText(data + 2, size - 2);
-  if (data[0] % 2) CheckChunked(rest, pieceSize);
-  else CheckResponse(rest, pieceSize, budget);
+  if (data[0] % 2)
+    CheckChunked(rest, pieceSize);
+  else
+    CheckResponse(rest, pieceSize, budget);
   return 0;
 }

@@ -17,7 +17,7 @@ bool WellFormed(std::string_view date, std::tm* out) {
   std::string text(date.substr(0, kShape.size()));
   if (text.size() != kShape.size()) return false;
   for (size_t i = 0; i < kShape.size(); ++i) {
-    bool fits = kShape[i] == '0' ? std::isdigit(static_cast<unsigned char>(text[i]))
+    bool fits = kShape[i] == '0'                       ? std::isdigit(static_cast<unsigned char>(text[i]))
                 : kShape[i] == 'A' || kShape[i] == 'a' ? std::isalpha(static_cast<unsigned char>(text[i]))
                                                        : text[i] == kShape[i];
     if (!fits) return false;

@@ -5,7 +5,6 @@
 
 #include "bitmaphelpers.h"
 
-
 CNewMenu::CNewMenu(const QString& title, QWidget* parent) : QMenu(title, parent), title_(title) {
   setContentsMargins(kBandWidth, 0, 0, 0);
 }

@@ -50,8 +50,9 @@ std::optional<TCookie> FromLine(const std::string& line) {
       fields[kExpiry].empty() || fields[kExpiry].size() > kMaxNumberDigits ||
       !std::all_of(fields[kExpiry].begin(), fields[kExpiry].end(), IsDigit))
     return std::nullopt;
-  return TCookie{fields[kDomain],           fields[kSubdomains] == kYes, fields[kPath], fields[kSecure] == kYes,
-                 std::stoll(fields[kExpiry]), fields[kName],               fields[kValue]};
+  return TCookie{fields[kDomain],         fields[kSubdomains] == kYes, fields[kPath],
+                 fields[kSecure] == kYes, std::stoll(fields[kExpiry]), fields[kName],
+                 fields[kValue]};
 }
 
 bool Expired(const TCookie& c, long long now) { return c.expiry != 0 && c.expiry <= now; }
@@ -209,8 +210,8 @@ std::optional<TSetCookie> ParseSetCookie(const std::string& field, const std::st
   for (size_t i = 1; i < parts.size(); ++i) TakeAttribute(parts[i], requestPath, &set);
   // A tab would end a field of the stored line; a path taken from the
   // request may hold any byte.
-  if (HasTab(set.cookie.name) || HasTab(set.cookie.value) || HasTab(set.cookie.path) ||
-      HasControl(set.cookie.path) || (set.domain && HasTab(*set.domain)))
+  if (HasTab(set.cookie.name) || HasTab(set.cookie.value) || HasTab(set.cookie.path) || HasControl(set.cookie.path) ||
+      (set.domain && HasTab(*set.domain)))
     return std::nullopt;
   return set;
 }

@@ -95,22 +95,13 @@ void CHttpResponse::Take(const char* data, size_t size) {
     switch (step_) {
       case kStatusLine:
       case kFields:
-      case kTrailer:
-        used = TakeHeaderBytes(data, size);
-        break;
-      case kChunkSize:
-        used = TakeChunkLine(data, size);
-        break;
+      case kTrailer: used = TakeHeaderBytes(data, size); break;
+      case kChunkSize: used = TakeChunkLine(data, size); break;
       case kSized:
       case kChunkData:
-      case kToClose:
-        used = TakeBody(data, size);
-        break;
-      case kChunkEnd:
-        used = TakeChunkEnd(data, size);
-        break;
-      case kEnded:
-        return;
+      case kToClose: used = TakeBody(data, size); break;
+      case kChunkEnd: used = TakeChunkEnd(data, size); break;
+      case kEnded: return;
     }
     data += used;
     size -= used;
@@ -251,8 +242,10 @@ size_t CHttpResponse::TakeBody(const char* data, size_t size) {
   if (step_ == kToClose) return piece;
   left_ -= static_cast<long long>(piece);
   if (left_ == 0) {
-    if (step_ == kSized) End(kComplete);
-    else step_ = kChunkEnd;
+    if (step_ == kSized)
+      End(kComplete);
+    else
+      step_ = kChunkEnd;
   }
   return piece;
 }

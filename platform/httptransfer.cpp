@@ -61,8 +61,7 @@ void CHttpTransfer::TLetGo::operator()(QObject* object) const {
   object->deleteLater();
 }
 
-CHttpTransfer::CHttpTransfer(std::string url, Options options)
-    : url_(std::move(url)), options_(std::move(options)) {}
+CHttpTransfer::CHttpTransfer(std::string url, Options options) : url_(std::move(url)), options_(std::move(options)) {}
 
 CHttpTransfer::~CHttpTransfer() { Cancel(); }
 
@@ -195,19 +194,16 @@ void CHttpTransfer::PeerClosed() {
 
 bool CHttpTransfer::Settled() {
   switch (response_.state()) {
-    case CHttpResponse::kReading:
-      return false;
-    case CHttpResponse::kComplete:
-      End(kDone);
-      break;
+    case CHttpResponse::kReading: return false;
+    case CHttpResponse::kComplete: End(kDone); break;
     case CHttpResponse::kStopped:
-      if (next_) Follow();
-      else End(stop_);
+      if (next_)
+        Follow();
+      else
+        End(stop_);
       break;
     case CHttpResponse::kBroken:
-    case CHttpResponse::kHeaderTooLong:
-      End(kFailed);
-      break;
+    case CHttpResponse::kHeaderTooLong: End(kFailed); break;
   }
   return true;
 }

@@ -42,12 +42,12 @@ class CHttpTransfer {
 
   struct Options {
     bool post = false;
-    std::string body;               // the form data of a POST
-    bool followRedirects = false;   // up to kMaxRedirects; an https address never leads to http
-    int totalMs = 0;                // the whole request (kTimedOut); 0: no limit of its own
-    int stallMs = 0;                // under a byte a second over this long (kStalled); 0: none
-    long long maxBody = 8 << 20;    // the body is cut off there (kTooBig)
-    CookieJar* cookies = nullptr;   // read by every request sent, brought up to date by every answer
+    std::string body;              // the form data of a POST
+    bool followRedirects = false;  // up to kMaxRedirects; an https address never leads to http
+    int totalMs = 0;               // the whole request (kTimedOut); 0: no limit of its own
+    int stallMs = 0;               // under a byte a second over this long (kStalled); 0: none
+    long long maxBody = 8 << 20;   // the body is cut off there (kTooBig)
+    CookieJar* cookies = nullptr;  // read by every request sent, brought up to date by every answer
   };
   // Gets the body (of the last response) piece by piece as it arrives. It
   // runs inside the reading of the socket: it must not wait or cancel;

@@ -14,7 +14,8 @@ namespace {
 // zero exactly when the trailing zero bits of `value` and k reach the width.
 template <typename Unsigned>
 bool SumIsZero(Unsigned value, size_t placesLeft) {
-  return value == 0 || static_cast<size_t>(std::countr_zero(value)) + placesLeft >= std::numeric_limits<Unsigned>::digits;
+  return value == 0 ||
+         static_cast<size_t>(std::countr_zero(value)) + placesLeft >= std::numeric_limits<Unsigned>::digits;
 }
 
 template <typename Unsigned>
@@ -55,10 +56,14 @@ bool StringToInt64(std::string_view field, int64_t* value) {
 bool HexDigitValue(std::string_view text, uint8_t* value) {
   if (text.size() != 1) return false;
   char c = text[0];
-  if (c >= '0' && c <= '9') *value = static_cast<uint8_t>(c - '0');
-  else if (c >= 'a' && c <= 'f') *value = static_cast<uint8_t>(c - 'a' + 10);
-  else if (c >= 'A' && c <= 'F') *value = static_cast<uint8_t>(c - 'A' + 10);
-  else return false;
+  if (c >= '0' && c <= '9')
+    *value = static_cast<uint8_t>(c - '0');
+  else if (c >= 'a' && c <= 'f')
+    *value = static_cast<uint8_t>(c - 'a' + 10);
+  else if (c >= 'A' && c <= 'F')
+    *value = static_cast<uint8_t>(c - 'A' + 10);
+  else
+    return false;
   return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The numbers of the broadcaster's files and of skin layouts, and the
-// values after a key in such a text. Numbers read by place: every character of a field is a decimal place and non-digits count
-// as 0, so "12" reads 12 but "12 " reads 120, and "2.01" reads 2001. Leading
-// blanks and line breaks are harmless. Nothing here touches a global.
+// values after a key in such a text. Numbers read by place: every character of a field is a decimal place and
+// non-digits count as 0, so "12" reads 12 but "12 " reads 120, and "2.01" reads 2001. Leading blanks and line breaks
+// are harmless. Nothing here touches a global.
 
 #include <cstdint>
 #include <string_view>

@@ -27,6 +27,4 @@ bool CWindowTimers::IsActive(int id) const {
   return it != timers_.end() && it->second->isActive();
 }
 
-int CWindowTimers::Interval(int id) const {
-  return IsActive(id) ? timers_.at(id)->interval() : -1;
-}
+int CWindowTimers::Interval(int id) const { return IsActive(id) ? timers_.at(id)->interval() : -1; }

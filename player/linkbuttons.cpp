@@ -19,8 +19,7 @@ CLinkButtons::CLinkButtons(QWidget* parent, int firstId) {
   }
 }
 
-void CLinkButtons::PlaceOne(CSkinButton* button, const std::string& skinInfo, const char* key,
-                            const QString& picture) {
+void CLinkButtons::PlaceOne(CSkinButton* button, const std::string& skinInfo, const char* key, const QString& picture) {
   int xy[2];
   if (!CSkinLayout::GetKeyValues(skinInfo, key, xy, 2)) return;
   button->SetState(CSkinButton::kHidden);
@@ -53,7 +52,6 @@ void CLinkButtons::Hide() {
     b->update();
   }
 }
-
 
 bool CLinkButtons::Owns(int id) const {
   for (CSkinButton* b : buttons_)

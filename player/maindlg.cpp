@@ -16,8 +16,8 @@
 #include "linkbuttons.h"
 #include "messageeditor.h"
 #include "messageevent.h"
-#include "mprisservice.h"
 #include "messages.h"
+#include "mprisservice.h"
 #include "playerctrl.h"
 #include "playermenu.h"
 #include "programend.h"
@@ -52,8 +52,10 @@ struct ButtonEntry {
   bool checkBox;
 };
 constexpr ButtonEntry kButtons[] = {
-    {cmd::kMini, str::kMini, false}, {cmd::kHide, str::kHide, false}, {cmd::kClose, str::kClose, false}, {cmd::kInfo, str::kProgramInfo, false},
-    {cmd::kPlay, str::kPlay, false}, {cmd::kStop, str::kStop, false}, {cmd::kMute, str::kMute, true},   {cmd::kView, str::kSeeingRadio, false},
+    {cmd::kMini, str::kMini, false},        {cmd::kHide, str::kHide, false},
+    {cmd::kClose, str::kClose, false},      {cmd::kInfo, str::kProgramInfo, false},
+    {cmd::kPlay, str::kPlay, false},        {cmd::kStop, str::kStop, false},
+    {cmd::kMute, str::kMute, true},         {cmd::kView, str::kSeeingRadio, false},
     {cmd::kSend, str::kSendMessage, false},
 };
 
@@ -166,8 +168,7 @@ void CMainDlg::OnTimer(int id) {
       timers_->Kill(id);
       OnSkinApplied();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

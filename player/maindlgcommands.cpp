@@ -13,9 +13,9 @@
 #include "maindlg.h"
 #include "messageeditor.h"
 #include "messageevent.h"
+#include "messages.h"
 #include "mprisservice.h"
 #include "mprisstate.h"
-#include "messages.h"
 #include "playerctrl.h"
 #include "programend.h"
 #include "programguide.h"
@@ -46,7 +46,8 @@ bool IsAskingCommand(int id) {
   // Close asks only while scheduled play is on; otherwise it ends at once,
   // whatever is open.
   bool closeAsks = (id == cmd::kClose || id == cmd::kMenuClose) && g_bScheduleOn;
-  return closeAsks || std::find(std::begin(kAskingCommands), std::end(kAskingCommands), id) != std::end(kAskingCommands);
+  return closeAsks ||
+         std::find(std::begin(kAskingCommands), std::end(kAskingCommands), id) != std::end(kAskingCommands);
 }
 
 }  // namespace
@@ -83,9 +84,7 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kMini: OpenMini(); break;
     case cmd::kMenuVersion:
     case cmd::kSystemAbout: ShowAbout(); break;
-    case cmd::kMenuSchedule:
-      OpenLink(this, QString::fromStdString(CServiceConfig::Current().SchedulePageUrl()));
-      break;
+    case cmd::kMenuSchedule: OpenLink(this, QString::fromStdString(CServiceConfig::Current().SchedulePageUrl())); break;
     default:
       if (links_->Owns(id)) OpenLink(this, QString::fromStdString(links_->LinkOf(id)));
       break;
@@ -313,9 +312,9 @@ void CMainDlg::SendText() {
     return;
   }
   QByteArray bytes = CCodePage(CServiceConfig::Current().codePage).FromUnicode(g_strMessage);
-  int result = g_pService ? g_pService->PostMessageText(g_strProgCode.c_str(), bytes.constData(),
-                                                         CServiceClient::kPostTimeoutMs)
-                          : -1;
+  int result =
+      g_pService ? g_pService->PostMessageText(g_strProgCode.c_str(), bytes.constData(), CServiceClient::kPostTimeoutMs)
+                 : -1;
   // Closed while the post waited: nobody is there to read an answer.
   if (CProgramEnd::Requested()) return;
   for (const PostAnswer& answer : kPostAnswers) {
@@ -328,7 +327,8 @@ void CMainDlg::SendText() {
 
 void CMainDlg::Close() {
   if (g_bScheduleOn && !CProgramEnd::Requested() &&
-      QMessageBox::warning(this, "Tobri", LoadResString(str::kQuitWithSchedule), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      QMessageBox::warning(this, "Tobri", LoadResString(str::kQuitWithSchedule), QMessageBox::Yes | QMessageBox::No) !=
+          QMessageBox::Yes)
     return;
   accept();
 }

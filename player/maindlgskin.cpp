@@ -90,16 +90,17 @@ void CMainDlg::PlaceControls() {
   if (CSkinPlacer::Color("[MAIN_EDIT_COL]", true, &color)) message_->SetEditColor(color);
   if (CSkinPlacer::Color("[MAIN_LENG_COL]", true, &color)) message_->SetCounterColor(color);
   message_->PlaceCounter(CSkinPlacer::Area("[MAIN_LENG]", this));
-  if (CSkinPlacer::PlaceScroll(scroll_, "[MAIN_SCR]", "[MAIN_SCR_COL]")) SetScrollText(LoadResString(str::kWelcome), QString());
+  if (CSkinPlacer::PlaceScroll(scroll_, "[MAIN_SCR]", "[MAIN_SCR_COL]"))
+    SetScrollText(LoadResString(str::kWelcome), QString());
 
   struct {
     int id;
     const char* key;
     const char* files;
-  } const places[] = {{cmd::kMini, "[MAIN_MINI]", "/main_btn_mini"}, {cmd::kHide, "[MAIN_HIDE]", "/main_btn_hide"},
+  } const places[] = {{cmd::kMini, "[MAIN_MINI]", "/main_btn_mini"},    {cmd::kHide, "[MAIN_HIDE]", "/main_btn_hide"},
                       {cmd::kClose, "[MAIN_CLOSE]", "/main_btn_close"}, {cmd::kInfo, "[MAIN_INFO]", "/main_btn_info"},
-                      {cmd::kPlay, "[MAIN_PLAY]", "/main_btn_play"},   {cmd::kStop, "[MAIN_STOP]", "/main_btn_stop"},
-                      {cmd::kMute, "[MAIN_MUTE]", "/main_btn_mute"},   {cmd::kView, "[MAIN_VIEW]", "/main_btn_view"},
+                      {cmd::kPlay, "[MAIN_PLAY]", "/main_btn_play"},    {cmd::kStop, "[MAIN_STOP]", "/main_btn_stop"},
+                      {cmd::kMute, "[MAIN_MUTE]", "/main_btn_mute"},    {cmd::kView, "[MAIN_VIEW]", "/main_btn_view"},
                       {cmd::kSend, "[MAIN_SEND]", "/main_btn_send"}};
   for (const auto& p : places) {
     bool shownLater = p.id == cmd::kInfo || p.id == cmd::kView;

@@ -2,12 +2,12 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QtMath>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtMath>
 #include <algorithm>
 
 #include "serviceconfig.h"

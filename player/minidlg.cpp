@@ -68,12 +68,13 @@ bool IsCurrentSkin(const QString& name) {
 CMiniDlg::CMiniDlg(QWidget* owner)
     : CSkinDialog(nullptr, Qt::Window | Qt::FramelessWindowHint),
       owner_(owner),
-      timers_(new CWindowTimers(this, [this](int id) {
-        if (id == kSkinAppliedTimer) OnSkinApplied();
-      })),
-      scroll_(new CScrollLine(kScrollId, this)),
-      volume_(new CSkinSlider(kVolumeId, this)),
-      linkArea_(new CLinkArea(LoadResString(str::kHomePage), this)) {
+      timers_(new CWindowTimers(
+          this,
+          [this](int id) {
+  if (id == kSkinAppliedTimer) OnSkinApplied();
+          })),
+scroll_(new CScrollLine(kScrollId, this)), volume_(new CSkinSlider(kVolumeId, this)),
+linkArea_(new CLinkArea(LoadResString(str::kHomePage), this)) {
   setWindowTitle("Tobri");
   setAccessibleName(LoadResString(str::kMiniPlayer));
   SetPlayerWindow();
@@ -261,9 +262,7 @@ void CMiniDlg::OnSkinApplied() {
 
 // The skin being applied: during a change the shape is cut from the new
 // background before its name becomes the current one.
-void CMiniDlg::paintEvent(QPaintEvent*) {
-  PaintBitmapFile(this, CSkinPlacer(layoutSkin_).Path("/mini_bg.bmp"));
-}
+void CMiniDlg::paintEvent(QPaintEvent*) { PaintBitmapFile(this, CSkinPlacer(layoutSkin_).Path("/mini_bg.bmp")); }
 
 // A press on the site's area opens the home page signed in and still moves
 // the window, as a press anywhere else on its body does.

@@ -25,8 +25,8 @@ class CMiniDlg : public CSkinDialog {
  public:
   enum Placement { kShowAtOwner, kKeepPlace };
   // Control ids.
-  static constexpr int kHideId = 1025, kMainId = 1026, kInfoId = 1027, kPlayId = 1028, kStopId = 1029,
-                       kMuteId = 1030, kViewId = 1031, kVolumeId = 1032, kCloseId = 1033, kScrollId = 1078;
+  static constexpr int kHideId = 1025, kMainId = 1026, kInfoId = 1027, kPlayId = 1028, kStopId = 1029, kMuteId = 1030,
+                       kViewId = 1031, kVolumeId = 1032, kCloseId = 1033, kScrollId = 1078;
   static constexpr int kSkinAppliedTimer = 1;
 
   explicit CMiniDlg(QWidget* owner);

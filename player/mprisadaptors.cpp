@@ -7,8 +7,7 @@ CMprisRootAdaptor::CMprisRootAdaptor(CMprisService* service) : QDBusAbstractAdap
 void CMprisRootAdaptor::Raise() { service_->Raise(); }
 void CMprisRootAdaptor::Quit() { service_->Quit(); }
 
-CMprisPlayerAdaptor::CMprisPlayerAdaptor(CMprisService* service)
-    : QDBusAbstractAdaptor(service), service_(service) {}
+CMprisPlayerAdaptor::CMprisPlayerAdaptor(CMprisService* service) : QDBusAbstractAdaptor(service), service_(service) {}
 
 QString CMprisPlayerAdaptor::PlaybackStatus() const { return service_->Now().playbackStatus; }
 QVariantMap CMprisPlayerAdaptor::Metadata() const { return service_->Now().metadata; }

@@ -85,8 +85,7 @@ void CMprisService::AnnounceChanges(const TMprisState& now) {
   if (now.volume != state_.volume) changed["Volume"] = now.volume;
   if (now.metadata != state_.metadata) changed["Metadata"] = now.metadata;
   if (changed.isEmpty() || !registered_) return;
-  QDBusMessage signal =
-      QDBusMessage::createSignal(kObjectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
+  QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
   signal << QString(kPlayerInterface) << changed << QStringList();
   QDBusConnection::sessionBus().send(signal);
 }

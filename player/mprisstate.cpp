@@ -26,7 +26,8 @@ QVariantMap Metadata() {
   metadata["xesam:artist"] = QStringList{kBroadcaster};
   if (!g_strProgCode.empty()) {
     QString picture = DownloadPath(g_strProgCode + "_1.bmp");
-    if (!picture.isEmpty() && QFile::exists(picture)) metadata["mpris:artUrl"] = QUrl::fromLocalFile(picture).toString();
+    if (!picture.isEmpty() && QFile::exists(picture))
+      metadata["mpris:artUrl"] = QUrl::fromLocalFile(picture).toString();
   }
   return metadata;
 }

@@ -27,7 +27,7 @@ bool CTrayIcon::Create(QWidget* owner, int callbackMessage, const QString& tip, 
   connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     int mouse = reason == QSystemTrayIcon::DoubleClick ? kLeftDoubleClick
                 : reason == QSystemTrayIcon::Context   ? kRightButtonUp
-                                                        : 0;
+                                                       : 0;
     if (mouse) PostMessage(main_, callbackMessage_, id_, mouse);
   });
   icon_->show();

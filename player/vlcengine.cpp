@@ -15,9 +15,9 @@
 
 namespace {
 
-const libvlc_event_e kEvents[] = {libvlc_MediaPlayerPlaying,     libvlc_MediaPlayerEncounteredError,
-                                  libvlc_MediaPlayerEndReached,  libvlc_MediaPlayerAudioVolume,
-                                  libvlc_MediaPlayerMuted,       libvlc_MediaPlayerUnmuted};
+const libvlc_event_e kEvents[] = {libvlc_MediaPlayerPlaying,    libvlc_MediaPlayerEncounteredError,
+                                  libvlc_MediaPlayerEndReached, libvlc_MediaPlayerAudioVolume,
+                                  libvlc_MediaPlayerMuted,      libvlc_MediaPlayerUnmuted};
 
 // How often the stream's progress is looked at while it plays.
 constexpr int kProgressCheckMs = 1000;
@@ -84,8 +84,8 @@ void CVlcEngine::OnEvent(const libvlc_event_t* event, void* self) {
   auto* engine = static_cast<CVlcEngine*>(self);
   int type = event->type;
   unsigned generation = engine->generation_.load();
-  QMetaObject::invokeMethod(engine, [engine, type, generation] { engine->Deliver(type, generation); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      engine, [engine, type, generation] { engine->Deliver(type, generation); }, Qt::QueuedConnection);
 }
 
 void CVlcEngine::Deliver(int type, unsigned generation) {
@@ -185,9 +185,7 @@ void CVlcEngine::SetMute(bool on) {
   ApplyAudio();
 }
 
-bool CVlcEngine::IsPlaying() const {
-  return player_ && libvlc_media_player_get_state(player_) == libvlc_Playing;
-}
+bool CVlcEngine::IsPlaying() const { return player_ && libvlc_media_player_get_state(player_) == libvlc_Playing; }
 
 std::string CVlcEngine::VersionText() const { return libvlc_get_version(); }
 

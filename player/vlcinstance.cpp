@@ -14,8 +14,14 @@ namespace {
 // follow the clock, costs half the CPU of libVLC's default one at no loss
 // of quality.
 const char* const kArguments[] = {
-    "--no-video-title-show", "--no-xlib", "--quiet",         "--no-stats", "--no-osd", "--no-snapshot-preview",
-    "--network-caching=300", "--audio-resampler=soxr",
+    "--no-video-title-show",
+    "--no-xlib",
+    "--quiet",
+    "--no-stats",
+    "--no-osd",
+    "--no-snapshot-preview",
+    "--network-caching=300",
+    "--audio-resampler=soxr",
 };
 
 std::mutex g_lock;

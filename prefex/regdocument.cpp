@@ -59,8 +59,8 @@ std::vector<TRawLine> SplitLines(std::string_view text) {
     if (continued) current.text.push_back('\n');
     current.text.append(physical);
     current.logical.append(Trim(physical));
-    continued = !current.logical.empty() && current.logical.back() == '\\' &&
-                current.logical.find("=hex") != std::string::npos;
+    continued =
+        !current.logical.empty() && current.logical.back() == '\\' && current.logical.find("=hex") != std::string::npos;
     if (continued) {
       current.logical.pop_back();
     } else {
@@ -201,9 +201,7 @@ std::string FormatData(const RegValue& v) {
   return buf + HexList(v.data);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 // The key of a section header line, without the root; none when the line
 // is not a header.

@@ -63,8 +63,7 @@ class CRegDocument {
   // One line as read; `section` is the key that value lines belong to at
   // this point, none before the first section or after a line that looked
   // like a section header and was not one.
-  static TLine ReadLine(std::string raw, std::string_view logical, bool complete,
-                        std::optional<std::string>* section);
+  static TLine ReadLine(std::string raw, std::string_view logical, bool complete, std::optional<std::string>* section);
   static bool Understood(const TLine& line);
   // Index of the last line of `kind` for `key` (and `name`), or -1.
   long Last(EKind kind, const std::string& key, const std::string& name = {}) const;

@@ -99,7 +99,8 @@ bool CRegistryKey::ReadDword(const std::string& name, uint32_t* value) {
 }
 
 bool CRegistryKey::WriteDword(const std::string& name, uint32_t value) {
-  return Store(name, CRegDocument::kRegDword, {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
+  return Store(name, CRegDocument::kRegDword,
+               {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
 }
 
 bool CRegistryKey::ReadText(const std::string& name, size_t bufferSize, std::string* text) {

@@ -101,8 +101,7 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 std::string ReadLink(const std::string& path) {
   char target[PATH_MAX];
   ssize_t n = readlink(path.c_str(), target, sizeof target);
-  return n > 0 && n < static_cast<ssize_t>(sizeof target) ? std::string(target, static_cast<size_t>(n))
-                                                          : std::string();
+  return n > 0 && n < static_cast<ssize_t>(sizeof target) ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 // Links followed before the store's name is given up as a loop; the
@@ -187,7 +186,7 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 
 // What reading the store found besides its document.
 struct TFound {
-  std::string damage;  // why the file is not a settings file; empty when it is
+  std::string damage;   // why the file is not a settings file; empty when it is
   bool unread = false;  // its bytes could not be read at all
 };
 
@@ -240,8 +239,8 @@ bool KeepDamaged(const std::string& path, const std::string& why) {
   const std::string kept = path + ".damaged";
   if (PutAside(path, kept)) {
     MakePrivate(kept);
-    std::fprintf(stderr, "Prefex: settings file %s cannot be read (%s); it is kept as %s and replaced\n",
-                 path.c_str(), why.c_str(), kept.c_str());
+    std::fprintf(stderr, "Prefex: settings file %s cannot be read (%s); it is kept as %s and replaced\n", path.c_str(),
+                 why.c_str(), kept.c_str());
     return true;
   }
   std::fprintf(stderr, "Prefex: settings file %s cannot be read (%s) nor kept as %s (%s); nothing is written\n",

@@ -13,21 +13,29 @@ QStringList CBrowserCommand::Words(const QString& command) {
   for (qsizetype i = 0; i < command.size(); ++i) {
     QChar c = command[i];
     if (quote == '\'') {
-      if (c == '\'') quote = QChar();
-      else word += c;
+      if (c == '\'')
+        quote = QChar();
+      else
+        word += c;
     } else if (quote == '"') {
-      if (c == '"') quote = QChar();
-      else if (c == '\\' && i + 1 < command.size() && QString("\"\\$`").contains(command[i + 1])) word += command[++i];
-      else word += c;
+      if (c == '"')
+        quote = QChar();
+      else if (c == '\\' && i + 1 < command.size() && QString("\"\\$`").contains(command[i + 1]))
+        word += command[++i];
+      else
+        word += c;
     } else if (c.isSpace()) {
       if (inWord) words << word;
       word.clear();
       inWord = false;
     } else {
       inWord = true;
-      if (c == '\'' || c == '"') quote = c;
-      else if (c == '\\' && i + 1 < command.size()) word += command[++i];
-      else word += c;
+      if (c == '\'' || c == '"')
+        quote = c;
+      else if (c == '\\' && i + 1 < command.size())
+        word += command[++i];
+      else
+        word += c;
     }
   }
   if (inWord) words << word;

@@ -38,9 +38,7 @@ void CBrowserHandOff::Keep(const std::shared_ptr<CPrivateFile>& page, int ms) {
   QTimer::singleShot(ms, QCoreApplication::instance(), [kept = page]() mutable { kept.reset(); });
 }
 
-bool CBrowserHandOff::WindowTitled(const QString& text) {
-  return CX11WindowList::AnyTitleContains(text.toStdString());
-}
+bool CBrowserHandOff::WindowTitled(const QString& text) { return CX11WindowList::AnyTitleContains(text.toStdString()); }
 
 bool CBrowserHandOff::WaitForWindow(const QString& text, int limitMs) {
   QElapsedTimer elapsed;

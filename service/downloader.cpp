@@ -61,8 +61,8 @@ bool CDownloader::Download(const QString& url, const QString& path, const Limits
   // A body shorter than its declared length ends the transfer as a failure
   // too: the file is whole or it is not there.
   const int status = transfer.Status();
-  const bool ok = !cancelled && waited == CWaitLoop::kDone && transfer.Result() == CHttpTransfer::kDone &&
-                  written && status >= 200 && status < 300;
+  const bool ok = !cancelled && waited == CWaitLoop::kDone && transfer.Result() == CHttpTransfer::kDone && written &&
+                  status >= 200 && status < 300;
   if (!ok) {
     file.cancelWriting();
     return false;

@@ -11,9 +11,9 @@
 class CDownloader {
  public:
   struct Limits {
-    int stallMs = 10000;             // under a byte a second for this long: give up
-    int totalMs = 60000;             // the whole download
-    qint64 maxBytes = 8 << 20;       // larger bodies are refused
+    int stallMs = 10000;        // under a byte a second for this long: give up
+    int totalMs = 60000;        // the whole download
+    qint64 maxBytes = 8 << 20;  // larger bodies are refused
   };
 
   static bool Download(const QString& url, const QString& path) { return Download(url, path, Limits()); }

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool Unsafe(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; }
+bool Unsafe(QChar c) {
+  return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+}
 
 }  // namespace
 
@@ -25,8 +27,7 @@ bool CLinkGate::IsWebAddress(const QString& url) {
 
 bool CLinkGate::Admit(const QString& url, const char* action) {
   if (IsWebAddress(url)) return true;
-  g_log.Write("FAIL to " + std::string(action) + " \"" + Printable(url).toStdString() +
-              "\": not a web address.");
+  g_log.Write("FAIL to " + std::string(action) + " \"" + Printable(url).toStdString() + "\": not a web address.");
   return false;
 }
 

@@ -121,8 +121,7 @@ QString CProgramGuide::Folder(const std::string& name) const { return DownloadPa
 bool CProgramGuide::CodeIsPlain() const {
   if (IsPlainFileName(g_strProgCode)) return true;
   std::string shown;
-  for (char c : g_strProgCode.substr(0, kMaxOutsideNameBytes))
-    shown += c >= 0x20 && c < 0x7F ? c : '?';
+  for (char c : g_strProgCode.substr(0, kMaxOutsideNameBytes)) shown += c >= 0x20 && c < 0x7F ? c : '?';
   g_log.Write("FAIL to take the program code as a file name: " + shown + ".");
   return false;
 }

@@ -9,12 +9,12 @@ struct CServerTime {
   int second = 0;
   int minute = 0;
   int hour = 0;
-  int day = 1;        // 1..31
-  int month = 0;      // 0..11
-  int year = 70;      // years since 1900
-  int weekday = 0;    // 0 = Sunday
-  int yearDay = 0;    // always 0
-  int daylight = 0;   // 1 once a time was read
+  int day = 1;       // 1..31
+  int month = 0;     // 0..11
+  int year = 70;     // years since 1900
+  int weekday = 0;   // 0 = Sunday
+  int yearDay = 0;   // always 0
+  int daylight = 0;  // 1 once a time was read
 
   // Reads the 35 characters from "Date:" in `headers`, e.g.
   // "Date: Tue, 08 Dec 2026 05:59:07 GMT", by their fixed positions and

@@ -91,9 +91,7 @@ void CServiceCall::OnResponse() {
     return;
   }
   switch (state_) {
-    case kLogInPending:
-      ExamineLogIn(headers);
-      break;
+    case kLogInPending: ExamineLogIn(headers); break;
     case kTimePending:
       if (serverTime_.FromHeaders(headers)) {
         timeBody_ = responseBody;
@@ -108,8 +106,7 @@ void CServiceCall::OnResponse() {
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

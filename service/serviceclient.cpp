@@ -37,8 +37,7 @@ std::string CServiceClient::SignOnUrl(const CServiceConfig& config, const std::s
   // The return address goes unencoded: the sign-on server expects it so.
   CCodePage codePage(config.codePage);
   return config.SignOnUrl("/subloginproc.asp") + "?userid=" + EncodedText(codePage, id) +
-         "&passwd=" + EncodedText(codePage, password) +
-         "&returnurl=" + config.ServiceUrl("/empty.asp") + "&eradio=Y";
+         "&passwd=" + EncodedText(codePage, password) + "&returnurl=" + config.ServiceUrl("/empty.asp") + "&eradio=Y";
 }
 
 // After a wait whose owner went away nothing of this object may be touched:

@@ -13,9 +13,9 @@
 #include "downloadfolder.h"
 #include "globals.h"
 #include "linkgate.h"
+#include "numberreader.h"
 #include "programmeinfo.h"
 #include "serviceconfig.h"
-#include "numberreader.h"
 #include "stringids.h"
 #include "stringtable.h"
 
@@ -91,8 +91,7 @@ int CUpdateCheck::Run(QWidget* owner, const CServiceConfig& config) {
 
   QString question = CCodePage(config.codePage).ToUnicode(QByteArray::fromStdString(info.question));
   if (question.isEmpty()) question = LoadResString(str::kUpgradeQuestion);
-  if (QMessageBox::question(owner, "Tobri", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-    return 0;
+  if (QMessageBox::question(owner, "Tobri", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return 0;
   if (StartInstaller(installer, downloaded)) return 1;
   g_strMessage = LoadResString(str::kUpgradeFailed);
   QMessageBox::critical(owner, "Tobri", g_strMessage);

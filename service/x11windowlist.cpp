@@ -15,7 +15,8 @@ std::string WindowName(Display* display, Window window) {
   unsigned char* data = nullptr;
   std::string name;
   if (XGetWindowProperty(display, window, netName, 0, 4096, False, utf8, &type, &format, &count, &after, &data) ==
-          Success && data && count)
+          Success &&
+      data && count)
     name.assign(reinterpret_cast<char*>(data), count);
   if (data) XFree(data);
   if (!name.empty()) return name;

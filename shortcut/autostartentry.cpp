@@ -108,8 +108,12 @@ std::string CAutostartEntry::Content(const std::string& dir) {
          "Type=Application\n"
          "Name=Tobri Launch\n"
          "Comment=Starts Tobri for its scheduled play\n"
-         "Exec=" + EscapeValue(ExecLine(dir)) + "\n"
-         "Path=" + EscapeValue(dir) + "\n"
+         "Exec=" +
+         EscapeValue(ExecLine(dir)) +
+         "\n"
+         "Path=" +
+         EscapeValue(dir) +
+         "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -23,9 +23,7 @@ bool PaintBitmap(QWidget* window, const QImage& image) {
   return true;
 }
 
-QString SkinFilePath(const char* file) {
-  return QString::fromLocal8Bit("./Skins/" + g_strSkinName + file);
-}
+QString SkinFilePath(const char* file) { return QString::fromLocal8Bit("./Skins/" + g_strSkinName + file); }
 
 bool GetBitmapFileSize(const QString& path, int* width, int* height) {
   QImage image = CSkinBitmap::Read(path);
@@ -63,8 +61,8 @@ bool CreateMaskBitmap(QImage* image, QImage* mask, COLORREF key, int x, int y) {
   return true;
 }
 
-void DrawMasked(QPainter& target, int x, int y, int width, int height, const QImage& source, int sx,
-                int sy, const QImage& mask, bool transparent) {
+void DrawMasked(QPainter& target, int x, int y, int width, int height, const QImage& source, int sx, int sy,
+                const QImage& mask, bool transparent) {
   QRect to(x, y, width, height), from(sx, sy, width, height);
   QPainter::CompositionMode mode = target.compositionMode();
   if (transparent) {

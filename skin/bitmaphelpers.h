@@ -48,8 +48,8 @@ bool CreateMaskBitmap(QImage* image, QImage* mask, COLORREF key, int x, int y);
 // Draws the (sx, sy) part of `source` at (x, y) on `target`. Transparent: the
 // target keeps its pixels where `mask` is white. `target` must paint on a
 // QImage, as the raster operations exist only there.
-void DrawMasked(QPainter& target, int x, int y, int width, int height, const QImage& source, int sx,
-                int sy, const QImage& mask, bool transparent);
+void DrawMasked(QPainter& target, int x, int y, int width, int height, const QImage& source, int sx, int sy,
+                const QImage& mask, bool transparent);
 
 // Where a window of `size` asked to stand at `at` stands with all four edges
 // on the screen that shows most of it (the primary screen when none shows

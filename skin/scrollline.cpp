@@ -14,10 +14,12 @@
 CScrollLine::CScrollLine(int id, QWidget* parent)
     : QWidget(parent),
       m_nId(id),
-      m_pTimers(new CWindowTimers(this, [this](int timer) {
-        if (timer == kTimerId) OnTick();
-      })),
-      m_pScroller(CX11Scroller::Make(this)) {
+      m_pTimers(new CWindowTimers(
+          this,
+          [this](int timer) {
+  if (timer == kTimerId) OnTick();
+          })),
+m_pScroller(CX11Scroller::Make(this)) {
   QColor face = palette().button().color();
   m_bkColor = CSkinLayout::MakeColor(face.red(), face.green(), face.blue());
   InstallSkinAccessibility();
@@ -274,8 +276,7 @@ QImage CScrollLine::Column(const QRect& strip) const {
     const QImage& picture = m_items[copy.item]->picture;
     if (x < copy.position || x >= copy.position + m_items[copy.item]->width) continue;
     const int rows = std::min(picture.height(), strip.height());
-    for (int y = 0; y < rows; ++y)
-      reinterpret_cast<QRgb*>(column.scanLine(y))[0] = picture.pixel(x - copy.position, y);
+    for (int y = 0; y < rows; ++y) reinterpret_cast<QRgb*>(column.scanLine(y))[0] = picture.pixel(x - copy.position, y);
   }
   return column;
 }

@@ -5,8 +5,8 @@
 
 #include "linkarea.h"
 #include "scrollline.h"
-#include "skindialog.h"
 #include "skinbutton.h"
+#include "skindialog.h"
 #include "skinslider.h"
 
 namespace {
@@ -154,7 +154,8 @@ class CScrollLineAccessible : public QAccessibleWidget {
 
   QString text(QAccessible::Text t) const override {
     // Before its first text the line is heard by what it is for.
-    if (t == QAccessible::Name) return Line()->CurrentText().isEmpty() ? widget()->accessibleName() : Line()->CurrentText();
+    if (t == QAccessible::Name)
+      return Line()->CurrentText().isEmpty() ? widget()->accessibleName() : Line()->CurrentText();
     if (t == QAccessible::Description) return widget()->accessibleName();
     return QAccessibleWidget::text(t);
   }

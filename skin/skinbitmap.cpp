@@ -49,8 +49,7 @@ qint64 DeclaredEnd(const QByteArray& header) {
 }
 
 bool WithinLimit(const QSize& size, const QSize& largest) {
-  return size.width() > 0 && size.height() > 0 && size.width() <= largest.width() &&
-         size.height() <= largest.height();
+  return size.width() > 0 && size.height() > 0 && size.width() <= largest.width() && size.height() <= largest.height();
 }
 
 }  // namespace

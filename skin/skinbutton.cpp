@@ -23,8 +23,7 @@ bool CSkinButton::LoadBitmaps(const QString& up, const QString& down, const QStr
   return SetBitmaps(load(up), load(down), load(disabled), kind, handCursor);
 }
 
-bool CSkinButton::SetBitmaps(const QImage& up, const QImage& down, const QImage& disabled, int kind,
-                             bool handCursor) {
+bool CSkinButton::SetBitmaps(const QImage& up, const QImage& down, const QImage& disabled, int kind, bool handCursor) {
   m_pCurrent = nullptr;
   m_up = up;
   m_down = down;
@@ -89,9 +88,7 @@ void CSkinButton::ShowImage(const QImage* image) {
   repaint();
 }
 
-void CSkinButton::ResizeToImage() {
-  resize(m_pCurrent ? m_pCurrent->size() : QSize(0, 0));
-}
+void CSkinButton::ResizeToImage() { resize(m_pCurrent ? m_pCurrent->size() : QSize(0, 0)); }
 
 void CSkinButton::paintEvent(QPaintEvent*) {
   if (!m_pCurrent || m_pCurrent->isNull()) return;
@@ -104,9 +101,7 @@ bool CSkinButton::Inside(const QPoint& p) const {
   return p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height();
 }
 
-void CSkinButton::Notify(int state) {
-  PostMessage(parentWidget(), WM_SKINBUTTON, m_nId, state);
-}
+void CSkinButton::Notify(int state) { PostMessage(parentWidget(), WM_SKINBUTTON, m_nId, state); }
 
 void CSkinButton::mousePressEvent(QMouseEvent* event) {
   event->accept();

@@ -32,8 +32,7 @@ class CSkinButton : public QWidget {
 
   int GetDlgCtrlID() const { return m_nId; }
   // An empty or unreadable path gives a null image: nothing shows while it is current.
-  bool LoadBitmaps(const QString& up, const QString& down, const QString& disabled, int kind,
-                   bool handCursor);
+  bool LoadBitmaps(const QString& up, const QString& down, const QString& disabled, int kind, bool handCursor);
   bool SetBitmaps(const QImage& up, const QImage& down, const QImage& disabled, int kind, bool handCursor);
   // Pixels of `key` show the parent's picture beneath the button.
   void SetTransparentColor(COLORREF key);

@@ -1,8 +1,8 @@
 #include "skindialog.h"
 
 #include <QBitmap>
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -14,8 +14,7 @@
 #include "stringtable.h"
 #include "tooltipstyle.h"
 
-CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags | Qt::FramelessWindowHint) {
+CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags | Qt::FramelessWindowHint) {
   CToolTipStyle::Install(kToolTipDelayMs);
   // A Wayland compositor takes no window shape, only an input region: the
   // holes are made see-through by the window's own alpha instead (the
@@ -83,7 +82,8 @@ void CSkinDialog::UpdateShape() {
   m_bShaping = true;
   QImage painting(size(), QImage::Format_RGB32);
   // A window that paints its holes transparent leaves them as the key here.
-  QColor unpainted = testAttribute(Qt::WA_TranslucentBackground) ? CSkinLayout::ToQColor(m_key) : palette().window().color();
+  QColor unpainted =
+      testAttribute(Qt::WA_TranslucentBackground) ? CSkinLayout::ToQColor(m_key) : palette().window().color();
   painting.fill(unpainted);
   render(&painting, QPoint(), QRegion(), RenderFlags(IgnoreMask));
   QRgb key = CSkinLayout::ToQColor(m_key).rgb();

@@ -25,6 +25,4 @@ COLORREF CSkinLayout::MakeColor(int red, int green, int blue) {
          static_cast<COLORREF>(blue & 0xFF) * 65536;
 }
 
-QColor CSkinLayout::ToQColor(COLORREF color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
+QColor CSkinLayout::ToQColor(COLORREF color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }

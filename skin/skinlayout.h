@@ -36,4 +36,3 @@ class CSkinLayout {
 
   static constexpr long kMaxFileSize = 4 << 20;
 };
-

@@ -35,8 +35,7 @@ CSkinSlider::CSkinSlider(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
   hide();
 }
 
-bool CSkinSlider::LoadLayer(const QString& file, bool transparent, COLORREF key, int keyX, int keyY,
-                            TLayer* layer) {
+bool CSkinSlider::LoadLayer(const QString& file, bool transparent, COLORREF key, int keyX, int keyY, TLayer* layer) {
   *layer = TLayer();
   QImage image = CSkinBitmap::Read(file);
   if (image.isNull()) return false;
@@ -45,8 +44,8 @@ bool CSkinSlider::LoadLayer(const QString& file, bool transparent, COLORREF key,
   return true;
 }
 
-bool CSkinSlider::SetBitmapChannel(const QString& channel, const QString& activeChannel, bool transparent,
-                                   COLORREF key, int keyX, int keyY) {
+bool CSkinSlider::SetBitmapChannel(const QString& channel, const QString& activeChannel, bool transparent, COLORREF key,
+                                   int keyX, int keyY) {
   if (channel.isEmpty()) {
     m_bHasChannel = m_bHasActiveChannel = false;
     m_channel = m_activeChannel = TLayer();
@@ -63,16 +62,15 @@ bool CSkinSlider::SetBitmapChannel(const QString& channel, const QString& active
   return true;
 }
 
-bool CSkinSlider::SetBitmapThumb(const QString& thumb, const QString& activeThumb, bool transparent,
-                                 COLORREF key, int keyX, int keyY) {
+bool CSkinSlider::SetBitmapThumb(const QString& thumb, const QString& activeThumb, bool transparent, COLORREF key,
+                                 int keyX, int keyY) {
   if (thumb.isEmpty()) {
     m_bHasThumb = m_bHasActiveThumb = false;
     m_thumb = m_activeThumb = TLayer();
     return true;
   }
   if (!LoadLayer(thumb, transparent, key, keyX, keyY, &m_thumb)) return false;
-  m_bHasActiveThumb =
-      !activeThumb.isEmpty() && LoadLayer(activeThumb, transparent, key, keyX, keyY, &m_activeThumb);
+  m_bHasActiveThumb = !activeThumb.isEmpty() && LoadLayer(activeThumb, transparent, key, keyX, keyY, &m_activeThumb);
   m_nThumbWidth = m_thumb.image.width();
   m_nThumbHeight = m_thumb.image.height();
   if (!m_bHasChannel) {
@@ -172,8 +170,8 @@ void CSkinSlider::DrawChannel(QPainter& painter, const QImage& parentPicture, in
     return;
   }
   if (transparent) ReplaceBlackByParent(&m_channel.image, parentPicture);
-  DrawMasked(painter, centre, 0, m_nWidth - centre, m_nHeight, m_channel.image, centre, 0,
-             m_activeChannel.mask, transparent);
+  DrawMasked(painter, centre, 0, m_nWidth - centre, m_nHeight, m_channel.image, centre, 0, m_activeChannel.mask,
+             transparent);
   if (transparent) ReplaceBlackByParent(&m_activeChannel.image, parentPicture);
   DrawMasked(painter, 0, 0, centre, m_nHeight, m_activeChannel.image, 0, 0, m_channel.mask, transparent);
 }
@@ -184,9 +182,7 @@ void CSkinSlider::DrawThumb(QPainter& painter, int centre) {
   DrawMasked(painter, left, 0, m_nThumbWidth, m_nThumbHeight, image, 0, 0, m_thumb.mask, m_bThumbTransparent);
 }
 
-void CSkinSlider::Notify(int message) {
-  PostMessage(parentWidget(), message, m_nId, m_nPos);
-}
+void CSkinSlider::Notify(int message) { PostMessage(parentWidget(), message, m_nId, m_nPos); }
 
 void CSkinSlider::DragTo(int x) {
   int centre = x - m_nGrabOffset;

@@ -29,10 +29,10 @@ class CSkinSlider : public QWidget {
 
   int GetDlgCtrlID() const { return m_nId; }
   // An empty channel file removes the channel; false when a file cannot be read.
-  bool SetBitmapChannel(const QString& channel, const QString& activeChannel, bool transparent, COLORREF key,
-                        int keyX, int keyY);
-  bool SetBitmapThumb(const QString& thumb, const QString& activeThumb, bool transparent, COLORREF key,
-                      int keyX, int keyY);
+  bool SetBitmapChannel(const QString& channel, const QString& activeChannel, bool transparent, COLORREF key, int keyX,
+                        int keyY);
+  bool SetBitmapThumb(const QString& thumb, const QString& activeThumb, bool transparent, COLORREF key, int keyX,
+                      int keyY);
   void SetRangeMin(int value, bool redraw);
   void SetRangeMax(int value, bool redraw);
   void SetRange(int min, int max, bool redraw);

@@ -12,34 +12,33 @@
 namespace station {
 
 class CAsfPacket {
-public:
-    struct Payload {
-        uint8_t stream = 0;
-        bool keyFrame = false;
-        bool startsObject = false; // first fragment of a media object
-        uint32_t objectNumber = 0;
-        int objectNumberWidth = 0; // bytes; 0 when the packet leaves it out
-        size_t objectNumberAt = 0;
-        uint32_t presentationTime = 0; // milliseconds
-        size_t presentationTimeAt = 0; // 0 when not present
-    };
+ public:
+  struct Payload {
+    uint8_t stream = 0;
+    bool keyFrame = false;
+    bool startsObject = false;  // first fragment of a media object
+    uint32_t objectNumber = 0;
+    int objectNumberWidth = 0;  // bytes; 0 when the packet leaves it out
+    size_t objectNumberAt = 0;
+    uint32_t presentationTime = 0;  // milliseconds
+    size_t presentationTimeAt = 0;  // 0 when not present
+  };
 
-    // Reads the layout of `size` bytes at `data`; nothing when the packet
-    // uses a form this reader does not know or is cut short.
-    static std::optional<CAsfPacket> Parse(const uint8_t* data, size_t size);
+  // Reads the layout of `size` bytes at `data`; nothing when the packet
+  // uses a form this reader does not know or is cut short.
+  static std::optional<CAsfPacket> Parse(const uint8_t* data, size_t size);
 
-    uint32_t SendTime() const { return sendTime_; }
-    const std::vector<Payload>& Payloads() const { return payloads_; }
+  uint32_t SendTime() const { return sendTime_; }
+  const std::vector<Payload>& Payloads() const { return payloads_; }
 
-    // Moves a copy of the packet `deltaMs` later and advances each stream's
-    // media object numbers by that stream's entry in `objectDelta`.
-    void Shift(uint8_t* data, uint32_t deltaMs,
-               const std::map<uint8_t, uint32_t>& objectDelta) const;
+  // Moves a copy of the packet `deltaMs` later and advances each stream's
+  // media object numbers by that stream's entry in `objectDelta`.
+  void Shift(uint8_t* data, uint32_t deltaMs, const std::map<uint8_t, uint32_t>& objectDelta) const;
 
-private:
-    size_t sendTimeAt_ = 0;
-    uint32_t sendTime_ = 0;
-    std::vector<Payload> payloads_;
+ private:
+  size_t sendTimeAt_ = 0;
+  uint32_t sendTime_ = 0;
+  std::vector<Payload> payloads_;
 };
 
-} // namespace station
+}  // namespace station

@@ -2,23 +2,18 @@
 
 namespace station {
 
-void CFaultPolicy::Add(Fault fault, const std::string& pattern)
-{
-    rules_.push_back({fault, pattern});
-}
+void CFaultPolicy::Add(Fault fault, const std::string& pattern) { rules_.push_back({fault, pattern}); }
 
-CFaultPolicy::Fault CFaultPolicy::For(const std::string& path) const
-{
-    for (const Rule& rule : rules_) {
-        const std::string& p = rule.pattern;
-        if (!p.empty() && p.back() == '*') {
-            if (path.compare(0, p.size() - 1, p, 0, p.size() - 1) == 0)
-                return rule.fault;
-        } else if (path == p) {
-            return rule.fault;
-        }
+CFaultPolicy::Fault CFaultPolicy::For(const std::string& path) const {
+  for (const Rule& rule : rules_) {
+    const std::string& p = rule.pattern;
+    if (!p.empty() && p.back() == '*') {
+      if (path.compare(0, p.size() - 1, p, 0, p.size() - 1) == 0) return rule.fault;
+    } else if (path == p) {
+      return rule.fault;
     }
-    return Fault::None;
+  }
+  return Fault::None;
 }
 
-} // namespace station
+}  // namespace station

@@ -8,26 +8,26 @@
 namespace station {
 
 class CFaultPolicy {
-public:
-    enum class Fault {
-        None,
-        Slow,       // accept the request and never answer
-        Fail,       // answer at once with a server error
-        CloseEarly, // cut the connection part-way through the body
-    };
+ public:
+  enum class Fault {
+    None,
+    Slow,        // accept the request and never answer
+    Fail,        // answer at once with a server error
+    CloseEarly,  // cut the connection part-way through the body
+  };
 
-    // `pattern` is a path without query; a trailing "*" matches any path
-    // that starts with the part before it.
-    void Add(Fault fault, const std::string& pattern);
-    Fault For(const std::string& path) const;
-    bool Empty() const { return rules_.empty(); }
+  // `pattern` is a path without query; a trailing "*" matches any path
+  // that starts with the part before it.
+  void Add(Fault fault, const std::string& pattern);
+  Fault For(const std::string& path) const;
+  bool Empty() const { return rules_.empty(); }
 
-private:
-    struct Rule {
-        Fault fault;
-        std::string pattern;
-    };
-    std::vector<Rule> rules_;
+ private:
+  struct Rule {
+    Fault fault;
+    std::string pattern;
+  };
+  std::vector<Rule> rules_;
 };
 
-} // namespace station
+}  // namespace station

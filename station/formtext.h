@@ -18,4 +18,4 @@ std::optional<std::string> FromHex(const std::string& hex);
 // where it is CP949, control characters, quotes and backslashes as \xNN.
 std::string OneLine(const std::string& cp949);
 
-} // namespace station
+}  // namespace station

@@ -2,19 +2,16 @@
 
 namespace station {
 
-void CMessageBoard::Add(const std::string& programme, Post post)
-{
-    std::lock_guard lock(mutex_);
-    posts_[programme].push_back(std::move(post));
+void CMessageBoard::Add(const std::string& programme, Post post) {
+  std::lock_guard lock(mutex_);
+  posts_[programme].push_back(std::move(post));
 }
 
-std::vector<CMessageBoard::Post> CMessageBoard::List(const std::string& programme) const
-{
-    std::lock_guard lock(mutex_);
-    auto it = posts_.find(programme);
-    if (it == posts_.end())
-        return {};
-    return {it->second.rbegin(), it->second.rend()};
+std::vector<CMessageBoard::Post> CMessageBoard::List(const std::string& programme) const {
+  std::lock_guard lock(mutex_);
+  auto it = posts_.find(programme);
+  if (it == posts_.end()) return {};
+  return {it->second.rbegin(), it->second.rend()};
 }
 
-} // namespace station
+}  // namespace station

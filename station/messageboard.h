@@ -10,21 +10,21 @@
 namespace station {
 
 class CMessageBoard {
-public:
-    struct Post {
-        std::string time; // broadcaster's local time, "YYYY-MM-DD hh:mm"
-        std::string userId;
-        std::string writer;   // CP949
-        std::string contents; // CP949
-    };
+ public:
+  struct Post {
+    std::string time;  // broadcaster's local time, "YYYY-MM-DD hh:mm"
+    std::string userId;
+    std::string writer;    // CP949
+    std::string contents;  // CP949
+  };
 
-    void Add(const std::string& programme, Post post);
-    // Newest first.
-    std::vector<Post> List(const std::string& programme) const;
+  void Add(const std::string& programme, Post post);
+  // Newest first.
+  std::vector<Post> List(const std::string& programme) const;
 
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::vector<Post>> posts_;
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::vector<Post>> posts_;
 };
 
-} // namespace station
+}  // namespace station

@@ -8,13 +8,13 @@
 namespace station {
 
 struct CMmsRequest {
-    bool valid = false; // a request line of three parts
-    std::string method;
-    std::string path;
-    bool play = false;
+  bool valid = false;  // a request line of three parts
+  std::string method;
+  std::string path;
+  bool play = false;
 
-    // `text` is the request up to and including its blank line.
-    static CMmsRequest Parse(const std::string& text);
+  // `text` is the request up to and including its blank line.
+  static CMmsRequest Parse(const std::string& text);
 };
 
-} // namespace station
+}  // namespace station

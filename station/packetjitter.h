@@ -10,20 +10,20 @@
 namespace station {
 
 class CPacketJitter {
-public:
-    using Clock = std::chrono::steady_clock;
-    // A whole number from 0 to the given maximum, each equally likely.
-    using Random = std::function<int(int max)>;
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A whole number from 0 to the given maximum, each equally likely.
+  using Random = std::function<int(int max)>;
 
-    explicit CPacketJitter(std::chrono::milliseconds max, Random random = {});
+  explicit CPacketJitter(std::chrono::milliseconds max, Random random = {});
 
-    // When a packet that is ready at `ready` goes out.
-    Clock::time_point Release(Clock::time_point ready);
+  // When a packet that is ready at `ready` goes out.
+  Clock::time_point Release(Clock::time_point ready);
 
-private:
-    std::chrono::milliseconds max_;
-    Random random_;
-    Clock::time_point last_{};
+ private:
+  std::chrono::milliseconds max_;
+  Random random_;
+  Clock::time_point last_{};
 };
 
-} // namespace station
+}  // namespace station

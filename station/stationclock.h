@@ -10,29 +10,29 @@
 namespace station {
 
 class CStationClock {
-public:
-    using TimePoint = std::chrono::system_clock::time_point;
+ public:
+  using TimePoint = std::chrono::system_clock::time_point;
 
-    CStationClock() = default;
-    // Starts the clock at `start` (or keeps it there when `frozen`).
-    void SetStart(TimePoint start, bool frozen);
-    void SetOffset(std::chrono::seconds offset, bool frozen);
+  CStationClock() = default;
+  // Starts the clock at `start` (or keeps it there when `frozen`).
+  void SetStart(TimePoint start, bool frozen);
+  void SetOffset(std::chrono::seconds offset, bool frozen);
 
-    TimePoint Now() const;
+  TimePoint Now() const;
 
-    // "Tue, 08 Dec 2026 05:59:07 GMT" (RFC 1123).
-    static std::string HttpDate(TimePoint t);
-    // The broadcaster's local time (UTC+9, no daylight saving) as
-    // "YYYY-MM-DD hh:mm".
-    static std::string BroadcastTime(TimePoint t);
-    // Reads "YYYY-MM-DD hh:mm:ss" as UTC, or as the broadcaster's time when
-    // followed by " KST".
-    static std::optional<TimePoint> Parse(const std::string& text);
+  // "Tue, 08 Dec 2026 05:59:07 GMT" (RFC 1123).
+  static std::string HttpDate(TimePoint t);
+  // The broadcaster's local time (UTC+9, no daylight saving) as
+  // "YYYY-MM-DD hh:mm".
+  static std::string BroadcastTime(TimePoint t);
+  // Reads "YYYY-MM-DD hh:mm:ss" as UTC, or as the broadcaster's time when
+  // followed by " KST".
+  static std::optional<TimePoint> Parse(const std::string& text);
 
-private:
-    std::chrono::system_clock::duration offset_{};
-    bool frozen_ = false;
-    TimePoint frozenAt_{};
+ private:
+  std::chrono::system_clock::duration offset_{};
+  bool frozen_ = false;
+  TimePoint frozenAt_{};
 };
 
-} // namespace station
+}  // namespace station

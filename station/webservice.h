@@ -11,28 +11,27 @@
 namespace station {
 
 class CWebService {
-public:
-    CWebService(const CStationData& data, CMessageBoard& board, const CStationClock& clock, CHttpSite& site);
-    void Register();
+ public:
+  CWebService(const CStationData& data, CMessageBoard& board, const CStationClock& clock, CHttpSite& site);
+  void Register();
 
-    // The board's answer codes: the whole body is the number.
-    enum PostResult { kStored = 0, kNoProgramme = 2, kNoUser = 3, kNoWriter = 4, kNoContents = 5 };
+  // The board's answer codes: the whole body is the number.
+  enum PostResult { kStored = 0, kNoProgramme = 2, kNoUser = 3, kNoWriter = 4, kNoContents = 5 };
 
-private:
-    void TimeTable(const httplib::Request& req, httplib::Response& res);
-    void TextFile(const httplib::Request& req, httplib::Response& res, const std::string& file,
+ private:
+  void TimeTable(const httplib::Request& req, httplib::Response& res);
+  void TextFile(const httplib::Request& req, httplib::Response& res, const std::string& file, const std::string& type);
+  void BinaryFile(const httplib::Request& req, httplib::Response& res, const std::string& file,
                   const std::string& type);
-    void BinaryFile(const httplib::Request& req, httplib::Response& res, const std::string& file,
-                    const std::string& type);
-    void BoardPost(const httplib::Request& req, httplib::Response& res);
-    void BoardList(const httplib::Request& req, httplib::Response& res);
-    void CharacterClick(const httplib::Request& req, httplib::Response& res);
-    std::string ProgrammeTitle(const std::string& code) const;
+  void BoardPost(const httplib::Request& req, httplib::Response& res);
+  void BoardList(const httplib::Request& req, httplib::Response& res);
+  void CharacterClick(const httplib::Request& req, httplib::Response& res);
+  std::string ProgrammeTitle(const std::string& code) const;
 
-    const CStationData& data_;
-    CMessageBoard& board_;
-    const CStationClock& clock_;
-    CHttpSite& site_;
+  const CStationData& data_;
+  CMessageBoard& board_;
+  const CStationClock& clock_;
+  CHttpSite& site_;
 };
 
-} // namespace station
+}  // namespace station

@@ -114,8 +114,9 @@ void PrintDrops(const std::vector<TDrop>& drops) {
     std::printf("| %4zu | %8d | %15s | %11.2f | %19s | %9zu | %9.1f |\n", i + 1, d.downSeconds,
                 Seconds(d.soundGone, "never").c_str(), d.Silence(), toSound.c_str(), d.logLines, d.rssMiB);
   }
-  std::printf("\n* the player still sounded what it had buffered when the stream came back: the silence began\n"
-              "  after the return, and the time to the sound includes those seconds of buffered sound.\n\n");
+  std::printf(
+      "\n* the player still sounded what it had buffered when the stream came back: the silence began\n"
+      "  after the return, and the time to the sound includes those seconds of buffered sound.\n\n");
 }
 
 void PrintTotals(const std::vector<TDrop>& drops, double goalSeconds, const TProcessFigures& before,
@@ -137,11 +138,11 @@ void PrintTotals(const std::vector<TDrop>& drops, double goalSeconds, const TPro
               missing ? (", " + std::to_string(missing) + " drops without sound").c_str() : "", goalSeconds,
               !missing && largest <= goalSeconds ? "met" : "NOT met");
   std::printf("  where the silence began before the return: largest %.2f s (goal %s); longest silence %.2f s\n",
-              largestAfterSilence, !missing && largestAfterSilence <= goalSeconds ? "met" : "NOT met",
-              longestSilence);
+              largestAfterSilence, !missing && largestAfterSilence <= goalSeconds ? "met" : "NOT met", longestSilence);
   const double grown = after.rssMiB - before.rssMiB;
-  std::printf("resident memory: %.1f MiB before the first drop, %.1f MiB after the last (%+.1f MiB); goal within %.0f MB: %s\n",
-              before.rssMiB, after.rssMiB, grown, kGoalMB, grown * kMBPerMiB <= kGoalMB ? "met" : "NOT met");
+  std::printf(
+      "resident memory: %.1f MiB before the first drop, %.1f MiB after the last (%+.1f MiB); goal within %.0f MB: %s\n",
+      before.rssMiB, after.rssMiB, grown, kGoalMB, grown * kMBPerMiB <= kGoalMB ? "met" : "NOT met");
   std::printf("open files %d -> %d, threads %d -> %d\n", before.openFiles, after.openFiles, before.threads,
               after.threads);
   std::printf("log lines per drop: mean %.1f, largest %zu\n", static_cast<double>(lines) / n, mostLines);
@@ -154,8 +155,8 @@ int main(int argc, char** argv) {
   const TMode& mode = restart ? kRestart : kStreamDrop;
   argc -= restart;
   const int count = argc > 1 ? std::atoi(argv[1]) : 20;
-  const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
-                                 : static_cast<unsigned>(std::time(nullptr));
+  const unsigned seed =
+      argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : static_cast<unsigned>(std::time(nullptr));
   if (count <= 0) {
     std::fprintf(stderr, "usage: %s [DROPS] [SEED] [--restart]\n", argv[0]);
     return 2;
@@ -187,8 +188,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "drops-bench: %s\n", e.what());
     return 1;
   }
-  std::printf("%d %s under the playing player, each down and up again for %d to %d s (seed %u)\n\n", count,
-              mode.what, mode.shortestSeconds, mode.longestSeconds, seed);
+  std::printf("%d %s under the playing player, each down and up again for %d to %d s (seed %u)\n\n", count, mode.what,
+              mode.shortestSeconds, mode.longestSeconds, seed);
   std::printf("The player's memory was steady after %.0f minutes of playing; the drops began then.\n\n", steadyAfter);
   PrintDrops(drops);
   PrintTotals(drops, mode.goalSeconds, before, after);

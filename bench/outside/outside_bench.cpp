@@ -53,14 +53,16 @@ void HugeTexts(const fs::path& data) {
 // The desktop's own session bus, at the address its programs are given.
 pid_t StartBus(const std::map<std::string, std::string>& env) {
   const std::string address = env.at("DBUS_SESSION_BUS_ADDRESS");
-  pid_t bus = StartProgram("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address}, ".");
+  pid_t bus =
+      StartProgram("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address}, ".");
   const fs::path socket = address.substr(std::string("unix:path=").size());
   for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
   return bus;
 }
 
 int PlayerWindows(const CBenchRig& rig) {
-  tobri::test::TCaptured found = tobri::test::Capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(rig.Player())}, rig.Env());
+  tobri::test::TCaptured found =
+      tobri::test::Capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(rig.Player())}, rig.Env());
   std::istringstream lines(found.out);
   int count = 0;
   for (std::string line; std::getline(lines, line);) count += !line.empty();
@@ -72,7 +74,8 @@ struct TRun {
 };
 
 bool PlayUntilShown(CBenchRig& rig, TRun& run) {
-  if (!rig.StartPlaying(30s) || !rig.Install().WaitForLog("SUXES to download the program info file.", 20s)) return false;
+  if (!rig.StartPlaying(30s) || !rig.Install().WaitForLog("SUXES to download the program info file.", 20s))
+    return false;
   std::this_thread::sleep_for(3s);
   run.shownMiB = ProcessFigures(rig.Player()).rssMiB;
   std::this_thread::sleep_for(kRefresh);
@@ -105,8 +108,9 @@ TFlood Flood(int calls) {
   flood.beforeMiB = ProcessFigures(rig.Player()).rssMiB;
   flood.windowsBefore = PlayerWindows(rig);
   for (int i = 0; i < calls; ++i)
-    RunProgram("/usr/bin/dbus-send", {"--session", "--type=method_call", "--dest=org.mpris.MediaPlayer2.tobri",
-                                      "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"},
+    RunProgram("/usr/bin/dbus-send",
+               {"--session", "--type=method_call", "--dest=org.mpris.MediaPlayer2.tobri", "/org/mpris/MediaPlayer2",
+                "org.mpris.MediaPlayer2.Quit"},
                ".", rig.Env(), 5s);
   std::this_thread::sleep_for(5s);
   flood.alive = kill(rig.Player(), 0) == 0;
@@ -134,10 +138,11 @@ int main(int argc, char** argv) {
     std::printf("| plain station | %.1f | %.1f |\n", plain.shownMiB, plain.refreshedMiB);
     std::printf("| news line %zu and scroll file %zu characters | %.1f | %.1f |\n\n", kProgrammeScroll, kScrollFile,
                 hostile.shownMiB, hostile.refreshedMiB);
-    std::printf("%d MPRIS Quit calls with scheduled play on: RSS %.1f -> %.1f MiB (%+.1f), windows shown %d -> %d, "
-                "player %s\n",
-                calls, flood.beforeMiB, flood.afterMiB, flood.afterMiB - flood.beforeMiB, flood.windowsBefore,
-                flood.windowsAfter, flood.alive ? "still running" : "GONE");
+    std::printf(
+        "%d MPRIS Quit calls with scheduled play on: RSS %.1f -> %.1f MiB (%+.1f), windows shown %d -> %d, "
+        "player %s\n",
+        calls, flood.beforeMiB, flood.afterMiB, flood.afterMiB - flood.beforeMiB, flood.windowsBefore,
+        flood.windowsAfter, flood.alive ? "still running" : "GONE");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "outside-bench: %s\n", e.what());
     return 1;

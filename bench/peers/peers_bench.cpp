@@ -59,8 +59,8 @@ struct TSettings {
 
 struct TPeer {
   std::string name;
-  std::string plays;          // what it plays: the stream or the local file
-  bool windowed = false;      // a player a person would run instead
+  std::string plays;              // what it plays: the stream or the local file
+  bool windowed = false;          // a player a person would run instead
   std::vector<std::string> argv;  // empty for a player
   Environment env;
   CPlayerInstall* install = nullptr;  // a player's installation folder
@@ -91,8 +91,7 @@ std::string Ratio(double a, double b) {
 
 class CPeersBench {
  public:
-  CPeersBench(const fs::path& scratch, TSettings settings)
-      : scratch_(scratch), settings_(settings), desktop_(scratch) {
+  CPeersBench(const fs::path& scratch, TSettings settings) : scratch_(scratch), settings_(settings), desktop_(scratch) {
     env_ = desktop_.Env();
     env_["HOME"] = (scratch / "home").string();
     env_["XDG_CONFIG_HOME"] = (scratch / "config").string();
@@ -160,7 +159,9 @@ class CPeersBench {
         {kTobri, stream, false, {}, {}, install_.get()},
         {kBare, stream, false, {TOBRI_VLC_CLIENT, kFmUrl}, {}},
         {kFloor, stream, false, {TOBRI_QT_VLC_CLIENT, kFmUrl}, {}},
-        {"VLC (Qt interface)", stream, true,
+        {"VLC (Qt interface)",
+         stream,
+         true,
          {"/usr/bin/vlc", "-I", "qt", "--no-qt-privacy-ask", kFmUrl},
          // Told another user, the sound library no longer takes the
          // runtime folder for its own: it is given the server's socket.
@@ -170,8 +171,9 @@ class CPeersBench {
         {"QMMP (skinned)", local, true, {"/usr/bin/qmmp", file}, {}},
         {"Audacious", local, true, {"/usr/bin/audacious", file}, {}},
     };
-    if (other_) peers.push_back({"Tobri as " + std::string(std::getenv("PEERS_BENCH_TOBRI")), stream, false, {}, {},
-                                 other_.get()});
+    if (other_)
+      peers.push_back(
+          {"Tobri as " + std::string(std::getenv("PEERS_BENCH_TOBRI")), stream, false, {}, {}, other_.get()});
     return peers;
   }
 
@@ -218,11 +220,13 @@ class CPeersBench {
 
   void Print() const {
     const TResult& tobri = ResultOf(kTobri);
-    std::printf("Side by side on one desktop: %d launches of each program in turn, the first %d playing %d s after %d s; "
-                "medians (lowest-highest)\n\n",
-                settings_.launches, settings_.rounds, settings_.seconds, settings_.settle);
-    std::printf("| program | plays | CPU %% of one core | RSS MiB | PSS MiB | start to sound, s | Tobri / it: CPU | "
-                "RSS | PSS | start |\n");
+    std::printf(
+        "Side by side on one desktop: %d launches of each program in turn, the first %d playing %d s after %d s; "
+        "medians (lowest-highest)\n\n",
+        settings_.launches, settings_.rounds, settings_.seconds, settings_.settle);
+    std::printf(
+        "| program | plays | CPU %% of one core | RSS MiB | PSS MiB | start to sound, s | Tobri / it: CPU | "
+        "RSS | PSS | start |\n");
     std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
     for (size_t i = 0; i < peers_.size(); ++i) PrintRow(peers_[i], results_[i], tobri);
     PrintGoals(tobri);
@@ -235,12 +239,12 @@ class CPeersBench {
       std::printf("| %s | not installed (bench/peers/run.sh --install) | | | | | | | | |\n", peer.name.c_str());
       return;
     }
-    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", peer.name.c_str(), peer.plays.c_str(),
-                Figure("%.2f (%.2f-%.2f)", r.cpu).c_str(), Figure("%.1f (%.1f-%.1f)", r.rss).c_str(),
-                Figure("%.1f (%.1f-%.1f)", r.pss).c_str(), Figure("%.2f (%.2f-%.2f)", r.starts).c_str(),
-                Ratio(MedianOf(tobri.cpu), MedianOf(r.cpu)).c_str(), Ratio(MedianOf(tobri.rss), MedianOf(r.rss)).c_str(),
-                Ratio(MedianOf(tobri.pss), MedianOf(r.pss)).c_str(),
-                Ratio(MedianOf(tobri.starts), MedianOf(r.starts)).c_str());
+    std::printf(
+        "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", peer.name.c_str(), peer.plays.c_str(),
+        Figure("%.2f (%.2f-%.2f)", r.cpu).c_str(), Figure("%.1f (%.1f-%.1f)", r.rss).c_str(),
+        Figure("%.1f (%.1f-%.1f)", r.pss).c_str(), Figure("%.2f (%.2f-%.2f)", r.starts).c_str(),
+        Ratio(MedianOf(tobri.cpu), MedianOf(r.cpu)).c_str(), Ratio(MedianOf(tobri.rss), MedianOf(r.rss)).c_str(),
+        Ratio(MedianOf(tobri.pss), MedianOf(r.pss)).c_str(), Ratio(MedianOf(tobri.starts), MedianOf(r.starts)).c_str());
   }
 
   void PrintGoals(const TResult& tobri) const {
@@ -265,7 +269,9 @@ class CPeersBench {
   static void Goal(const std::string& what, double a, double b, double target) {
     const bool measured = a >= 0 && b > 0;
     std::printf("| %s | %s | <= %.1f | %s |\n", what.c_str(), Ratio(a, b).c_str(), target,
-                !measured ? "?" : a / b <= target ? "yes" : "NO");
+                !measured         ? "?"
+                : a / b <= target ? "yes"
+                                  : "NO");
   }
 
   fs::path scratch_;

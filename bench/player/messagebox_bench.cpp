@@ -45,11 +45,13 @@ int main(int argc, char** argv) {
   CMessageEditor editor(1011, 1012, &window);
   editor.PlaceEdit(QRect(0, 0, 300, 60));
   window.show();
-  QString text = QString("Now on air: requests and greetings\n").repeated(kilobytes * 1024 / 35 + 1).left(kilobytes * 1024);
+  QString text =
+      QString("Now on air: requests and greetings\n").repeated(kilobytes * 1024 / 35 + 1).left(kilobytes * 1024);
   double empty = PasteTime(editor, QString(), 0, text, times);
   QString emptyCount = editor.Counter()->text();
   double full = PasteTime(editor, QString(200, 'a'), 100, text, times);
-  std::printf("paste of %d KB, mean of %d: into an empty box %.2f ms (counter %s), into a full box %.2f ms (counter %s)\n",
-              kilobytes, times, empty, qPrintable(emptyCount), full, qPrintable(editor.Counter()->text()));
+  std::printf(
+      "paste of %d KB, mean of %d: into an empty box %.2f ms (counter %s), into a full box %.2f ms (counter %s)\n",
+      kilobytes, times, empty, qPrintable(emptyCount), full, qPrintable(editor.Counter()->text()));
   return 0;
 }

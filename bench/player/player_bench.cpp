@@ -167,10 +167,10 @@ class CBench {
     std::this_thread::sleep_for(2s);  // past the start-up work
     pid_t perf = -1;
     if (profile)
-      perf = StartProgram("/usr/bin/perf",
-                          {"record", "-q", "-e", "cpu-clock", "-F", "2000", "-g", "-p", std::to_string(s.Pid()), "-o",
-                           profile},
-                          scratch_.string(), env_);
+      perf = StartProgram(
+          "/usr/bin/perf",
+          {"record", "-q", "-e", "cpu-clock", "-F", "2000", "-g", "-p", std::to_string(s.Pid()), "-o", profile},
+          scratch_.string(), env_);
     run.usage = bench::MeasureUsage(s.Pid(), station_->Pid(), seconds_);
     if (perf > 0) {
       kill(perf, SIGINT);
@@ -302,10 +302,10 @@ class CBench {
 // share of the samples (perf's own children-less view).
 void PrintProfile(const std::string& profile) {
   for (const char* sort : {"dso", "dso,sym"}) {
-    tobri::test::TCaptured out = tobri::test::Capture(
-        {"/usr/bin/perf", "report", "-i", profile, "--stdio", "--no-children", "-g", "none", "--percent-limit", "1",
-         "--sort", sort},
-        {});
+    tobri::test::TCaptured out =
+        tobri::test::Capture({"/usr/bin/perf", "report", "-i", profile, "--stdio", "--no-children", "-g", "none",
+                              "--percent-limit", "1", "--sort", sort},
+                             {});
     std::printf("\nperf report --sort %s (%s)\n", sort, profile.c_str());
     std::istringstream lines(out.out);
     for (std::string line; std::getline(lines, line);)

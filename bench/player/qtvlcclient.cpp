@@ -3,11 +3,11 @@
 // the player's memory with. It plays until SIGTERM.
 #include <signal.h>
 
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QLabel>
 #include <QSocketNotifier>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <vlc/vlc.h>
 

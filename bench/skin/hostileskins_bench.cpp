@@ -119,9 +119,9 @@ double PreviewMilliseconds(const fs::path& scratch) {
   timer.start();
   int shown = 0;
   for (const std::string& name : CSkinFolders::List())
-    shown += !CSkinBitmap::ReadPreview(QString::fromStdString(CSkinFolders::kRoot + name + "/choice.bmp"),
-                                       QSize(64, 64))
-                  .isNull();
+    shown +=
+        !CSkinBitmap::ReadPreview(QString::fromStdString(CSkinFolders::kRoot + name + "/choice.bmp"), QSize(64, 64))
+             .isNull();
   double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   fs::current_path(home);
   if (shown) std::fprintf(stderr, "%d hollow previews were decoded\n", shown);

@@ -171,11 +171,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "soak-bench: %s\n", e.what());
     return 1;
   }
-  std::printf("The player playing FM for %d minutes, the programme changing every %d minutes, from when its memory\n"
-              "was steady (after %.0f minutes of playing)\n\n",
-              minutes, every, steadyAfter);
-  std::printf("| minute | RSS (MiB) | open files | threads | log lines | programme | bare: RSS (MiB) | open files | threads |\n");
-  std::printf("|-------:|----------:|-----------:|--------:|----------:|:----------|----------------:|-----------:|--------:|\n");
+  std::printf(
+      "The player playing FM for %d minutes, the programme changing every %d minutes, from when its memory\n"
+      "was steady (after %.0f minutes of playing)\n\n",
+      minutes, every, steadyAfter);
+  std::printf(
+      "| minute | RSS (MiB) | open files | threads | log lines | programme | bare: RSS (MiB) | open files | threads "
+      "|\n");
+  std::printf(
+      "|-------:|----------:|-----------:|--------:|----------:|:----------|----------------:|-----------:|--------:|"
+      "\n");
   for (const TSample& s : samples)
     std::printf("| %6.1f | %9.1f | %10d | %7d | %9zu | %-9s | %15.1f | %10d | %7d |\n", s.minutes, s.figures.rssMiB,
                 s.figures.openFiles, s.figures.threads, s.logLines, s.programme.c_str(), s.bare.rssMiB,

@@ -25,21 +25,29 @@ struct TRename {
 };
 
 // Skin files of the fallback windows and the resource ids they become.
-const TRename kFallbackBitmaps[] = {
-    {"/log_bg.bmp", IDB_LOG_BG},           {"/log_btn_ok_up.bmp", IDB_LOG_OK_UP},
-    {"/log_btn_ok_dn.bmp", IDB_LOG_OK_DN}, {"/log_btn_cancel_up.bmp", IDB_LOG_CANCEL_UP},
-    {"/log_btn_cancel_dn.bmp", IDB_LOG_CANCEL_DN}, {"/log_btn_member_up.bmp", IDB_LOG_MEMBER_UP},
-    {"/log_btn_member_dn.bmp", IDB_LOG_MEMBER_DN}, {"/log_btn_find_up.bmp", IDB_LOG_FIND_UP},
-    {"/log_btn_find_dn.bmp", IDB_LOG_FIND_DN},     {"/log_chk_save_up.bmp", IDB_LOG_SAVE_OFF},
-    {"/log_chk_save_dn.bmp", IDB_LOG_SAVE_ON},     {"/about_bg.bmp", IDB_ABOUT_BG},
-    {"/about_btn_ok_up.bmp", IDB_ABOUT_OK_UP},     {"/about_btn_ok_dn.bmp", IDB_ABOUT_OK_DN},
-    {"/skin_bg.bmp", IDB_SKIN_BG},                 {"/skin_btn_ok_up.bmp", IDB_SKIN_OK_UP},
-    {"/skin_btn_ok_dn.bmp", IDB_SKIN_OK_DN},       {"/skin_btn_cancel_up.bmp", IDB_SKIN_CANCEL_UP},
-    {"/skin_btn_cancel_dn.bmp", IDB_SKIN_CANCEL_DN}};
+const TRename kFallbackBitmaps[] = {{"/log_bg.bmp", IDB_LOG_BG},
+                                    {"/log_btn_ok_up.bmp", IDB_LOG_OK_UP},
+                                    {"/log_btn_ok_dn.bmp", IDB_LOG_OK_DN},
+                                    {"/log_btn_cancel_up.bmp", IDB_LOG_CANCEL_UP},
+                                    {"/log_btn_cancel_dn.bmp", IDB_LOG_CANCEL_DN},
+                                    {"/log_btn_member_up.bmp", IDB_LOG_MEMBER_UP},
+                                    {"/log_btn_member_dn.bmp", IDB_LOG_MEMBER_DN},
+                                    {"/log_btn_find_up.bmp", IDB_LOG_FIND_UP},
+                                    {"/log_btn_find_dn.bmp", IDB_LOG_FIND_DN},
+                                    {"/log_chk_save_up.bmp", IDB_LOG_SAVE_OFF},
+                                    {"/log_chk_save_dn.bmp", IDB_LOG_SAVE_ON},
+                                    {"/about_bg.bmp", IDB_ABOUT_BG},
+                                    {"/about_btn_ok_up.bmp", IDB_ABOUT_OK_UP},
+                                    {"/about_btn_ok_dn.bmp", IDB_ABOUT_OK_DN},
+                                    {"/skin_bg.bmp", IDB_SKIN_BG},
+                                    {"/skin_btn_ok_up.bmp", IDB_SKIN_OK_UP},
+                                    {"/skin_btn_ok_dn.bmp", IDB_SKIN_OK_DN},
+                                    {"/skin_btn_cancel_up.bmp", IDB_SKIN_CANCEL_UP},
+                                    {"/skin_btn_cancel_dn.bmp", IDB_SKIN_CANCEL_DN}};
 
 // Menu glyphs in the tool-bar's slot order.
-const EIcon kToolBarIcons[] = {EIcon::kHide,  EIcon::kView, EIcon::kCalendar, EIcon::kPlay, EIcon::kStop,
-                               EIcon::kGear,  EIcon::kPalette, EIcon::kInfo,  EIcon::kClose};
+const EIcon kToolBarIcons[] = {EIcon::kHide, EIcon::kView,    EIcon::kCalendar, EIcon::kPlay, EIcon::kStop,
+                               EIcon::kGear, EIcon::kPalette, EIcon::kInfo,     EIcon::kClose};
 constexpr int kToolBarWidth = 16, kToolBarHeight = 15;
 
 bool DrawFallbackWindows(const QString& fallback, const QString& out) {
@@ -107,8 +115,8 @@ bool DrawToolBar(const CLook& look, const QString& out) {
   QImage strip = CArtFile::Canvas(kToolBarWidth * count, kToolBarHeight);
   QPainter painter(&strip);
   for (int slot = 0; slot < count; ++slot)
-    CIconPainter::Draw(painter, QRectF(slot * kToolBarWidth, 0, kToolBarWidth, kToolBarHeight),
-                       kToolBarIcons[slot], look.Colour("menuInk"));
+    CIconPainter::Draw(painter, QRectF(slot * kToolBarWidth, 0, kToolBarWidth, kToolBarHeight), kToolBarIcons[slot],
+                       look.Colour("menuInk"));
   painter.end();
   return strip.save(QString("%1/bitmap/%2.png").arg(out).arg(IDR_TOOLBAR));
 }
@@ -126,8 +134,8 @@ bool WriteClick(const QString& path) {
   }
   auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-  QByteArray wav = "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
-                   u32(rate * 2) + u16(2) + u16(16) + "data" + u32(data.size()) + data;
+  QByteArray wav = "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) +
+                   u16(2) + u16(16) + "data" + u32(data.size()) + data;
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
 }

@@ -21,12 +21,11 @@ QPen Stroke(const QColor& color, double width) {
 
 EIcon CIconPainter::FromName(const QString& name) {
   static const std::map<QString, EIcon> names = {
-      {"play", EIcon::kPlay},       {"stop", EIcon::kStop},   {"speaker", EIcon::kSpeaker},
-      {"muted", EIcon::kMuted},     {"view", EIcon::kView},   {"info", EIcon::kInfo},
-      {"mini", EIcon::kMini},       {"main", EIcon::kMain},   {"hide", EIcon::kHide},
-      {"close", EIcon::kClose},     {"send", EIcon::kSend},   {"clock", EIcon::kClock},
-      {"gear", EIcon::kGear},       {"palette", EIcon::kPalette}, {"calendar", EIcon::kCalendar},
-      {"check", EIcon::kCheck},     {"note", EIcon::kNote}};
+      {"play", EIcon::kPlay}, {"stop", EIcon::kStop},       {"speaker", EIcon::kSpeaker},   {"muted", EIcon::kMuted},
+      {"view", EIcon::kView}, {"info", EIcon::kInfo},       {"mini", EIcon::kMini},         {"main", EIcon::kMain},
+      {"hide", EIcon::kHide}, {"close", EIcon::kClose},     {"send", EIcon::kSend},         {"clock", EIcon::kClock},
+      {"gear", EIcon::kGear}, {"palette", EIcon::kPalette}, {"calendar", EIcon::kCalendar}, {"check", EIcon::kCheck},
+      {"note", EIcon::kNote}};
   auto found = names.find(name);
   return found == names.end() ? EIcon::kNone : found->second;
 }
@@ -41,12 +40,8 @@ void CIconPainter::Draw(QPainter& painter, const QRectF& box, EIcon icon, const 
   painter.setBrush(color);
   QRectF grid(0, 0, kGrid, kGrid);
   switch (icon) {
-    case EIcon::kPlay:
-      painter.drawPolygon(QPolygonF({{7.5, 4.5}, {19.5, 12}, {7.5, 19.5}}));
-      break;
-    case EIcon::kStop:
-      painter.drawRoundedRect(QRectF(6, 6, 12, 12), 1.5, 1.5);
-      break;
+    case EIcon::kPlay: painter.drawPolygon(QPolygonF({{7.5, 4.5}, {19.5, 12}, {7.5, 19.5}})); break;
+    case EIcon::kStop: painter.drawRoundedRect(QRectF(6, 6, 12, 12), 1.5, 1.5); break;
     case EIcon::kSpeaker:
     case EIcon::kMuted:
       painter.setPen(Stroke(color, 2.0));
@@ -80,21 +75,15 @@ void CIconPainter::Draw(QPainter& painter, const QRectF& box, EIcon icon, const 
       painter.drawLine(QPointF(7, 7), QPointF(17, 17));
       painter.drawLine(QPointF(17, 7), QPointF(7, 17));
       break;
-    case EIcon::kSend:
-      painter.drawPolygon(QPolygonF({{3, 11}, {21, 3.5}, {14.5, 21}, {11.5, 13.5}}));
-      break;
+    case EIcon::kSend: painter.drawPolygon(QPolygonF({{3, 11}, {21, 3.5}, {14.5, 21}, {11.5, 13.5}})); break;
     case EIcon::kClock:
       painter.setPen(Stroke(color, 2.0));
       painter.setBrush(Qt::NoBrush);
       painter.drawEllipse(QPointF(12, 12), 8.5, 8.5);
       painter.drawPolyline(QPolygonF({{12, 7}, {12, 12}, {15.5, 14}}));
       break;
-    case EIcon::kGear:
-      DrawGear(painter, grid);
-      break;
-    case EIcon::kPalette:
-      DrawPalette(painter, grid);
-      break;
+    case EIcon::kGear: DrawGear(painter, grid); break;
+    case EIcon::kPalette: DrawPalette(painter, grid); break;
     case EIcon::kCalendar:
       painter.setPen(Stroke(color, 2.0));
       DrawCalendar(painter, grid);
@@ -109,8 +98,7 @@ void CIconPainter::Draw(QPainter& painter, const QRectF& box, EIcon icon, const 
       painter.drawRect(QRectF(9.8, 4, 2, 13.5));
       painter.drawPolygon(QPolygonF({{9.8, 4}, {18, 6.5}, {18, 10}, {11.8, 8}}));
       break;
-    case EIcon::kNone:
-      break;
+    case EIcon::kNone: break;
   }
   painter.restore();
 }

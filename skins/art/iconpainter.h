@@ -10,8 +10,24 @@
 class QPainter;
 
 enum class EIcon {
-  kNone, kPlay, kStop, kSpeaker, kMuted, kView, kInfo, kMini, kMain, kHide, kClose, kSend,
-  kClock, kGear, kPalette, kCalendar, kCheck, kNote
+  kNone,
+  kPlay,
+  kStop,
+  kSpeaker,
+  kMuted,
+  kView,
+  kInfo,
+  kMini,
+  kMain,
+  kHide,
+  kClose,
+  kSend,
+  kClock,
+  kGear,
+  kPalette,
+  kCalendar,
+  kCheck,
+  kNote
 };
 
 class CIconPainter {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kWellMargin = 3;   // a well reaches this far around its control
+constexpr int kWellMargin = 3;  // a well reaches this far around its control
 constexpr double kWellRadius = 5;
 
 int Int(const QStringList& values, int index) { return values.value(index).toInt(); }
@@ -191,8 +191,7 @@ void CWindowArt::DrawDial(QPainter& painter, const QRectF& box) const {
     // Numbers every ten marks only: a small dial stays readable.
     painter.setPen(QPen(ink, 1));
     painter.drawLine(QPointF(x, box.top() + 4), QPointF(x, box.top() + 4 + tall));
-    if (i % 10 == 0)
-      painter.drawText(QRectF(x - 15, box.top() + 12, 30, 11), Qt::AlignCenter, QString::number(88 + i));
+    if (i % 10 == 0) painter.drawText(QRectF(x - 15, box.top() + 12, 30, 11), Qt::AlignCenter, QString::number(88 + i));
   }
   double needle = box.left() + box.width() * 0.62;
   painter.setPen(QPen(QColor(200, 40, 30), 2));

@@ -140,13 +140,15 @@ void CPreviewWindow::PlaceBox(const TSkinPart& part, const QRect& rect) {
     edit->setFrameStyle(QFrame::NoFrame);
     edit->setPlainText(key == "[MAIN_EDIT]" ? LoadResString(str::kMessagePrompt)
                                             : "Wake up with gentle songs, the day's weather and your stories.");
-    edit->setStyleSheet(QString("background: %1; color: black;").arg(KeyColour((key.substr(0, key.size() - 1) + "_COL]").c_str()).name()));
+    edit->setStyleSheet(QString("background: %1; color: black;")
+                            .arg(KeyColour((key.substr(0, key.size() - 1) + "_COL]").c_str()).name()));
     widget = edit;
   } else if (part.kind == EPart::kEdit) {
     auto* edit = new QLineEdit(key == "[LOG_ID]" ? "tobri_fan" : "secret", this);
     if (key == "[LOG_PW]") edit->setEchoMode(QLineEdit::Password);
     edit->setFrame(false);
-    edit->setStyleSheet(QString("background: %1; color: black;").arg(KeyColour((key.substr(0, key.size() - 1) + "_COL]").c_str()).name()));
+    edit->setStyleSheet(QString("background: %1; color: black;")
+                            .arg(KeyColour((key.substr(0, key.size() - 1) + "_COL]").c_str()).name()));
     widget = edit;
   } else if (part.kind == EPart::kText) {
     auto* label = new QLabel(this);

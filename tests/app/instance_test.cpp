@@ -175,7 +175,8 @@ TEST_P(InstanceFolder, SocketGoesToAPrivateFolderOfTheUsersOwn) {
   ASSERT_EQ(CInstanceChannel::SocketPath(), (own / "tobri-instance").string());
 
   ASSERT_EQ(CInstanceChannel::Claim(UM_SHOW_AGAIN), CInstanceChannel::kClaimed);
-  struct stat folder {}, socket {};
+  struct stat folder {
+  }, socket{};
   ASSERT_EQ(lstat(own.c_str(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 07777, 0700u);
   EXPECT_EQ(folder.st_uid, getuid());
@@ -187,31 +188,30 @@ TEST_P(InstanceFolder, SocketGoesToAPrivateFolderOfTheUsersOwn) {
   AnswerOnce();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runtime, InstanceFolder,
-    ::testing::Values(
-        FolderCase{"unset", [](const fs::path&) { return std::string(); }},
-        FolderCase{"missing", [](const fs::path& s) { return (s / "gone").string(); }},
-        FolderCase{"owned_by_another_user",
-                   [](const fs::path& s) {
-                     fs::create_directory(s / "run");
-                     fs::permissions(s / "run", fs::perms::owner_all, fs::perm_options::replace);
-                     EXPECT_EQ(chown((s / "run").c_str(), kNobody, kNobody), 0);
-                     return (s / "run").string();
-                   }},
-        FolderCase{"writable_by_all",
-                   [](const fs::path& s) {
-                     fs::create_directory(s / "run");
-                     fs::permissions(s / "run", fs::perms::all, fs::perm_options::replace);
-                     return (s / "run").string();
-                   }},
-        FolderCase{"a_link_to_a_folder_of_ours",
-                   [](const fs::path& s) {
-                     fs::create_directory(s / "real");
-                     fs::permissions(s / "real", fs::perms::owner_all, fs::perm_options::replace);
-                     fs::create_directory_symlink(s / "real", s / "run");
-                     return (s / "run").string();
-                   }}),
+INSTANTIATE_TEST_SUITE_P(Runtime, InstanceFolder,
+                         ::testing::Values(FolderCase{"unset", [](const fs::path&) { return std::string(); }},
+                                           FolderCase{"missing",
+                                                      [](const fs::path& s) { return (s / "gone").string(); }},
+                                           FolderCase{"owned_by_another_user",
+                                                      [](const fs::path& s) {
+  fs::create_directory(s / "run");
+  fs::permissions(s / "run", fs::perms::owner_all, fs::perm_options::replace);
+  EXPECT_EQ(chown((s / "run").c_str(), kNobody, kNobody), 0);
+  return (s / "run").string();
+                                                      }},
+                                           FolderCase{"writable_by_all",
+                                                      [](const fs::path& s) {
+  fs::create_directory(s / "run");
+  fs::permissions(s / "run", fs::perms::all, fs::perm_options::replace);
+  return (s / "run").string();
+                                                      }},
+                         FolderCase{"a_link_to_a_folder_of_ours",
+                                    [](const fs::path& s) {
+  fs::create_directory(s / "real");
+  fs::permissions(s / "real", fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(s / "real", s / "run");
+  return (s / "run").string();
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PlantCase {
@@ -268,45 +268,44 @@ int OthersSocket(const fs::path& path, bool live) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runtime, InstancePlanted,
-    ::testing::Values(
-        PlantCase{"another_users_live_socket",
-                  [](const fs::path& f) { return OthersSocket(f / "tobri-instance", true); },
-                  CInstanceChannel::kNoChannel},
-        PlantCase{"another_users_stale_socket",
-                  [](const fs::path& f) { return OthersSocket(f / "tobri-instance", false); },
-                  CInstanceChannel::kNoChannel},
-        PlantCase{"a_link_to_a_live_socket",
-                  [](const fs::path& f) {
-                    int fd = CUnixSocket::Listen(f / "elsewhere");
-                    fs::create_symlink(f / "elsewhere", f / "tobri-instance");
-                    return fd;
-                  },
-                  CInstanceChannel::kNoChannel},
-        PlantCase{"a_plain_file",
-                  [](const fs::path& f) {
-                    std::ofstream(f / "tobri-instance") << "not a socket";
-                    return -1;
-                  },
-                  CInstanceChannel::kNoChannel},
-        PlantCase{"another_users_lock_file",
-                  [](const fs::path& f) {
-                    std::ofstream(f / "tobri-instance.lock") << "";
-                    EXPECT_EQ(chown((f / "tobri-instance.lock").c_str(), kNobody, kNobody), 0);
-                    return -1;
-                  },
-                  CInstanceChannel::kNoChannel},
-        PlantCase{"a_link_as_lock_file",
-                  [](const fs::path& f) {
-                    fs::create_symlink(f / "made-through-the-link", f / "tobri-instance.lock");
-                    return -1;
-                  },
-                  CInstanceChannel::kNoChannel},
-        PlantCase{"our_own_stale_socket",
-                  [](const fs::path& f) {
-                    close(CUnixSocket::Listen(f / "tobri-instance"));
-                    return -1;
-                  },
-                  CInstanceChannel::kClaimed}),
+    ::testing::Values(PlantCase{"another_users_live_socket",
+                                [](const fs::path& f) { return OthersSocket(f / "tobri-instance", true); },
+                                CInstanceChannel::kNoChannel},
+                      PlantCase{"another_users_stale_socket",
+                                [](const fs::path& f) { return OthersSocket(f / "tobri-instance", false); },
+                                CInstanceChannel::kNoChannel},
+                      PlantCase{"a_link_to_a_live_socket",
+                                [](const fs::path& f) {
+  int fd = CUnixSocket::Listen(f / "elsewhere");
+  fs::create_symlink(f / "elsewhere", f / "tobri-instance");
+  return fd;
+                                },
+                                CInstanceChannel::kNoChannel},
+                      PlantCase{"a_plain_file",
+                                [](const fs::path& f) {
+  std::ofstream(f / "tobri-instance") << "not a socket";
+  return -1;
+                                },
+                                CInstanceChannel::kNoChannel},
+    PlantCase{"another_users_lock_file",
+              [](const fs::path& f) {
+  std::ofstream(f / "tobri-instance.lock") << "";
+  EXPECT_EQ(chown((f / "tobri-instance.lock").c_str(), kNobody, kNobody), 0);
+  return -1;
+              },
+              CInstanceChannel::kNoChannel},
+    PlantCase{"a_link_as_lock_file",
+              [](const fs::path& f) {
+  fs::create_symlink(f / "made-through-the-link", f / "tobri-instance.lock");
+  return -1;
+              },
+              CInstanceChannel::kNoChannel},
+    PlantCase{"our_own_stale_socket",
+              [](const fs::path& f) {
+  close(CUnixSocket::Listen(f / "tobri-instance"));
+  return -1;
+              },
+              CInstanceChannel::kClaimed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whether the far end closed the connection `fd`: it reads as ended.

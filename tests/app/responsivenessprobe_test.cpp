@@ -44,8 +44,7 @@ TEST(ResponsivenessProbe, PercentilesByNearestRank) {
     std::vector<int> samples;
     int percent, expected;
   } const cases[] = {
-      {{}, 99, 0},          {{7}, 50, 7},      {{1, 2, 3, 4}, 50, 2},
-      {{4, 3, 2, 1}, 99, 4}, {std::vector<int>(99, 0), 99, 0},
+      {{}, 99, 0}, {{7}, 50, 7}, {{1, 2, 3, 4}, 50, 2}, {{4, 3, 2, 1}, 99, 4}, {std::vector<int>(99, 0), 99, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(CResponsivenessProbe::Percentile(c.samples, c.percent), c.expected);
   std::vector<int> hundred(100, 1);

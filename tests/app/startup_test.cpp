@@ -16,13 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "displaycheck.h"
+#include "files.h"
+#include "hostileskins.h"
 #include "instancechannel.h"
 #include "messagerecorder.h"
 #include "messages.h"
 #include "prefex.h"
 #include "runprogram.h"
-#include "files.h"
-#include "hostileskins.h"
 #include "tempdir.h"
 #include "unixsocket.h"
 #include "xserver.h"
@@ -172,8 +172,9 @@ TEST_P(StoredHostileSkin, GivesWayToTobri2UnlessItIsUsable) {
   if (GetParam().outcome == tobri::test::EOutcome::kRefused)
     expected.insert(expected.begin() + 1, "FAIL to apply the skin \"" + folder + "\".");
   if (GetParam().outcome == tobri::test::EOutcome::kLeftOut)
-    expected.insert(expected.begin() + 1, "Skin folder \"%B1%E8%C4%A1%BD%BA%C5%B2\" left out: its name cannot be "
-                                          "shown or stored.");
+    expected.insert(expected.begin() + 1,
+                    "Skin folder \"%B1%E8%C4%A1%BD%BA%C5%B2\" left out: its name cannot be "
+                    "shown or stored.");
   EXPECT_EQ(LogLines(), expected);
 }
 
@@ -265,16 +266,15 @@ TEST_P(CommandLine, ScheduledStartNeedsTheScheduleOption) {
   EXPECT_EQ(LogLines(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
-    ::testing::Values(CommandCase{"a_option_off", {"/a"}, 0, true},
-                      CommandCase{"a_option_never_set", {"/a"}, -1, true},
-                      CommandCase{"a_option_on", {"/a"}, 1, false},
-                      CommandCase{"capital_A_is_ordinary", {"/A"}, 0, false},
-                      CommandCase{"trailing_blank_is_ordinary", {"/a "}, 0, false},
-                      CommandCase{"two_words_is_ordinary", {"/a", "x"}, 0, false},
-                      CommandCase{"no_argument", {}, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
+                         ::testing::Values(CommandCase{"a_option_off", {"/a"}, 0, true},
+                                           CommandCase{"a_option_never_set", {"/a"}, -1, true},
+                                           CommandCase{"a_option_on", {"/a"}, 1, false},
+                                           CommandCase{"capital_A_is_ordinary", {"/A"}, 0, false},
+                                           CommandCase{"trailing_blank_is_ordinary", {"/a "}, 0, false},
+                                           CommandCase{"two_words_is_ordinary", {"/a", "x"}, 0, false},
+                                           CommandCase{"no_argument", {}, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
   int argc = 1;
@@ -416,8 +416,7 @@ TEST_P(NoDisplay, EndsWithALogLineAndAnErrorCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoDisplay,
-    ::testing::Values(NoDisplayCase{"display_unset", {}},
-                      NoDisplayCase{"display_empty", {"DISPLAY="}},
+    ::testing::Values(NoDisplayCase{"display_unset", {}}, NoDisplayCase{"display_empty", {"DISPLAY="}},
                       NoDisplayCase{"nobody_serves_the_display", {"DISPLAY=<unserved>"}},
                       NoDisplayCase{"no_wayland_socket", {"WAYLAND_DISPLAY=wayland-none"}},
                       NoDisplayCase{"xcb_named_nobody_serves", {"QT_QPA_PLATFORM=xcb", "DISPLAY=<unserved>"}}),

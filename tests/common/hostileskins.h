@@ -96,53 +96,59 @@ inline void Gone(const fs::path&, const fs::path&) {}
 inline const std::vector<THostileSkin>& HostileSkins() {
   using namespace hostile;
   constexpr auto kRefused = EOutcome::kRefused, kApplied = EOutcome::kApplied;
-  static const std::vector<THostileSkin> skins = {
-      Replaced("PipeLayout", kRefused, "skininfo.ini", Pipe),
-      Replaced("PipeBackground", kRefused, "main_bg.bmp", Pipe),
-      Replaced("PipeLogInBackground", kRefused, "log_bg.bmp", Pipe),
-      Replaced("PipeButton", kApplied, "main_btn_play_up.bmp", Pipe),
-      Replaced("PipeChoice", kApplied, "choice.bmp", Pipe),
-      Replaced("DeviceBackground", kRefused, "mini_bg.bmp",
-               [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/zero", p); }),
-      Replaced("HollowBackground", kRefused, "main_bg.bmp",
-               [](const fs::path& p, const fs::path&) { WriteHollowBmp(p, 5500, 5500); }),
-      Replaced("HollowChoice", kApplied, "choice.bmp",
-               [](const fs::path& p, const fs::path&) { WriteHollowBmp(p, 5500, 5500); }),
-      Replaced("CutBackground", kRefused, "main_bg.bmp",
-               [](const fs::path& p, const fs::path& shipped) { WriteCutBmp(p, Background(shipped, "main_bg.bmp"), 1); }),
-      Replaced("CutButton", kApplied, "main_btn_stop_up.bmp",
-               [](const fs::path& p, const fs::path&) { WriteCutBmp(p, QImage(40, 30, QImage::Format_RGB32), 7); }),
-      Replaced("LargerThanScreen", kApplied, "main_bg.bmp",
-               [](const fs::path& p, const fs::path&) {
-                 QImage large(1920, 1080, QImage::Format_RGB888);
-                 large.fill(qRgb(90, 120, 160));
-                 WriteBytes(p, BmpBytes(large));
-               }),
-      Replaced("OnePixelFace", kRefused, "main_bg.bmp",
-               [](const fs::path& p, const fs::path& shipped) {
-                 WriteBytes(p, BmpBytes(KeyBlueBut(Background(shipped, "main_bg.bmp"), 1)));
-               }),
-      Replaced("OnePixelBackground", kRefused, "main_bg.bmp",
-               [](const fs::path& p, const fs::path& shipped) {
-                 WriteBytes(p, BmpBytes(Background(shipped, "main_bg.bmp").copy(0, 0, 1, 1)));
-               }),
-      Replaced("AllKeyBlue", kRefused, "mini_bg.bmp",
-               [](const fs::path& p, const fs::path& shipped) {
-                 WriteBytes(p, BmpBytes(KeyBlueBut(Background(shipped, "mini_bg.bmp"), 0)));
-               }),
-      Replaced("OnePixelLogIn", kRefused, "log_bg.bmp",
-               [](const fs::path& p, const fs::path& shipped) {
-                 WriteBytes(p, BmpBytes(KeyBlueBut(Background(shipped, "log_bg.bmp"), 1)));
-               }),
+  static const std::vector<THostileSkin> skins =
+      {
+          Replaced("PipeLayout", kRefused, "skininfo.ini", Pipe),
+          Replaced("PipeBackground", kRefused, "main_bg.bmp", Pipe),
+          Replaced("PipeLogInBackground", kRefused, "log_bg.bmp", Pipe),
+          Replaced("PipeButton", kApplied, "main_btn_play_up.bmp", Pipe),
+          Replaced("PipeChoice", kApplied, "choice.bmp", Pipe),
+          Replaced("DeviceBackground", kRefused, "mini_bg.bmp",
+                   [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/zero", p); }),
+          Replaced("HollowBackground", kRefused, "main_bg.bmp",
+                   [](const fs::path& p, const fs::path&) { WriteHollowBmp(p, 5500, 5500); }),
+          Replaced("HollowChoice", kApplied, "choice.bmp",
+                   [](const fs::path& p, const fs::path&) { WriteHollowBmp(p, 5500, 5500); }),
+          Replaced("CutBackground", kRefused, "main_bg.bmp",
+                   [](const fs::path& p,
+                      const fs::path& shipped) { WriteCutBmp(p, Background(shipped, "main_bg.bmp"), 1); }),
+          Replaced("CutButton", kApplied, "main_btn_stop_up.bmp",
+                   [](const fs::path& p, const fs::path&) { WriteCutBmp(p, QImage(40, 30, QImage::Format_RGB32), 7); }),
+          Replaced(
+              "LargerThanScreen", kApplied, "main_bg.bmp",
+              [](const fs::path& p, const fs::path&) {
+    QImage large(1920, 1080, QImage::Format_RGB888);
+    large.fill(qRgb(90, 120, 160));
+    WriteBytes(p, BmpBytes(large));
+              }),
+          Replaced(
+              "OnePixelFace", kRefused, "main_bg.bmp",
+              [](const fs::path& p, const fs::path& shipped) {
+    WriteBytes(p, BmpBytes(KeyBlueBut(Background(shipped, "main_bg.bmp"), 1)));
+              }),
+                                         Replaced(
+                                             "OnePixelBackground", kRefused, "main_bg.bmp",
+                                             [](const fs::path& p, const fs::path& shipped) {
+    WriteBytes(p, BmpBytes(Background(shipped, "main_bg.bmp").copy(0, 0, 1, 1)));
+                                             }),
+      Replaced(
+          "AllKeyBlue", kRefused, "mini_bg.bmp",
+          [](const fs::path& p, const fs::path& shipped) {
+    WriteBytes(p, BmpBytes(KeyBlueBut(Background(shipped, "mini_bg.bmp"), 0)));
+          }),
+      Replaced(
+          "OnePixelLogIn", kRefused, "log_bg.bmp",
+          [](const fs::path& p, const fs::path& shipped) {
+    WriteBytes(p, BmpBytes(KeyBlueBut(Background(shipped, "log_bg.bmp"), 1)));
+          }),
       Replaced("NoMainBackground", kRefused, "main_bg.bmp", Gone),
       Replaced("NoMiniBackground", kRefused, "mini_bg.bmp", Gone),
       Replaced("NoChooserBackground", kApplied, "skin_bg.bmp", Gone),
       Layout("TallNewsLine", kApplied, "[MAIN_SCR]", "16,188,448,100000"),
       Layout("EmptyNewsLine", kApplied, "[MAIN_SCR]", "16,188,448,-5"),
       Layout("NoWidthNewsLine", kApplied, "[MINI_SCR]", "78,9,0,18"),
-      Named("NotUtf8Name", "\xb1\xe8\xc4\xa1\xbd\xba\xc5\xb2"),
-      Named("LongName", std::string(255, 'k')),
-  };
+      Named("NotUtf8Name", "\xb1\xe8\xc4\xa1\xbd\xba\xc5\xb2"), Named("LongName", std::string(255, 'k')),
+      };
   return skins;
 }
 

@@ -44,8 +44,9 @@ inline std::vector<QWidget*> TabRound(QWidget* window) {
 // Whether the round goes line by line from the top and left to right within
 // a line, once round from wherever it starts: "" or where it goes back.
 inline std::string ReadingOrderBreak(const std::vector<QWidget*>& round) {
-  auto place = [](const QWidget* w) { return std::string(w->metaObject()->className()) + " at " +
-                                             std::to_string(w->x()) + "," + std::to_string(w->y()); };
+  auto place = [](const QWidget* w) {
+    return std::string(w->metaObject()->className()) + " at " + std::to_string(w->x()) + "," + std::to_string(w->y());
+  };
   std::vector<std::string> backs;
   for (size_t i = 0; i < round.size(); ++i) {
     const QWidget* from = round[i];
@@ -68,8 +69,8 @@ inline std::vector<std::string> UnnamedControls(QWidget* window) {
   for (QWidget* control : ReachableControls(window)) {
     QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(control);
     if (!heard || heard->text(QAccessible::Name).trimmed().isEmpty())
-      unnamed.push_back(std::string(control->metaObject()->className()) + " at " + std::to_string(control->x()) +
-                        "," + std::to_string(control->y()));
+      unnamed.push_back(std::string(control->metaObject()->className()) + " at " + std::to_string(control->x()) + "," +
+                        std::to_string(control->y()));
   }
   return unnamed;
 }

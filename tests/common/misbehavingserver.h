@@ -68,9 +68,7 @@ class MisbehavingServer {
   MisbehavingServer& operator=(const MisbehavingServer&) = delete;
 
   int Port() const { return port_; }
-  std::string Url(const std::string& path = "/") const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   // Connections taken so far, and those the client has not closed yet.
   int Accepted() const { return accepted_; }
   int Open() const { return accepted_ - closed_; }
@@ -100,8 +98,7 @@ class MisbehavingServer {
 
   std::string Opening() const {
     switch (kind_) {
-      case kEndlessHeader:
-        return "HTTP/1.1 200 OK\r\n";
+      case kEndlessHeader: return "HTTP/1.1 200 OK\r\n";
       case kTricklingBody:
         return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                std::to_string(pace_.trickleLength) + "\r\n\r\n";
@@ -110,8 +107,7 @@ class MisbehavingServer {
         // end of the connection for the end of the body.
         return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                std::to_string(kShortDeclared) + "\r\n\r\n" + std::string(kShortSent, 'x');
-      case kSilent:
-        break;
+      case kSilent: break;
     }
     return {};
   }
@@ -122,8 +118,7 @@ class MisbehavingServer {
     if (kind_ != kEndlessHeader) return {};
     std::string lines;
     const int perTick = pace_.headerBytesPerSecond * kTick / 1000;
-    while (static_cast<int>(lines.size()) < perTick)
-      lines += "X-Filler: " + std::string(kLine, 'a') + "\r\n";
+    while (static_cast<int>(lines.size()) < perTick) lines += "X-Filler: " + std::string(kLine, 'a') + "\r\n";
     return lines;
   }
   Clock::duration Every() const {

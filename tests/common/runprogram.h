@@ -25,9 +25,8 @@ inline std::string BuiltProgram(const std::string& name) {
 
 // Starts the program and returns its pid at once; its standard error goes
 // to `errors` (a file made 0600) when one is named.
-inline pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& workdir, const std::map<std::string, std::string>& env = {},
-                          const std::string& errors = {}) {
+inline pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workdir,
+                          const std::map<std::string, std::string>& env = {}, const std::string& errors = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     if (!errors.empty()) {

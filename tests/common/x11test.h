@@ -32,7 +32,9 @@ class CX11Test : public ::testing::Test {
   }
   static bool ServerRunning() { return server_ && server_->Running(); }
   // Lets the X server and the windows catch up.
-  static void Settle(int ms = 300) { ProcessEventsUntil([] { return false; }, ms); }
+  static void Settle(int ms = 300) {
+    ProcessEventsUntil([] { return false; }, ms);
+  }
   // As a person does it: the pointer moves there and the button is pressed.
   static void ClickAt(QPoint at) {
     QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});

@@ -141,9 +141,9 @@ TEST_F(ActivityLogTest, UncreatableFolderLosesLinesQuietlyThenRecovers) {
 struct FallbackCase {
   friend void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
-  bool logIsAFile;         // a plain file where ./Log belongs
-  mode_t fallbackMode;     // 0: the fallback folder does not exist yet
-  const char* writtenIn;   // "folder", "fallback" or "" (nowhere)
+  bool logIsAFile;        // a plain file where ./Log belongs
+  mode_t fallbackMode;    // 0: the fallback folder does not exist yet
+  const char* writtenIn;  // "folder", "fallback" or "" (nowhere)
 };
 
 class ActivityLogFallback : public ActivityLogTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -175,14 +175,13 @@ TEST_P(ActivityLogFallback, TheUsersOwnFolderTakesTheLogWhenTheFirstCannot) {
   EXPECT_EQ(fs::exists(fallback), c.fallbackMode != 0 || where == "fallback") << "made only when needed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ActivityLogFallback,
-    ::testing::Values(FallbackCase{"folder_can_be_made", false, 0, "folder"},
-                      FallbackCase{"fallback_made_when_needed", true, 0, "fallback"},
-                      FallbackCase{"own_fallback_exists", true, 0700, "fallback"},
-                      FallbackCase{"fallback_others_may_write_into", true, 0777, ""},
-                      FallbackCase{"fallback_group_may_write_into", true, 0770, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ActivityLogFallback,
+                         ::testing::Values(FallbackCase{"folder_can_be_made", false, 0, "folder"},
+                                           FallbackCase{"fallback_made_when_needed", true, 0, "fallback"},
+                                           FallbackCase{"own_fallback_exists", true, 0700, "fallback"},
+                                           FallbackCase{"fallback_others_may_write_into", true, 0777, ""},
+                                           FallbackCase{"fallback_group_may_write_into", true, 0770, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivityLogTest, FilesAreClosedBetweenLines) {
   CActivityLog log(folder_.string(), clock_.Fn());

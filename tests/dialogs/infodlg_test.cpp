@@ -41,7 +41,9 @@ class InfoDlgTest : public ::testing::Test {
     return info_->Create();
   }
   bool Filled() const { return !info_->Title()->text().isEmpty(); }
-  int Closed() const { return static_cast<int>(std::count(parent_.messages.begin(), parent_.messages.end(), UM_INFO_CLOSED)); }
+  int Closed() const {
+    return static_cast<int>(std::count(parent_.messages.begin(), parent_.messages.end(), UM_INFO_CLOSED));
+  }
 
   CMessageRecorder<QWidget> parent_;
   QWidget owner_;
@@ -88,7 +90,8 @@ TEST_F(InfoDlgTest, ShippedSkinsLayTheWindowOutFromTheirKeys) {
     // Below the text, the description box shows its own colour.
     QRect box = info_->Description()->geometry();
     QImage shown = info_->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(box.left() + 3, box.bottom() - 3), CSkinLayout::ToQColor(info_->Description()->BkColor()));
+    EXPECT_EQ(shown.pixelColor(box.left() + 3, box.bottom() - 3),
+              CSkinLayout::ToQColor(info_->Description()->BkColor()));
     SaveShot(info_, "info_" + skin);
 
     // Later programme changes do not reach an open window.
@@ -109,7 +112,7 @@ TEST_F(InfoDlgTest, StaysOnTheScreenBesideItsOwner) {
     QPoint expected;
   } cases[] = {
       {{500, 150}, {500 - size.width(), 150}},
-      {{40, 150}, {0, 150}},                                              // no room on the left
+      {{40, 150}, {0, 150}},                                                                 // no room on the left
       {{500, screen.height() - 50}, {500 - size.width(), screen.height() - size.height()}},  // nor below
   };
   for (const auto& c : cases) {

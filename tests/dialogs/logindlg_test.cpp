@@ -4,9 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -162,8 +162,10 @@ TEST_F(LoginDialog, SkinWithoutBackgroundGetsTheFixedLayout) {
   const struct {
     int id;
     QRect place;
-  } controls[] = {{CLoginDlg::kFallbackOk, {191, 75, 52, 44}},     {CLoginDlg::kFallbackCancel, {146, 134, 38, 21}},
-                  {CLoginDlg::kFallbackMember, {71, 133, 64, 22}}, {CLoginDlg::kFallbackFind, {22, 174, 116, 12}},
+  } controls[] = {{CLoginDlg::kFallbackOk, {191, 75, 52, 44}},
+                  {CLoginDlg::kFallbackCancel, {146, 134, 38, 21}},
+                  {CLoginDlg::kFallbackMember, {71, 133, 64, 22}},
+                  {CLoginDlg::kFallbackFind, {22, 174, 116, 12}},
                   {CLoginDlg::kFallbackSaveId, {163, 172, 71, 15}}};
   for (const auto& c : controls) {
     CSkinButton* button = dlg.Button(c.id);
@@ -581,10 +583,10 @@ TEST_F(LoginDialog, UpdateOfferedAtTheFirstTickAndDeclinedLetsTheLogInGoOn) {
   EXPECT_EQ(ReadFile(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"), ReadFile(newer.DataDir() / "download" / "setup.exe"));
   std::string id, password;
   EXPECT_EQ(dlg.GetResult(&id, &password), 1) << "declined, the log-in went on";
-  EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
-                               "TRY to download the version info file.", "SUXES to download the version info file.",
-                               "TRY to download the setup file.", "SUXES to download the setup file.",
-                               "TRY to log-in.", "SUXES to log-in."}));
+  EXPECT_EQ(NewLogLines(),
+            (std::vector<std::string>{"TRY to download the version info file.",
+                                      "SUXES to download the version info file.", "TRY to download the setup file.",
+                                      "SUXES to download the setup file.", "TRY to log-in.", "SUXES to log-in."}));
   newer.Stop(kQuickStop);
 }
 
@@ -616,10 +618,10 @@ TEST_F(LoginDialog, ALogInTypedWhileTheInstallerDownloadsEndsTheCheck) {
   EXPECT_EQ(dlg.GetResult(&id, &password), 1);
   EXPECT_LT(elapsed.elapsed(), 5000) << "the dialog's loop returned soon after the log-in";
   EXPECT_TRUE(boxes.boxes.empty()) << "no question about an installer that never came";
-  EXPECT_EQ(NewLogLines(), (std::vector<std::string>{
-                               "TRY to download the version info file.", "SUXES to download the version info file.",
-                               "TRY to download the setup file.", "TRY to log-in.", "SUXES to log-in.",
-                               "FAIL to download the setup file."}));
+  EXPECT_EQ(NewLogLines(),
+            (std::vector<std::string>{"TRY to download the version info file.",
+                                      "SUXES to download the version info file.", "TRY to download the setup file.",
+                                      "TRY to log-in.", "SUXES to log-in.", "FAIL to download the setup file."}));
   EXPECT_FALSE(fs::exists(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"));
   newer.Stop(kQuickStop);
 }

@@ -18,12 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "keyboardwalk.h"
 #include "prefex.h"
 #include "programmedata.h"
 #include "scheduledlg.h"
 #include "schedulerow.h"
 #include "skinbutton.h"
-#include "keyboardwalk.h"
 #include "skinnedwindowtesting.h"
 #include "stringtable.h"
 
@@ -93,11 +93,9 @@ TEST(ScheduleRow, EntriesBecomeRowsAndBack) {
     uint8_t entry[2];
     TScheduleRow row;
   } const cases[] = {
-      {{0x93, 0x05}, {true, TScheduleRow::kPm, 7, 5}},
-      {{0x80, 0x1E}, {true, TScheduleRow::kAm, 0, 30}},
+      {{0x93, 0x05}, {true, TScheduleRow::kPm, 7, 5}},    {{0x80, 0x1E}, {true, TScheduleRow::kAm, 0, 30}},
       {{0x8C, 0x00}, {true, TScheduleRow::kPm, 12, 0}},  // noon
-      {{0x0B, 0x3B}, {false, TScheduleRow::kAm, 11, 59}},
-      {{0x97, 0x3B}, {true, TScheduleRow::kPm, 11, 59}},
+      {{0x0B, 0x3B}, {false, TScheduleRow::kAm, 11, 59}}, {{0x97, 0x3B}, {true, TScheduleRow::kPm, 11, 59}},
       {{0x00, 0x00}, {false, TScheduleRow::kAm, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -137,9 +135,9 @@ TEST(ScheduleRow, FieldLimits) {
   struct {
     int value, half, hour;
   } const hours[] = {
-      {0, TScheduleRow::kAm, 0},   {11, TScheduleRow::kAm, 11}, {12, TScheduleRow::kAm, 11},
-      {99, TScheduleRow::kAm, 11}, {0, TScheduleRow::kPm, 1},   {1, TScheduleRow::kPm, 1},
-      {12, TScheduleRow::kPm, 12}, {13, TScheduleRow::kPm, 12}, {0, TScheduleRow::kNone, 1},
+      {0, TScheduleRow::kAm, 0},     {11, TScheduleRow::kAm, 11}, {12, TScheduleRow::kAm, 11},
+      {99, TScheduleRow::kAm, 11},   {0, TScheduleRow::kPm, 1},   {1, TScheduleRow::kPm, 1},
+      {12, TScheduleRow::kPm, 12},   {13, TScheduleRow::kPm, 12}, {0, TScheduleRow::kNone, 1},
       {40, TScheduleRow::kNone, 12},
   };
   for (const auto& c : hours) EXPECT_EQ(TScheduleRow::LimitHour(c.value, c.half), c.hour) << c.value << " " << c.half;
@@ -183,7 +181,7 @@ TEST_F(ScheduleDlgTest, RowsShowTheRecord) {
     QString half, hour, minute;
   } const shown[] = {
       {true, "PM", "7", "5"},  {true, "AM", "0", "30"}, {false, "PM", "12", "45"},
-      {false, "AM", "0", "0"}, {false, "AM", "0", "0"},  {false, "AM", "0", "0"},
+      {false, "AM", "0", "0"}, {false, "AM", "0", "0"}, {false, "AM", "0", "0"},
   };
   Run(record, [&](CScheduleDlg& dialog) {
     for (size_t row = 0; row < std::size(shown); ++row) {
@@ -205,15 +203,17 @@ TEST_F(ScheduleDlgTest, TypedTimesAreHeldToTheirLimitsAndStored) {
     const char *shownHour, *shownMinute;
     uint8_t entry[2];
   } const cases[] = {
-      {1, "7", "5", "7", "5", {0x93, 0x05}},      {1, "12", "0", "12", "0", {0x8C, 0x00}},
-      {0, "12", "30", "11", "30", {0x8B, 0x1E}},  {0, "0", "30", "0", "30", {0x80, 0x1E}},
-      {1, "0", "75", "1", "59", {0x8D, 0x3B}},    {1, "99", "", "12", "0", {0x8C, 0x00}},
+      {1, "7", "5", "7", "5", {0x93, 0x05}},     {1, "12", "0", "12", "0", {0x8C, 0x00}},
+      {0, "12", "30", "11", "30", {0x8B, 0x1E}}, {0, "0", "30", "0", "30", {0x80, 0x1E}},
+      {1, "0", "75", "1", "59", {0x8D, 0x3B}},   {1, "99", "", "12", "0", {0x8C, 0x00}},
       {0, "x7", "5y", "7", "5", {0x87, 0x05}},  // letters never get in
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.hour) + ":" + c.minute);
     TRecord out{};
-    int result = Run(Empty(), [&](CScheduleDlg& dialog) {
+    int result = Run(
+        Empty(),
+        [&](CScheduleDlg& dialog) {
       ChooseHalf(dialog.Half(0), c.half);
       TypeInto(dialog.Hour(0), c.hour);
       TypeInto(dialog.Minute(0), c.minute);
@@ -222,7 +222,8 @@ TEST_F(ScheduleDlgTest, TypedTimesAreHeldToTheirLimitsAndStored) {
       EXPECT_EQ(dialog.Hour(0)->text(), c.shownHour);
       EXPECT_EQ(dialog.Minute(0)->text(), c.shownMinute);
       Press(dialog.Button(CScheduleDlg::kOk));
-    }, &out);
+        },
+        &out);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(out[0], c.entry[0]);
     EXPECT_EQ(out[1], c.entry[1]);
@@ -232,13 +233,16 @@ TEST_F(ScheduleDlgTest, TypedTimesAreHeldToTheirLimitsAndStored) {
 // OK pressed while a field still has the focus stores what the limits allow.
 TEST_F(ScheduleDlgTest, OkHoldsTheFieldStillBeingTypedIn) {
   TRecord out{};
-  Run(Empty(), [&](CScheduleDlg& dialog) {
+  Run(
+      Empty(),
+      [&](CScheduleDlg& dialog) {
     ChooseHalf(dialog.Half(2), 0);
     TypeInto(dialog.Hour(2), "12");
     TypeInto(dialog.Minute(2), "88");
     ASSERT_TRUE(dialog.Minute(2)->hasFocus());
     Press(dialog.Button(CScheduleDlg::kOk));
-  }, &out);
+      },
+      &out);
   EXPECT_EQ(out[4], 0x0B);
   EXPECT_EQ(out[5], 59);
 }
@@ -260,10 +264,13 @@ TEST_F(ScheduleDlgTest, OkTakesFieldsNeverFocusedAsTheyStand) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.entry[0]) << " " << int(c.entry[1]));
     TRecord record = Empty(), out{};
     std::memcpy(&record[2], c.entry, 2);
-    Run(record, [&](CScheduleDlg& dialog) {
+    Run(
+        record,
+        [&](CScheduleDlg& dialog) {
       ChooseHalf(dialog.Half(1), c.half);
       Press(dialog.Button(CScheduleDlg::kOk));
-    }, &out);
+        },
+        &out);
     EXPECT_EQ(out[2], c.stored[0]);
     EXPECT_EQ(out[3], c.stored[1]);
     EXPECT_EQ(out[0], 0x00) << "an untouched empty row: AM 0:00";
@@ -273,7 +280,9 @@ TEST_F(ScheduleDlgTest, OkTakesFieldsNeverFocusedAsTheyStand) {
 
 TEST_F(ScheduleDlgTest, OkOverAnEmptyRecordWritesNineRealEntries) {
   TRecord out = Empty();
-  EXPECT_EQ(Run(Empty(), [](CScheduleDlg& dialog) { Press(dialog.Button(CScheduleDlg::kOk)); }, &out), 1);
+  EXPECT_EQ(Run(
+                Empty(), [](CScheduleDlg& dialog) { Press(dialog.Button(CScheduleDlg::kOk)); }, &out),
+            1);
   TRecord zeros{};
   EXPECT_EQ(out, zeros);
 }
@@ -292,13 +301,16 @@ TEST_F(ScheduleDlgTest, CancelEnterAndEscapeKeepTheRecord) {
     SCOPED_TRACE(i);
     TRecord out{};
     bool closed = false;
-    int result = Run(record, [&](CScheduleDlg& dialog) {
+    int result = Run(
+        record,
+        [&](CScheduleDlg& dialog) {
       TypeInto(dialog.Hour(0), "3");
       dialog.Check(0)->setChecked(false);
       way(dialog);
       QCoreApplication::processEvents();
       closed = !dialog.isVisible();
-    }, &out);
+        },
+        &out);
     EXPECT_TRUE(closed);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(out, record);
@@ -333,7 +345,8 @@ TEST_F(ScheduleDlgTest, ButtonsFollowTheSkinAndAMissingKeyHidesOne) {
   for (const auto& c : cases) {
     UseSkin(c.skin);
     Run(Empty(), [&](CScheduleDlg& dialog) {
-      for (auto [id, key] : {std::pair{CScheduleDlg::kOk, "[SCH_OK]"}, {CScheduleDlg::kCancel, "[SCH_CANCEL]"},
+      for (auto [id, key] : {std::pair{CScheduleDlg::kOk, "[SCH_OK]"},
+                             {CScheduleDlg::kCancel, "[SCH_CANCEL]"},
                              {CScheduleDlg::kView, "[SCH_VIEW]"}}) {
         std::optional<std::vector<int>> place = Key(key);
         EXPECT_EQ(dialog.Button(id)->isVisible(), place.has_value()) << c.skin << key;
@@ -425,7 +438,7 @@ TEST_F(SettingsDlgTest, CheckBoxesStartFromTheStoredOptions) {
     int autoLogin, topMost, schedule;
     uint8_t bits;
   } const cases[] = {
-      {"Tobri2", 0, 0, 0, 0}, {"Tobri2", 1, 0, 1, 5}, {"Radiola", 0, 1, 0, 2},
+      {"Tobri2", 0, 0, 0, 0}, {"Tobri2", 1, 0, 1, 5},     {"Radiola", 0, 1, 0, 2},
       {"Tobri2", 1, 1, 1, 7}, {kPartialSkin, 1, 1, 1, 5},  // no [SET_TOP]: off, whatever is stored
   };
   for (const auto& c : cases) {
@@ -434,8 +447,8 @@ TEST_F(SettingsDlgTest, CheckBoxesStartFromTheStoredOptions) {
     Store(c.autoLogin, c.topMost, c.schedule);
     TOutcome outcome = Run([&](CSettingsDlg& dialog) {
       EXPECT_EQ(dialog.GetOptionBits(), c.bits);
-      for (auto [id, bit] : {std::pair{CSettingsDlg::kAutoLogin, 1}, {CSettingsDlg::kTopMost, 2},
-                             {CSettingsDlg::kSchedule, 4}}) {
+      for (auto [id, bit] :
+           {std::pair{CSettingsDlg::kAutoLogin, 1}, {CSettingsDlg::kTopMost, 2}, {CSettingsDlg::kSchedule, 4}}) {
         CSkinButton* box = dialog.Button(id);
         if (!box->isVisible()) continue;
         EXPECT_EQ(box->GetState(), (c.bits & bit) ? CSkinButton::kDown : CSkinButton::kUp) << id;
@@ -527,9 +540,7 @@ TEST_F(SettingsDlgTest, OpensAgainstTheOwnersRightEdgeAndTheScheduleAtItsLeft) {
   Run([](CSettingsDlg& dialog) {
     EXPECT_EQ(dialog.pos(), QPoint(500, 120));
     EXPECT_EQ(dialog.size(), QImage(QString::fromStdString(SkinFile("set_bg.bmp").string())).size());
-    InSchedule(dialog, [&](CScheduleDlg& schedule) {
-      EXPECT_EQ(schedule.pos(), QPoint(500 - schedule.width(), 120));
-    });
+    InSchedule(dialog, [&](CScheduleDlg& schedule) { EXPECT_EQ(schedule.pos(), QPoint(500 - schedule.width(), 120)); });
   });
 }
 

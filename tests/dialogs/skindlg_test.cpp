@@ -33,8 +33,8 @@
 #include "qtapp.h"
 #include "qtwait.h"
 #include "resources.h"
-#include "shapecheck.h"
 #include "serviceclient.h"
+#include "shapecheck.h"
 #include "skinbutton.h"
 #include "stationprocess.h"
 #include "stringtable.h"
@@ -250,7 +250,8 @@ TEST_F(SkinChooser, ListsEveryFolderSortedWithItsOwnPictureOrTheDefault) {
   QImage fallback = Rgb(CResources::Bitmap(IDB_SKIN_DEFAULT));
   ASSERT_EQ(fallback.size(), QSize(64, 64));
   CSkinDlg chooser(&owner_);
-  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     EXPECT_EQ(Texts(dlg), kListed) << "folders only, ordered by name whatever the case";
     ASSERT_EQ(dlg.Images().size(), kListed.size());
     for (int i = 0; i < dlg.List()->count(); ++i) {
@@ -278,7 +279,8 @@ TEST_F(SkinChooser, TheFirstFolderMatchingTheSkinInUseWithoutRegardToCaseIsSelec
                                  elsewhere.Skins() / name);
   UseSkin("tobri2");
   CSkinDlg chooser(&owner_);
-  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     EXPECT_EQ(Texts(dlg), (std::vector<QString>{"Radiola", "TOBRI2", "tobri2"}));
     EXPECT_EQ(Selected(dlg), std::vector<QString>{"TOBRI2"});
   }));
@@ -299,7 +301,8 @@ TEST_F(SkinChooser, OpensBesideItsOwnerAndTakesEveryPlaceFromTheSkin) {
     QPoint expected = BesideOwner(c.owner, ImageSize(CurrentSkinFile("skin_bg.bmp")));
     ASSERT_EQ(expected.x() == c.owner.x() + c.owner.width(), c.owner.x() < screen.width() / 2);
     CSkinDlg chooser(&owner_);
-    ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+    ASSERT_TRUE(WhileOpen([&] { chooser.exec(); },
+                          [&](CSkinDlg& dlg) {
       EXPECT_EQ(dlg.pos(), expected);
       ExpectLaidOutByCurrentSkin(dlg);
     }));
@@ -310,7 +313,8 @@ TEST_F(SkinChooser, MissingKeysHideTheirControls) {
   UseSkin("Sparse");
   CSkinDlg chooser(&owner_);
   int ended = -1;
-  ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     EXPECT_FALSE(dlg.List()->isVisible());
     EXPECT_FALSE(dlg.Button(CSkinDlg::kOk)->isVisible());
     EXPECT_EQ(dlg.Button(CSkinDlg::kCancel)->pos(), QPoint(208, 222));
@@ -329,7 +333,8 @@ TEST_F(SkinChooser, WithoutItsBackgroundItOpensInTheProgramsOwnLook) {
   CBoxAnswerer boxes;
   CSkinDlg chooser(&owner_);
   int ended = -1;
-  ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     EXPECT_TRUE(dlg.BuiltIn());
     EXPECT_EQ(dlg.size(), CResources::Bitmap(IDB_SKIN_BG).size());
     int list[4];
@@ -360,7 +365,8 @@ TEST_F(SkinChooser, TheKeyboardChoosesASkinOrCancels) {
   for (const auto& c : cases) {
     CSkinDlg chooser(&owner_);
     int ended = -1;
-    ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); }, [&](CSkinDlg& dlg) {
+    ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); },
+                          [&](CSkinDlg& dlg) {
       QApplication::setActiveWindow(&dlg);
       dlg.List()->setFocus(Qt::TabFocusReason);
       QTest::keyClick(dlg.List(), Qt::Key_Left);  // from Tobri2, the last, to the one before
@@ -384,7 +390,8 @@ TEST_F(SkinChooser, HostilePreviewsShowTheDefaultAndOddNamesAreLeftOut) {
   tobri::test::CLatePipeWriter late(elsewhere.Skins() / "Piped" / "choice.bmp", std::chrono::seconds(2));
   QImage fallback = Rgb(CResources::Bitmap(IDB_SKIN_DEFAULT));
   CSkinDlg chooser(&owner_);
-  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     EXPECT_FALSE(late.Wrote()) << "the chooser waited for the pipe";
     EXPECT_EQ(Texts(dlg), (std::vector<QString>{"Hollow", "Piped", "Tobri2"}));
     for (const char* skin : {"Hollow", "Piped"}) {
@@ -406,7 +413,11 @@ TEST_F(SkinChooser, OkHandsBackTheSelectedSkinAndCancelNothing) {
       {"another skin", {"Radiola"}, CSkinDlg::kOk, QDialog::Accepted, 1, "Radiola"},
       {"a folder without a picture", {"plain"}, CSkinDlg::kOk, QDialog::Accepted, 1, "plain"},
       {"a first click on the skin in use unselects it", {"Tobri2"}, CSkinDlg::kOk, QDialog::Accepted, 0, ""},
-      {"a later click on the skin in use selects it", {"Radiola", "Tobri2"}, CSkinDlg::kOk, QDialog::Accepted, 1,
+      {"a later click on the skin in use selects it",
+       {"Radiola", "Tobri2"},
+       CSkinDlg::kOk,
+       QDialog::Accepted,
+       1,
        "Tobri2"},
       {"a click beside the items", {""}, CSkinDlg::kOk, QDialog::Accepted, 0, ""},
       {"cancel", {"Radiola"}, CSkinDlg::kCancel, QDialog::Rejected, 0, ""},
@@ -415,7 +426,8 @@ TEST_F(SkinChooser, OkHandsBackTheSelectedSkinAndCancelNothing) {
     SCOPED_TRACE(c.what);
     CSkinDlg chooser(&owner_);
     int ended = -1;
-    ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); }, [&](CSkinDlg& dlg) {
+    ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); },
+                          [&](CSkinDlg& dlg) {
       for (const QString& name : c.clicks) Click(dlg, name);
       Press(dlg, c.button);
     }));
@@ -429,7 +441,8 @@ TEST_F(SkinChooser, OkHandsBackTheSelectedSkinAndCancelNothing) {
 
 TEST_F(SkinChooser, DoubleClickSendsTheNameAtOnceAndReSkinsTheChooser) {
   CSkinDlg chooser(&owner_);
-  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     QPoint placed = dlg.pos();
     DoubleClick(dlg, "Radiola");
     ASSERT_EQ(owner_.applied, std::vector<QString>{"Radiola"}) << "sent, not posted";
@@ -455,7 +468,8 @@ TEST_F(SkinChooser, ScrollsDownByTheListHeightOnceASecondAfterOpening) {
   fs::create_directory_symlink(Shipped("Tobri2"), elsewhere.Skins() / "Tobri2");
   for (int i = 10; i < 40; ++i) fs::create_directory(elsewhere.Skins() / ("Wave" + std::to_string(i)));
   CSkinDlg chooser(&owner_);
-  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     QScrollBar* bar = dlg.List()->verticalScrollBar();
     int height = Key("[SKIN_LIST]", 4).at(3);
     ASSERT_TRUE(ProcessEventsUntil([&] { return bar->maximum() > height; }, 500))
@@ -474,7 +488,8 @@ TEST_F(SkinChooser, WithoutAnySkinFolderTheListIsEmptyAndOkChoosesNothing) {
   UseSkin("../Look");
   CSkinDlg chooser(&owner_);
   int ended = -1;
-  ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { ended = chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     EXPECT_EQ(dlg.List()->count(), 0);
     EXPECT_TRUE(dlg.Images().empty());
     Press(dlg, CSkinDlg::kOk);
@@ -589,7 +604,8 @@ TEST_F(ChangeSkinCommand, DoubleClickOnTheSkinInUseChangesNothing) {
 // Tab goes round them in reading order.
 TEST_F(SkinChooser, IsReadAndWalkedByTheKeyboardAlone) {
   CSkinDlg chooser(&owner_);
-  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); }, [&](CSkinDlg& dlg) {
+  ASSERT_TRUE(WhileOpen([&] { chooser.exec(); },
+                        [&](CSkinDlg& dlg) {
     QApplication::setActiveWindow(&dlg);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&dlg)->text(QAccessible::Name), "Change skin");
     EXPECT_EQ(tobri::test::UnnamedControls(&dlg), std::vector<std::string>{});

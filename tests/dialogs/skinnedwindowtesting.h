@@ -45,7 +45,8 @@ inline fs::path ShippedSkins() { return fs::path(std::getenv("TOBRI_BIN_DIR")) /
 inline void PrepareSkins() {
   fs::create_directories("Skins");
   for (const std::string& skin : kShippedSkins)
-    if (!fs::exists(fs::path("Skins") / skin)) fs::create_directory_symlink(ShippedSkins() / skin, fs::path("Skins") / skin);
+    if (!fs::exists(fs::path("Skins") / skin))
+      fs::create_directory_symlink(ShippedSkins() / skin, fs::path("Skins") / skin);
   fs::create_directories(fs::path("Skins") / kBareSkin);
   fs::copy_file(ShippedSkins() / "Tobri2" / "skininfo.ini", fs::path("Skins") / kBareSkin / "skininfo.ini",
                 fs::copy_options::overwrite_existing);
@@ -53,7 +54,8 @@ inline void PrepareSkins() {
   fs::create_directories(sparse);
   for (const char* file : {"info_bg.bmp", "about_bg.bmp"})
     fs::copy_file(ShippedSkins() / "Tobri2" / file, sparse / file, fs::copy_options::overwrite_existing);
-  std::ofstream(sparse / "skininfo.ini", std::ios::binary) << "[INFO_TITLE]20,52,240,22\r\n[INFO_EDIT]20,84,240,108\r\n";
+  std::ofstream(sparse / "skininfo.ini", std::ios::binary)
+      << "[INFO_TITLE]20,52,240,22\r\n[INFO_EDIT]20,84,240,108\r\n";
 }
 
 // What every test program of these windows does first.
@@ -83,7 +85,6 @@ inline std::optional<std::vector<int>> Key(const std::string& key) {
     values.push_back(std::stoi(it->str()));
   return values;
 }
-
 
 // $BROWSER for one test: a script that appends each address it is given to a file.
 class CBrowserRecorder {
@@ -126,7 +127,8 @@ inline std::optional<QPoint> FirstPixel(const QImage& image, bool keyColour) {
 
 // Saves what a window shows when $TOBRI_TEST_SHOTS names a folder, to look at.
 inline void SaveShot(QWidget* window, const std::string& name) {
-  if (const char* dir = std::getenv("TOBRI_TEST_SHOTS")) window->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+  if (const char* dir = std::getenv("TOBRI_TEST_SHOTS"))
+    window->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
 }
 
 }  // namespace skintest

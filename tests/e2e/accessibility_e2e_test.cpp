@@ -210,8 +210,8 @@ class AccessibilityEndToEnd : public ::testing::Test, protected CPlayerTestBase 
   TTree WaitForControl(const char* role, const char* name, const std::function<bool(const TAccessible&)>& holds) const {
     return client_->WaitFor(
         [&](const TTree& t) {
-          std::optional<TAccessible> a = One(MainWindowOf(t), role, name);
-          return a && holds(*a);
+      std::optional<TAccessible> a = One(MainWindowOf(t), role, name);
+      return a && holds(*a);
         },
         kChangeLimit);
   }
@@ -238,7 +238,8 @@ class AccessibilityEndToEnd : public ::testing::Test, protected CPlayerTestBase 
     TTree tree = client_->WaitFor(holds, kChangeLimit);
     if (holds(tree)) return ::testing::AssertionSuccess();
     size_t main = MainWindowAt(tree);
-    return ::testing::AssertionFailure() << "the window says " << (main == std::string::npos ? "nothing" : Quoted(tree[main].description));
+    return ::testing::AssertionFailure() << "the window says "
+                                         << (main == std::string::npos ? "nothing" : Quoted(tree[main].description));
   }
 
   std::unique_ptr<CAccessibilityBus> bus_;
@@ -301,8 +302,8 @@ TEST_F(AccessibilityEndToEnd, EveryControlOfTheMainWindowHasItsRoleNameAndAction
   ASSERT_FALSE(news.empty()) << "the programme on air has no news";
   // The news line is read as it is shown: a label named by its items, once
   // the guide brought them.
-  TTree tree = client_->WaitFor([&](const TTree& t) { return LabelWithLines(MainWindowOf(t), news).has_value(); },
-                                kTreeLimit);
+  TTree tree =
+      client_->WaitFor([&](const TTree& t) { return LabelWithLines(MainWindowOf(t), news).has_value(); }, kTreeLimit);
   TTree main = MainWindowOf(tree);
   ASSERT_FALSE(main.empty()) << "no showing window \"Tobri\" in\n" << Lines(tree);
   EXPECT_TRUE(LabelWithLines(main, news)) << "no label " << Quoted(NewsText());
@@ -426,8 +427,8 @@ TEST_F(AccessibilityEndToEnd, TabWalksTheFocusThroughNamedControlsAndSpaceOnStop
     desktop_->Key("Tab");
     TTree tree = client_->WaitFor(
         [&](const TTree& t) {
-          std::string now = Focused(MainWindowOf(t));
-          return !now.empty() && now != focused;
+      std::string now = Focused(MainWindowOf(t));
+      return !now.empty() && now != focused;
         },
         kChangeLimit);
     std::string now = Focused(MainWindowOf(tree));

@@ -126,10 +126,10 @@ pid_t CAccessibilityBus::BusNameOwner(const std::map<std::string, std::string>& 
   // A question to the bus itself: asking org.a11y.Bus anything before our
   // launcher holds the name would have the session bus start a launcher of
   // its own, outside our group, and the two race for the name.
-  TCaptured reply = Capture({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=1000",
-                             "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                             "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.a11y.Bus"},
-                            env);
+  TCaptured reply =
+      Capture({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=1000", "--dest=org.freedesktop.DBus",
+               "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.a11y.Bus"},
+              env);
   size_t at = reply.out.find("uint32");
   if (reply.code != 0 || at == std::string::npos) return -1;
   return static_cast<pid_t>(std::strtol(reply.out.c_str() + at + sizeof "uint32", nullptr, 10));

@@ -125,7 +125,8 @@ bool TAccessible::HasAction(const std::string& action) const {
 
 std::string TAccessible::Line() const {
   std::ostringstream line;
-  line << depth << ' ' << role << ' ' << Quoted(name) << " [" << Join(states, ", ") << "] actions=" << Join(actions, ",");
+  line << depth << ' ' << role << ' ' << Quoted(name) << " [" << Join(states, ", ")
+       << "] actions=" << Join(actions, ",");
   if (hasValue) line << " value=" << value << '/' << minimum << '/' << maximum;
   if (!description.empty()) line << " description=" << Quoted(description);
   if (hasText && !text.empty()) line << " text=" << Quoted(text);
@@ -167,9 +168,11 @@ std::string CAtspiClient::Script() { return TOBRI_ATSPI_TREE; }
 
 TAnswer CAtspiClient::Run(const std::string& command, const std::vector<std::string>& args,
                           std::chrono::milliseconds wait, std::chrono::milliseconds listen) const {
-  std::vector<std::string> argv{kPython, Script(), "--pid", std::to_string(app_),
-                                "--wait", std::to_string(wait.count() / 1000.0),
-                                "--listen", std::to_string(listen.count() / 1000.0), command};
+  std::vector<std::string> argv{kPython,    Script(),
+                                "--pid",    std::to_string(app_),
+                                "--wait",   std::to_string(wait.count() / 1000.0),
+                                "--listen", std::to_string(listen.count() / 1000.0),
+                                command};
   argv.insert(argv.end(), args.begin(), args.end());
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
@@ -243,10 +246,9 @@ std::vector<TEvent> EventsOf(const TAnswer& answer) {
   for (const QJsonValue& value : answer.json["events"].toArray()) {
     const QJsonObject e = value.toObject();
     const QJsonValue data = e["data"];
-    events.push_back({e["type"].toString().toStdString(), e["role"].toString().toStdString(),
-                      e["name"].toString().toStdString(),
-                      data.isString() ? data.toString().toStdString() : std::to_string(data.toDouble()),
-                      e["detail1"].toInt()});
+    events.push_back(
+        {e["type"].toString().toStdString(), e["role"].toString().toStdString(), e["name"].toString().toStdString(),
+         data.isString() ? data.toString().toStdString() : std::to_string(data.toDouble()), e["detail1"].toInt()});
   }
   return events;
 }

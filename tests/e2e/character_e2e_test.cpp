@@ -68,8 +68,8 @@ class CharacterEndToEnd : public ::testing::Test, protected CPlayerTestBase {
     int wrong = 0, allowed = figure.width() * figure.height() / 50;
     for (int y = 0; y < figure.height(); ++y)
       for (int x = 0; x < figure.width(); ++x)
-        if (!IsKey(figure.pixel(x, y)) && (shot.pixel(at + QPoint(x, y)) & 0xFFFFFF) != (figure.pixel(x, y) & 0xFFFFFF) &&
-            ++wrong > allowed)
+        if (!IsKey(figure.pixel(x, y)) &&
+            (shot.pixel(at + QPoint(x, y)) & 0xFFFFFF) != (figure.pixel(x, y) & 0xFFFFFF) && ++wrong > allowed)
           return false;
     return true;
   }
@@ -111,8 +111,10 @@ TEST_F(CharacterEndToEnd, ClickingTheFigurePlaysTheClickAndPostsTheMemberToTheEv
     std::this_thread::sleep_for(1500ms);
     kill(recorder, SIGTERM);
     WaitProgram(recorder, 5s);
-    if (BrowserStarted(1s)) clicked = CDesktop::Measure(raw, kClickHz);
-    else if (attempt == kAttempts - 1) ADD_FAILURE() << "figures seen: " << figures.size();
+    if (BrowserStarted(1s))
+      clicked = CDesktop::Measure(raw, kClickHz);
+    else if (attempt == kAttempts - 1)
+      ADD_FAILURE() << "figures seen: " << figures.size();
   }
   ASSERT_TRUE(clicked) << "no click reached the figure";
 

@@ -156,8 +156,7 @@ std::vector<TWindow> CDesktop::Windows(pid_t pid) const {
   return windows;
 }
 
-bool CDesktop::WaitForWindow(pid_t pid, int width, int height, std::chrono::milliseconds limit,
-                             TWindow* found) const {
+bool CDesktop::WaitForWindow(pid_t pid, int width, int height, std::chrono::milliseconds limit, TWindow* found) const {
   for (auto deadline = Clock::now() + limit;; std::this_thread::sleep_for(100ms)) {
     for (const TWindow& w : Windows(pid)) {
       if (w.width != width || w.height != height) continue;

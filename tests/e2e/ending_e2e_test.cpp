@@ -66,11 +66,10 @@ const EndCase kCases[] = {
     {"SignOn", "/subloginproc.asp", Phase::kLogIn, Action::kNothing, "TRY to log-in.", Way::kSignal},
     {"TimeTable", "/time_table.asp", Phase::kMain, Action::kNothing, "TRY to download the program table file.",
      Way::kClose},
-    {"ProgrammeFiles", "/info/0*", Phase::kMain, Action::kNothing, "TRY to download the program info file:",
-     Way::kSignal},
+    {"ProgrammeFiles", "/info/0*", Phase::kMain, Action::kNothing,
+     "TRY to download the program info file:", Way::kSignal},
     {"Pictures", "/img/*", Phase::kMain, Action::kNothing, "TRY to download the program image-1 file.", Way::kClose},
-    {"TimeRequest", "/info/scroll.txt", Phase::kMain, Action::kNothing, "TRY to get the current time.",
-     Way::kSignal},
+    {"TimeRequest", "/info/scroll.txt", Phase::kMain, Action::kNothing, "TRY to get the current time.", Way::kSignal},
     {"Post", "/tobri_board/pcRadio_act.asp", Phase::kMain, Action::kSendMessage, "TRY to send the message.",
      Way::kClose},
     {"BrowserHandOff", nullptr, Phase::kMain, Action::kOpenHomePage, nullptr, Way::kSignal},
@@ -116,8 +115,7 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
   // the hand-off waits for the return page until it gives up.
   fs::path QuietBrowser() const {
     fs::path script = fs::current_path() / "browser.sh";
-    std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << (fs::current_path() / "browser.txt").string()
-                          << "'\n";
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << (fs::current_path() / "browser.txt").string() << "'\n";
     chmod(script.c_str(), 0755);
     return script;
   }
@@ -138,25 +136,18 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
         desktop_->Type("hello");
         Click(main_, Middle("[MAIN_SEND]", "main_btn_send_up.bmp"));
         break;
-      case Action::kOpenHomePage:
-        Click(main_, RectMiddle("[MAIN_LINK0]"));
-        break;
-      case Action::kCloseQuestion:
-        Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
-        break;
+      case Action::kOpenHomePage: Click(main_, RectMiddle("[MAIN_LINK0]")); break;
+      case Action::kCloseQuestion: Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp")); break;
       case Action::kSettings:
       case Action::kSchedule:
-      case Action::kSchedulePage:
-        OpenSettings(setup);
-        break;
+      case Action::kSchedulePage: OpenSettings(setup); break;
       case Action::kSkinChooser: {
         // A bare spot of the background between the slider and View. The
         // menu opens 180 pixels above the click, its items right of a
         // title band; "Change skin..." is about 34 pixels above the click.
         QPoint at(300, 240);
         std::string id = main_.id;
-        Capture({"xdotool", "mousemove", "--window", id, std::to_string(at.x()), std::to_string(at.y()), "click",
-                 "3"},
+        Capture({"xdotool", "mousemove", "--window", id, std::to_string(at.x()), std::to_string(at.y()), "click", "3"},
                 desktop_->Env());
         std::this_thread::sleep_for(500ms);
         Capture({"xdotool", "mousemove", "--window", id, std::to_string(at.x() + 60), std::to_string(at.y() - 34),
@@ -218,7 +209,6 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
       Click(logIn, Middle("[LOG_CANCEL]", "log_btn_cancel_up.bmp"));
     }
   }
-
 };
 
 TEST_P(EndAtAnyMoment, EndsAtOnceAndStoresWhatItStores) {

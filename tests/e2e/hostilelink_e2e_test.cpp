@@ -85,13 +85,13 @@ TEST_P(HostileLinkEndToEnd, ALinkOpensOnlyAsAWebAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, HostileLinkEndToEnd,
-    ::testing::Values(
-        THostileLink{"RendererPrefix", "--renderer-cmd-prefix=/bin/sh -c touch${IFS}" + kMarker, false},
-        THostileLink{"GpuLauncher", "--gpu-launcher=/usr/bin/touch " + kMarker, false},
-        THostileLink{"AddressWithAnOption", "http://www.example.org/ --utility-cmd-prefix=/usr/bin/touch", false},
-        THostileLink{"LocalFile", "file:///etc/passwd", false},
-        THostileLink{"Script", "javascript:alert(document.cookie)", false},
-        THostileLink{"WebPage", "http://www.example.org/programme", true}),
+    ::testing::Values(THostileLink{"RendererPrefix", "--renderer-cmd-prefix=/bin/sh -c touch${IFS}" + kMarker, false},
+                      THostileLink{"GpuLauncher", "--gpu-launcher=/usr/bin/touch " + kMarker, false},
+                      THostileLink{"AddressWithAnOption", "http://www.example.org/ --utility-cmd-prefix=/usr/bin/touch",
+                                   false},
+                      THostileLink{"LocalFile", "file:///etc/passwd", false},
+                      THostileLink{"Script", "javascript:alert(document.cookie)", false},
+                      THostileLink{"WebPage", "http://www.example.org/programme", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,8 +66,7 @@ class HostileSkinBase : protected CPlayerTestBase {
   }
 };
 
-class HostileSkinEndToEnd : public ::testing::TestWithParam<std::tuple<THostileSkin, EEnd>>,
-                            protected HostileSkinBase {
+class HostileSkinEndToEnd : public ::testing::TestWithParam<std::tuple<THostileSkin, EEnd>>, protected HostileSkinBase {
  protected:
   void SetUp() override {
     SetUpInstall();
@@ -140,8 +139,8 @@ TEST_P(HostileSkinEndToEnd, IsRefusedOrAppliedAndThePlayerStillEnds) {
       std::this_thread::sleep_for(100ms);
     UseSkin(folder_);
     ASSERT_TRUE(WaitForBitmapWindow("main_bg.bmp", &main_)) << "no main window in the new skin";
-    EXPECT_TRUE(kScreen.contains(QRect(main_.x, main_.y, std::min(main_.width, kScreen.width()),
-                                       std::min(main_.height, kScreen.height()))))
+    EXPECT_TRUE(kScreen.contains(
+        QRect(main_.x, main_.y, std::min(main_.width, kScreen.width()), std::min(main_.height, kScreen.height()))))
         << "off the screen at " << main_.x << "," << main_.y;
   } else {
     EXPECT_TRUE(AnswerTheBox()) << "no string 106";
@@ -156,9 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Skins, HostileSkinEndToEnd,
                          ::testing::Combine(::testing::ValuesIn(HostileSkins()),
                                             ::testing::Values(EEnd::kClose, EEnd::kSignal)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == EEnd::kClose ? "Close" : "Signal");
-                         });
+  return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == EEnd::kClose ? "Close" : "Signal");
+});
 
 class StoredPlaceEndToEnd : public ::testing::Test, protected HostileSkinBase {
  protected:

@@ -35,10 +35,10 @@ struct TControl {
   const char* bitmap;
 };
 constexpr TControl kControls[] = {
-    {"[MINI_MAIN]", "mini_btn_main_up.bmp"}, {"[MINI_HIDE]", "mini_btn_hide_up.bmp"},
-    {"[MINI_CLOSE]", "mini_btn_close_up.bmp"}, {"[MINI_INFO]", "mini_btn_info_up.bmp"},
-    {"[MINI_PLAY]", "mini_btn_play_up.bmp"}, {"[MINI_STOP]", "mini_btn_stop_up.bmp"},
-    {"[MINI_MUTE]", "mini_btn_mute_up.bmp"}, {"[MINI_VIEW]", "mini_btn_view_up.bmp"},
+    {"[MINI_MAIN]", "mini_btn_main_up.bmp"},     {"[MINI_HIDE]", "mini_btn_hide_up.bmp"},
+    {"[MINI_CLOSE]", "mini_btn_close_up.bmp"},   {"[MINI_INFO]", "mini_btn_info_up.bmp"},
+    {"[MINI_PLAY]", "mini_btn_play_up.bmp"},     {"[MINI_STOP]", "mini_btn_stop_up.bmp"},
+    {"[MINI_MUTE]", "mini_btn_mute_up.bmp"},     {"[MINI_VIEW]", "mini_btn_view_up.bmp"},
     {"[MINI_VOLM]", "mini_sld_vol_channel.bmp"},
 };
 
@@ -140,7 +140,8 @@ TEST_F(MiniEndToEnd, HideThenASecondStartShowsTheMiniWindowAgain) {
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 0);
   ASSERT_NO_FATAL_FAILURE(FindMini());
-  EXPECT_FALSE(desktop_->WaitForWindow(pid_, main_.width, main_.height, 0ms, nullptr)) << "the main window stays hidden";
+  EXPECT_FALSE(desktop_->WaitForWindow(pid_, main_.width, main_.height, 0ms, nullptr))
+      << "the main window stays hidden";
 }
 
 // Closed in the mini window, the player comes up in it next time, here in

@@ -17,9 +17,9 @@
 #include "playertestbase.h"
 #include "prefex.h"
 #include "runprogram.h"
-#include "storedend.h"
 #include "skinlayout.h"
 #include "stationprocess.h"
+#include "storedend.h"
 
 namespace tobri::test {
 namespace {

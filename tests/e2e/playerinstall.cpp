@@ -20,8 +20,7 @@ CPlayerInstall::CPlayerInstall(const fs::path& dir, const std::string& serviceHo
     : dir_(dir), program_(dir / "Tobri"), workdir_(dir) {
   fs::create_directories(dir_);
   const fs::path bin = CStationProcess::BinDir();
-  for (const char* name : {"Tobri", "Launch", "tobri-register", "Skins"})
-    fs::create_symlink(bin / name, dir_ / name);
+  for (const char* name : {"Tobri", "Launch", "tobri-register", "Skins"}) fs::create_symlink(bin / name, dir_ / name);
   std::ofstream ini(dir_ / "service.ini");
   ini << "[service]\nservice_host=" << serviceHost << "\nsignon_host=" << signOnHost
       << "\ndomain=127.0.0.1\nstreaming_server=127.0.0.1\ncode_page=CP949\n";

@@ -53,8 +53,8 @@ void CPlayerTestBase::StartAndLogIn(const char* firstWindow, TWindow* shown, TWi
 void CPlayerTestBase::SetUpPlayer(const CStationProcess::Options& station) {
   desktop_ = std::make_unique<CDesktop>(fs::current_path());
   station_ = std::make_unique<CStationProcess>(station);
-  install_ = std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(),
-                                              station_->SignOnHost());
+  install_ =
+      std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(), station_->SignOnHost());
   UseSkin(skin_);
 }
 

@@ -7,9 +7,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop.h"
 #include "playerinstall.h"

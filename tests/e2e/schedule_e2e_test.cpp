@@ -93,9 +93,7 @@ class ScheduleEndToEnd : public ::testing::Test, protected CPlayerTestBase {
     Click(schedule, Middle("[SCH_OK]", "sch_btn_ok_up.bmp"));
   }
 
-  fs::path StartUpEntry() const {
-    return fs::path(CAutostartEntry::SystemFolder()) / CAutostartEntry::kFileName;
-  }
+  fs::path StartUpEntry() const { return fs::path(CAutostartEntry::SystemFolder()) / CAutostartEntry::kFileName; }
   // The Exec and Path lines of the entry.
   std::pair<std::string, std::string> EntryCommand() const {
     std::string text = ReadFile(StartUpEntry());

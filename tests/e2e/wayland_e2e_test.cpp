@@ -61,8 +61,8 @@ class WaylandSmoke : public ::testing::Test {
       std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(fs::exists(runtime_ / kSocket)) << ReadFile("weston.log");
     station_ = std::make_unique<CStationProcess>(CStationProcess::Options());
-    install_ = std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(),
-                                                station_->SignOnHost());
+    install_ =
+        std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(), station_->SignOnHost());
   }
   void TearDown() override {
     if (player_ > 0) {
@@ -77,7 +77,9 @@ class WaylandSmoke : public ::testing::Test {
     }
   }
   std::map<std::string, std::string> Env() const {
-    return {{"XDG_RUNTIME_DIR", runtime_.string()}, {"WAYLAND_DISPLAY", kSocket}, {"QT_QPA_PLATFORM", "wayland"},
+    return {{"XDG_RUNTIME_DIR", runtime_.string()},
+            {"WAYLAND_DISPLAY", kSocket},
+            {"QT_QPA_PLATFORM", "wayland"},
             {"DISPLAY", ""}};
   }
   // Weston's own picture of its screen (it allows that with --debug).
@@ -86,7 +88,8 @@ class WaylandSmoke : public ::testing::Test {
     fs::create_directories(shots);
     pid_t shooter = StartProgram("/usr/bin/weston-screenshooter", {}, shots.string(), Env());
     EXPECT_TRUE(WaitProgram(shooter, 10s).exited);
-    for (const auto& entry : fs::directory_iterator(shots)) return QImage(QString::fromStdString(entry.path().string()));
+    for (const auto& entry : fs::directory_iterator(shots))
+      return QImage(QString::fromStdString(entry.path().string()));
     return QImage();
   }
 

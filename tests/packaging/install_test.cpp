@@ -59,8 +59,7 @@ TEST_F(InstallTree, ThemeIconsAreTheProgramsOwnIcon) {
   for (int size : {16, 32, 48, 64}) {
     QImage installed(QString::fromStdString(ThemeIcon(kPrefix, size).string()));
     QImage drawn = own.pixmap(size, size).toImage();
-    EXPECT_EQ(installed.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32))
-        << size;
+    EXPECT_EQ(installed.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32)) << size;
   }
   // Every size has the rounded corners of the icon and its body.
   for (int size : kThemeIconSizes) {
@@ -89,11 +88,10 @@ TEST_P(Validator, AcceptsTheInstalledFile) {
   EXPECT_EQ(run.out.find("warning"), std::string::npos) << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Validator,
-    ::testing::Values(ValidatorCase{"share/applications/tobri.desktop", {"desktop-file-validate"}},
-                      ValidatorCase{"share/metainfo/com.morvane.tobri.metainfo.xml",
-                                    {"appstreamcli", "validate", "--no-net", "--pedantic"}}));
+INSTANTIATE_TEST_SUITE_P(Files, Validator,
+                         ::testing::Values(ValidatorCase{"share/applications/tobri.desktop", {"desktop-file-validate"}},
+                                           ValidatorCase{"share/metainfo/com.morvane.tobri.metainfo.xml",
+                                                         {"appstreamcli", "validate", "--no-net", "--pedantic"}}));
 
 // What the entry and the metainfo name is what was installed.
 TEST_F(InstallTree, DesktopEntryAndMetainfoNameTheInstalledFiles) {
@@ -119,8 +117,7 @@ TEST_F(InstallTree, ProgramsFindTheInstalledLibraries) {
     TCaptured ldd = Capture({"ldd", (kFolder / program).string()}, {{"LD_LIBRARY_PATH", ""}});
     ASSERT_EQ(ldd.code, 0) << ldd.out;
     EXPECT_EQ(ldd.out.find("not found"), std::string::npos) << ldd.out;
-    EXPECT_NE(ldd.out.find("libPrefex.so => " + kFolder.string() + "/lib/libPrefex.so"), std::string::npos)
-        << ldd.out;
+    EXPECT_NE(ldd.out.find("libPrefex.so => " + kFolder.string() + "/lib/libPrefex.so"), std::string::npos) << ldd.out;
   }
 }
 
@@ -128,8 +125,7 @@ TEST_F(InstallTree, ProgramsFindTheInstalledLibraries) {
 // folder (its skin is found, its log is there), records that folder as the
 // first start does, and Launch makes a start-up entry that runs it.
 TEST_F(InstallTree, InstalledPlayerRecordsItsFolderAndTheStartUpEntryRunsIt) {
-  const std::map<std::string, std::string> noDisplay{
-      {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+  const std::map<std::string, std::string> noDisplay{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
   fs::remove_all(kFolder / "Log");
   ProgramResult run = RunProgram((kPrefix / "bin/tobri").string(), {}, fs::current_path().string(), noDisplay);
   ASSERT_TRUE(run.exited);
@@ -195,13 +191,12 @@ TEST_P(Launcher, RunsThePlayerInItsFolderWithTheArgumentsAsTheyCame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Launcher,
-                         ::testing::Values(LauncherCase{"none", false, {}},
-                                           LauncherCase{"scheduled", false, {"/a"}},
+                         ::testing::Values(LauncherCase{"none", false, {}}, LauncherCase{"scheduled", false, {"/a"}},
                                            LauncherCase{"through_a_link", true, {"/a"}},
                                            LauncherCase{"shell_characters",
                                                         false,
-                                                        {"two words", "", "$HOME", "*", "`id`", "a\"b'c",
-                                                         "line\nbreak", "x;rm -rf y", "%U"}}),
+                                                        {"two words", "", "$HOME", "*", "`id`", "a\"b'c", "line\nbreak",
+                                                         "x;rm -rf y", "%U"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallTree, LauncherWithoutThePlayerSaysSo) {

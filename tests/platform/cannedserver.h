@@ -57,9 +57,7 @@ class CannedServer {
   CannedServer& operator=(const CannedServer&) = delete;
 
   int Port() const { return port_; }
-  std::string Url(const std::string& path = "/") const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int Accepted() const { return accepted_; }
   int Open() const { return accepted_ - closed_; }
   std::vector<std::string> Requests() const {

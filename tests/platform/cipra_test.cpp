@@ -57,8 +57,7 @@ TEST(Cipra, TheSameLetterEncodesDifferentlyByPlace) {
 
 TEST(Cipra, TextsThatNoEncodingMadeAreRefused) {
   std::string id = "kept";
-  for (const char* text : {"C3A", "ZZ", "c3a18c91", "C3 A1", "A7"})
-    EXPECT_FALSE(CCipra::Decode(text, &id)) << text;
+  for (const char* text : {"C3A", "ZZ", "c3a18c91", "C3 A1", "A7"}) EXPECT_FALSE(CCipra::Decode(text, &id)) << text;
   EXPECT_EQ(id, "kept");
 }
 

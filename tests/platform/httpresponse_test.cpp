@@ -33,8 +33,7 @@ TRead Read(const std::vector<std::string>& pieces, bool ended, long long budget 
   });
   for (const std::string& piece : pieces) response.Take(piece.data(), piece.size());
   if (ended) response.TakeEnd();
-  return {response.state(),           response.Status(), response.Reason(), response.HeadersComplete(), body,
-          response.Headers()};
+  return {response.state(), response.Status(), response.Reason(), response.HeadersComplete(), body, response.Headers()};
 }
 
 std::vector<std::string> Bytes(const std::string& text) {
@@ -91,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"SizedBody", kOk + "Content-Length: 5\r\n\r\nhelloEXTRA", false, R::kComplete, 200, "hello"},
         TCase{"SizedBodyCutShort", kOk + "Content-Length: 10\r\n\r\nhello", true, R::kBroken, 200, "hello"},
         TCase{"SizedBodyStillComing", kOk + "Content-Length: 10\r\n\r\nhello", false, R::kReading, 200, "hello"},
-        TCase{"SameLengthTwice", kOk + "Content-Length: 2, 2\r\nContent-Length: 2\r\n\r\nok", false, R::kComplete,
-              200, "ok"},
+        TCase{"SameLengthTwice", kOk + "Content-Length: 2, 2\r\nContent-Length: 2\r\n\r\nok", false, R::kComplete, 200,
+              "ok"},
         TCase{"ConflictingLengths", kOk + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nok", false, R::kBroken, 200,
               ""},
         TCase{"NegativeLength", kOk + "Content-Length: -1\r\n\r\nok", false, R::kBroken, 200, ""},
@@ -107,14 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
               ""},
         TCase{"NotModifiedHasNoBody", "HTTP/1.1 304 Not Modified\r\n\r\n", false, R::kComplete, 304, ""},
         // Chunked: the last chunk ends it, without the connection's end.
-        TCase{"Chunked", kChunked + "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", false, R::kComplete, 200,
-              "hello world"},
-        TCase{"ChunkedBeforeLength", kOk + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-              false, R::kComplete, 200, "hello"},
+        TCase{"Chunked", kChunked + "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", false, R::kComplete, 200, "hello world"},
+        TCase{"ChunkedBeforeLength",
+              kOk + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", false,
+              R::kComplete, 200, "hello"},
         TCase{"ChunkedLastOfSeveralCodings", kOk + "Transfer-Encoding: gzip, Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
               false, R::kComplete, 200, "ok"},
-        TCase{"ChunkExtensions", kChunked + "5;name=value;flag\r\nhello\r\n0 ; last=\"y\"\r\n\r\n", false,
-              R::kComplete, 200, "hello"},
+        TCase{"ChunkExtensions", kChunked + "5;name=value;flag\r\nhello\r\n0 ; last=\"y\"\r\n\r\n", false, R::kComplete,
+              200, "hello"},
         TCase{"ChunkSizesInHexAnyCase", kChunked + "a\r\n0123456789\r\nA\r\nabcdefghij\r\n0\r\n\r\n", false,
               R::kComplete, 200, "0123456789abcdefghij"},
         TCase{"ChunkSizeWithLeadingZeros", kChunked + "0000000000000000005\r\nhello\r\n000\r\n\r\n", false,
@@ -129,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"ChunkSizePrefixed", kChunked + "0x5\r\nhello\r\n0\r\n\r\n", false, R::kBroken, 200, ""},
         TCase{"ChunkSizeBeyondAnyBody", kChunked + "10000000000000000\r\nhello\r\n", false, R::kBroken, 200, ""},
         TCase{"ChunkLongerThanItsSize", kChunked + "2\r\nokay\r\n0\r\n\r\n", false, R::kBroken, 200, "ok"},
-        TCase{"ChunkSizeLineWithoutEnd", kChunked + "5;" + std::string(R::kMaxChunkLine, 'x'), false, R::kBroken,
-              200, ""},
+        TCase{"ChunkSizeLineWithoutEnd", kChunked + "5;" + std::string(R::kMaxChunkLine, 'x'), false, R::kBroken, 200,
+              ""},
         TCase{"ChunkedCutShort", kChunked + "5\r\nhel", true, R::kBroken, 200, "hel"},
         TCase{"ChunkedWithoutItsLastLine", kChunked + "2\r\nok\r\n0\r\n", true, R::kBroken, 200, "ok"},
         // Header sections.
@@ -142,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
               200, "", "X-Long", "one two three"},
         TCase{"FoldedLineOfBlanksPassedOver", kOk + "X-A: one\r\n\t\r   \r\nContent-Length: 0\r\n\r\n", false,
               R::kComplete, 200, "", "X-A", "one"},
-        TCase{"FieldTrimmed", kOk + "X-Spaced: \t value \t\r\nContent-Length: 0\r\n\r\n", false, R::kComplete, 200,
-              "", "X-Spaced", "value"},
+        TCase{"FieldTrimmed", kOk + "X-Spaced: \t value \t\r\nContent-Length: 0\r\n\r\n", false, R::kComplete, 200, "",
+              "X-Spaced", "value"},
         TCase{"LineWithoutColonPassedOver", kOk + "no colon here\r\nX-A: 1\r\nContent-Length: 0\r\n\r\n", false,
               R::kComplete, 200, "", "X-A", "1"},
         TCase{"BareLineFeeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", false, R::kComplete, 200, "ok"},
@@ -197,13 +196,13 @@ TEST(Response, HeaderDoneSeesTheHeaderFirstAndCanStop) {
     CHttpResponse response(
         kRoomy,
         [&] {
-          seenStatus = std::to_string(self->Status()) + " " + self->Values("x-a").at(0) + " " + std::to_string(body.size());
-          return go;
+      seenStatus = std::to_string(self->Status()) + " " + self->Values("x-a").at(0) + " " + std::to_string(body.size());
+      return go;
         },
         [&body](const char* data, size_t size) {
-          body.append(data, size);
-          return true;
-        });
+      body.append(data, size);
+      return true;
+    });
     self = &response;
     const std::string input = kOk + "X-A: 1\r\nContent-Length: 2\r\n\r\nok";
     response.Take(input.data(), input.size());

@@ -68,23 +68,12 @@ TEST_P(Trusted, OnlyThroughTheAuthoritiesNamed) {
   std::ofstream(empty / "notes.pem") << "nor here\n";
   std::string file, folders;
   switch (c.trust) {
-    case kNothing:
-      break;
-    case kFile:
-      file = CStationProcess::TlsCertificate().string();
-      break;
-    case kFolder:
-      folders = certs.string();
-      break;
-    case kSecondFolder:
-      folders = empty.string() + ":" + certs.string();
-      break;
-    case kFileWithoutCertificates:
-      file = notes.string();
-      break;
-    case kFolderWithoutCertificates:
-      folders = empty.string();
-      break;
+    case kNothing: break;
+    case kFile: file = CStationProcess::TlsCertificate().string(); break;
+    case kFolder: folders = certs.string(); break;
+    case kSecondFolder: folders = empty.string() + ":" + certs.string(); break;
+    case kFileWithoutCertificates: file = notes.string(); break;
+    case kFolderWithoutCertificates: folders = empty.string(); break;
   }
   ScopedEnv fileVar("SSL_CERT_FILE", file), folderVar("SSL_CERT_DIR", folders);
 
@@ -105,16 +94,16 @@ TEST_P(Trusted, OnlyThroughTheAuthoritiesNamed) {
   EXPECT_EQ(OwnTcpSockets(station_->TlsPort()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Authorities, Trusted,
-    ::testing::Values(TTrustCase{"ByTheFile", kFile, CHttpTransfer::kDone},
-                      TTrustCase{"ByAFolder", kFolder, CHttpTransfer::kDone},
-                      TTrustCase{"ByTheSecondOfTwoFolders", kSecondFolder, CHttpTransfer::kDone},
-                      TTrustCase{"NotByTheSystemAlone", kNothing, CHttpTransfer::kFailed},
-                      TTrustCase{"NotByAFileWithoutCertificates", kFileWithoutCertificates, CHttpTransfer::kFailed},
-                      TTrustCase{"NotByAFolderWithoutCertificates", kFolderWithoutCertificates,
-                                 CHttpTransfer::kFailed}),
-    [](const ::testing::TestParamInfo<TTrustCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Authorities, Trusted,
+                         ::testing::Values(TTrustCase{"ByTheFile", kFile, CHttpTransfer::kDone},
+                                           TTrustCase{"ByAFolder", kFolder, CHttpTransfer::kDone},
+                                           TTrustCase{"ByTheSecondOfTwoFolders", kSecondFolder, CHttpTransfer::kDone},
+                                           TTrustCase{"NotByTheSystemAlone", kNothing, CHttpTransfer::kFailed},
+                                           TTrustCase{"NotByAFileWithoutCertificates", kFileWithoutCertificates,
+                                                      CHttpTransfer::kFailed},
+                                           TTrustCase{"NotByAFolderWithoutCertificates", kFolderWithoutCertificates,
+                                                      CHttpTransfer::kFailed}),
+                         [](const ::testing::TestParamInfo<TTrustCase>& info) { return std::string(info.param.name); });
 
 // The station's sign-on goes http -> https -> http: its HTTPS hop sets the
 // member's cookie and sends the browser back to the plain site. Followed by

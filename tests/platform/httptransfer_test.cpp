@@ -151,8 +151,10 @@ TEST_F(TransferTest, FinishedMayDeleteItsTransferAndStartAnother) {
     current = std::make_unique<CHttpTransfer>(http_.Url("/fields"), CHttpTransfer::Options());
     current->Start(nullptr, [&] {
       ++loaded;
-      if (loaded < 3) next();
-      else current.reset();
+      if (loaded < 3)
+        next();
+      else
+        current.reset();
     });
   };
   next();
@@ -183,7 +185,6 @@ TEST_F(TransferTest, OnlyWebAddressesStart) {
     EXPECT_EQ(transfer.Result(), CHttpTransfer::kFailed) << url;
   }
 }
-
 
 // What a server sends, piece after piece, and how the transfer reads it:
 // the end of a framed body is found without the connection's end, and the
@@ -229,22 +230,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TWireCase{"ChunkedOnAConnectionKeptOpen",
                   {kChunkedHeader, "5\r\nhel", "lo\r\n6;ext=\"1\"\r\n world\r\n", "0\r\nX-Trailer: t\r\n\r\n"},
-                  false, CHttpTransfer::kDone, 200, "hello world"},
-        TWireCase{"MalformedChunkSize", {kChunkedHeader, "5\r\nhello\r\nzz\r\n"}, false, CHttpTransfer::kFailed, 200,
+                  false,
+                  CHttpTransfer::kDone,
+                  200,
+                  "hello world"},
+        TWireCase{"MalformedChunkSize",
+                  {kChunkedHeader, "5\r\nhello\r\nzz\r\n"},
+                  false,
+                  CHttpTransfer::kFailed,
+                  200,
                   "hello"},
-        TWireCase{"ChunkedCutShortByTheServer", {kChunkedHeader, "5\r\nhel"}, true, CHttpTransfer::kFailed, 200,
-                  "hel"},
-        TWireCase{"SizedOnAConnectionKeptOpen", {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", "hel", "lo"}, false,
-                  CHttpTransfer::kDone, 200, "hello"},
-        TWireCase{"ShorterThanItsLength", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", "hello"}, true,
-                  CHttpTransfer::kFailed, 200, "hello"},
+        TWireCase{"ChunkedCutShortByTheServer", {kChunkedHeader, "5\r\nhel"}, true, CHttpTransfer::kFailed, 200, "hel"},
+        TWireCase{"SizedOnAConnectionKeptOpen",
+                  {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n", "hel", "lo"},
+                  false,
+                  CHttpTransfer::kDone,
+                  200,
+                  "hello"},
+        TWireCase{"ShorterThanItsLength",
+                  {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", "hello"},
+                  true,
+                  CHttpTransfer::kFailed,
+                  200,
+                  "hello"},
         TWireCase{"ReadToTheEnd", {"HTTP/1.0 200 OK\r\n\r\n", "hel", "lo"}, true, CHttpTransfer::kDone, 200, "hello"},
         TWireCase{"InterimResponsesFirst",
                   {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 102 Processing\r\n\r\n",
                    "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok"},
-                  false, CHttpTransfer::kDone, 201, "ok"},
-        TWireCase{"NoContentOnAConnectionKeptOpen", {"HTTP/1.1 204 No Content\r\n\r\n"}, false, CHttpTransfer::kDone,
-                  204, ""},
+                  false,
+                  CHttpTransfer::kDone,
+                  201,
+                  "ok"},
+        TWireCase{"NoContentOnAConnectionKeptOpen",
+                  {"HTTP/1.1 204 No Content\r\n\r\n"},
+                  false,
+                  CHttpTransfer::kDone,
+                  204,
+                  ""},
         TWireCase{"NotHttp", {"SSH-2.0-OpenSSH_9.2\r\n"}, false, CHttpTransfer::kFailed, 0, ""},
         TWireCase{"HangUpBeforeAnAnswer", {}, true, CHttpTransfer::kFailed, 0, ""},
         TWireCase{"HeaderCutShort", {"HTTP/1.1 200 OK\r\nContent-Le"}, true, CHttpTransfer::kFailed, 0, ""}),
@@ -283,7 +305,8 @@ TEST_P(TransferSends, ARequestServersTakeForABrowsers) {
   const std::string header = request.substr(0, headerEnd + 2);
   std::vector<std::string> lines = c.lines;
   lines.push_back("Host: 127.0.0.1:" + std::to_string(server.Port()));
-  for (const std::string& line : lines) EXPECT_NE(header.find(line + "\r\n"), std::string::npos) << line << "\n" << header;
+  for (const std::string& line : lines)
+    EXPECT_NE(header.find(line + "\r\n"), std::string::npos) << line << "\n" << header;
   for (const char* absent : {"Expect:", "Cookie:", "Proxy", "Accept-Encoding:", "Keep-Alive"})
     EXPECT_EQ(header.find(absent), std::string::npos) << absent;
   EXPECT_EQ(request.substr(headerEnd + 4), c.body);
@@ -298,18 +321,18 @@ std::vector<std::string> With(std::vector<std::string> lines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, TransferSends,
-    ::testing::Values(
-        TRequestCase{"Get", "/info/scroll.txt", false, With({"GET /info/scroll.txt HTTP/1.1"}), ""},
-        TRequestCase{"QueryAsGiven", "/sub.asp?id=a%20b&returnurl=http://h/e.asp&x=Y", false,
-                     With({"GET /sub.asp?id=a%20b&returnurl=http://h/e.asp&x=Y HTTP/1.1"}), ""},
-        TRequestCase{"SpaceEncoded", "/a b", false, With({"GET /a%20b HTTP/1.1"}), ""},
-        TRequestCase{"NoPath", "", false, With({"GET / HTTP/1.1"}), ""},
-        TRequestCase{"FragmentNotSent", "/page#part", false, With({"GET /page HTTP/1.1"}), ""},
-        TRequestCase{"PostForm", "/tobri_board/pcRadio_act.asp", true,
-                     With({"POST /tobri_board/pcRadio_act.asp HTTP/1.1",
-                           "Content-Type: application/x-www-form-urlencoded", "Content-Length: 15"}),
-                     "a=1&b=%EA%B9%80"},
-        TRequestCase{"PostEmptyForm", "/post", true, With({"POST /post HTTP/1.1", "Content-Length: 0"}), ""}),
+    ::testing::Values(TRequestCase{"Get", "/info/scroll.txt", false, With({"GET /info/scroll.txt HTTP/1.1"}), ""},
+                      TRequestCase{"QueryAsGiven", "/sub.asp?id=a%20b&returnurl=http://h/e.asp&x=Y", false,
+                                   With({"GET /sub.asp?id=a%20b&returnurl=http://h/e.asp&x=Y HTTP/1.1"}), ""},
+                      TRequestCase{"SpaceEncoded", "/a b", false, With({"GET /a%20b HTTP/1.1"}), ""},
+                      TRequestCase{"NoPath", "", false, With({"GET / HTTP/1.1"}), ""},
+                      TRequestCase{"FragmentNotSent", "/page#part", false, With({"GET /page HTTP/1.1"}), ""},
+                      TRequestCase{"PostForm", "/tobri_board/pcRadio_act.asp", true,
+                                   With({"POST /tobri_board/pcRadio_act.asp HTTP/1.1",
+                                         "Content-Type: application/x-www-form-urlencoded", "Content-Length: 15"}),
+                                   "a=1&b=%EA%B9%80"},
+                      TRequestCase{"PostEmptyForm", "/post", true, With({"POST /post HTTP/1.1", "Content-Length: 0"}),
+                                   ""}),
     [](const ::testing::TestParamInfo<TRequestCase>& info) { return std::string(info.param.name); });
 
 // A request never ends inside Start, even when its connection fails at
@@ -322,7 +345,8 @@ TEST_F(TransferTest, FailedConnectionEndsFromTheEventLoop) {
     CannedServer gone(CannedServer::Answer{});
     port = gone.Port();
   }
-  for (const std::string& url : {"http://127.0.0.1:" + std::to_string(port) + "/", std::string("http://255.255.255.255/")}) {
+  for (const std::string& url :
+       {"http://127.0.0.1:" + std::to_string(port) + "/", std::string("http://255.255.255.255/")}) {
     CHttpTransfer transfer(url, {});
     bool finished = false;
     ASSERT_TRUE(transfer.Start(nullptr, [&finished] { finished = true; })) << url;

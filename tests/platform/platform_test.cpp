@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -151,7 +151,9 @@ TEST(StringTable, KoreanLocaleSelectsKorean) {
 
 TEST(CodePage, KoreanRoundTripsThroughCp949) {
   CCodePage cp;
-  QByteArray bytes("\xC7\xD1\xB1\xDB" "abc");
+  QByteArray bytes(
+      "\xC7\xD1\xB1\xDB"
+      "abc");
   EXPECT_EQ(cp.ToUnicode(bytes), QString::fromUtf8("한글abc"));
   EXPECT_EQ(cp.FromUnicode(QString::fromUtf8("한글abc")), bytes);
   EXPECT_EQ(cp.ByteLength(QString::fromUtf8("한글abc")), 7);
@@ -261,23 +263,28 @@ TEST(DownloadFolder, RefusesAFolderSomeoneElseCanChange) {
   struct Case {
     const char* name;
     std::function<void(const std::filesystem::path&)> plant;
-  } cases[] = {
-      {"writable by all", [](const auto& p) { std::filesystem::create_directories(p), chmod(p.c_str(), 0777); }},
-      {"writable by the group", [](const auto& p) { std::filesystem::create_directories(p), chmod(p.c_str(), 0770); }},
-      {"another user's", [](const auto& p) {
-         std::filesystem::create_directories(p);
-         chmod(p.c_str(), 0700);
-         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0) << "the tests run as root";
-       }},
-      {"a link to a folder", [](const auto& p) {
-         std::filesystem::create_directories(p.parent_path() / "elsewhere");
-         std::filesystem::create_directory_symlink(p.parent_path() / "elsewhere", p);
-       }},
-      {"a file", [](const auto& p) {
-         std::filesystem::create_directories(p.parent_path());
-         std::ofstream(p.string()) << "x";
-       }},
-  };
+  } cases[] =
+      {
+          {"writable by all", [](const auto& p) { std::filesystem::create_directories(p), chmod(p.c_str(), 0777); }},
+          {"writable by the group",
+           [](const auto& p) { std::filesystem::create_directories(p), chmod(p.c_str(), 0770); }},
+          {"another user's",
+           [](const auto& p) {
+    std::filesystem::create_directories(p);
+    chmod(p.c_str(), 0700);
+    ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0) << "the tests run as root";
+           }},
+          {"a link to a folder",
+           [](const auto& p) {
+    std::filesystem::create_directories(p.parent_path() / "elsewhere");
+    std::filesystem::create_directory_symlink(p.parent_path() / "elsewhere", p);
+           }},
+    {"a file",
+     [](const auto& p) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p.string()) << "x";
+     }},
+      };
   for (const Case& c : cases) {
     TempDir dir;
     ScopedEnv cache("XDG_CACHE_HOME", dir.str());

@@ -22,8 +22,8 @@ using tobri::test::CStationProcess;
 // The files of this process's mappings that are TLS libraries or Qt's
 // TLS backend plugins.
 std::set<std::string> TlsMappings() {
-  static const char* const kTls[] = {"libssl.so",     "libcrypto.so",          "libgnutls.so",
-                                     "libnss3.so",    "libqopensslbackend.so", "libqcertonlybackend.so",
+  static const char* const kTls[] = {"libssl.so",  "libcrypto.so",          "libgnutls.so",
+                                     "libnss3.so", "libqopensslbackend.so", "libqcertonlybackend.so",
                                      "libcurl.so"};
   std::set<std::string> found;
   std::ifstream maps("/proc/self/maps");
@@ -52,7 +52,8 @@ TEST(TlsOnUse, PlainHttpMapsNoTlsLibraryUntilTheFirstHttpsRequest) {
 
   CannedServer plain([](const std::string& request) {
     if (request.starts_with("GET /moved "))
-      return CannedServer::Answer{{"HTTP/1.1 302 Found\r\nLocation: /page\r\nSet-Cookie: a=1\r\nContent-Length: 0\r\n\r\n"}};
+      return CannedServer::Answer{
+          {"HTTP/1.1 302 Found\r\nLocation: /page\r\nSet-Cookie: a=1\r\nContent-Length: 0\r\n\r\n"}};
     return CannedServer::Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}};
   });
   CHttpTransfer::CookieJar jar;

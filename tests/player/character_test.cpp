@@ -83,7 +83,8 @@ class CharacterTest : public ::testing::Test {
     SaveBitmap(QSize(10, 8), Qt::magenta, "/main_tobriG_03.bmp");
     // No frame 04.
     for (int frame = 5; frame <= 8; ++frame)
-      SaveBitmap(QSize(10, 8), QColor(frame * 30, 0, 0), QString::asprintf("/main_tobriG_%.2d.bmp", frame).toStdString());
+      SaveBitmap(QSize(10, 8), QColor(frame * 30, 0, 0),
+                 QString::asprintf("/main_tobriG_%.2d.bmp", frame).toStdString());
   }
 
   void SetUp() override {
@@ -164,16 +165,15 @@ TEST_P(FrameSequence, ShowsTheFramesInTurn) {
   EXPECT_EQ(CCharacter::FrameCounter(), static_cast<uint8_t>(GetParam().counter + GetParam().shown.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, FrameSequence,
-    ::testing::Values(FrameCase{"ThreeFrames", "3", 0, {1, 2, 3, 1, 2}},
-                      // 255 % 3 is 0 and so is 0 % 3: frame 01 twice where the counter wraps.
-                      FrameCase{"WrapRepeatsAFrame", "3", 254, {3, 1, 1, 2}},
-                      FrameCase{"WrapOfEightFramesIsSeamless", "8", 254, {7, 8, 1, 2}},
-                      FrameCase{"OnlyTheCountsLow8BitsCount", "259", 0, {1, 2, 3, 1}},
-                      // Frame 04 is missing: 03 stays up for its turn.
-                      FrameCase{"MissingFrameLeavesTheOneBefore", "4", 0, {1, 2, 3, 3, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, FrameSequence,
+                         ::testing::Values(FrameCase{"ThreeFrames", "3", 0, {1, 2, 3, 1, 2}},
+                                           // 255 % 3 is 0 and so is 0 % 3: frame 01 twice where the counter wraps.
+                                           FrameCase{"WrapRepeatsAFrame", "3", 254, {3, 1, 1, 2}},
+                                           FrameCase{"WrapOfEightFramesIsSeamless", "8", 254, {7, 8, 1, 2}},
+                                           FrameCase{"OnlyTheCountsLow8BitsCount", "259", 0, {1, 2, 3, 1}},
+                                           // Frame 04 is missing: 03 stays up for its turn.
+                                           FrameCase{"MissingFrameLeavesTheOneBefore", "4", 0, {1, 2, 3, 3, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterTest, ACountWhoseLow8BitsAreZeroHasNoAnimation) {
   g_strSkinInfo = Layout("256");
@@ -247,7 +247,7 @@ TEST_F(CharacterTest, OffTheStepOnlyErasesAndTheLastPlaceStays) {
 
 struct SwitchCase {
   const char* name;
-  int times[3];                 // enabled, on ms, off ms
+  int times[3];                // enabled, on ms, off ms
   std::vector<int> intervals;  // of the on/off timer after each switch; -1: stopped
   friend void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -272,13 +272,12 @@ TEST_P(OnOffCycle, SwitchesOnAndOffForTheEventsTimes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, OnOffCycle,
-    ::testing::Values(SwitchCase{"BeforeAnyEventFileOnceOnStaysOn", {1, -1, 0}, {-1}},
-                      SwitchCase{"TheEventsOnAndOffTimes", {1, 5000, 20000}, {5000, 20000, 5000}},
-                      SwitchCase{"NoOffTimeIsTheShortestPeriod", {1, 5000, 0}, {5000, 10, 5000}},
-                      SwitchCase{"Disabled", {0, 5000, 20000}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Times, OnOffCycle,
+                         ::testing::Values(SwitchCase{"BeforeAnyEventFileOnceOnStaysOn", {1, -1, 0}, {-1}},
+                                           SwitchCase{"TheEventsOnAndOffTimes", {1, 5000, 20000}, {5000, 20000, 5000}},
+                                           SwitchCase{"NoOffTimeIsTheShortestPeriod", {1, 5000, 0}, {5000, 10, 5000}},
+                                           SwitchCase{"Disabled", {0, 5000, 20000}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterTest, ASkinWithoutTheAreaHasNoCharacterAndNoClickArea) {
   SwitchOn();
@@ -409,9 +408,7 @@ class ClickBody : public ::testing::TestWithParam<BodyCase> {};
 
 // "app" and the encoded ID with a percent sign before every byte's two
 // digits, the plain ID as the digits alone.
-TEST_P(ClickBody, IsTheFormTheEventPageReads) {
-  EXPECT_EQ(CCharacter::ClickBody(GetParam().id), GetParam().body);
-}
+TEST_P(ClickBody, IsTheFormTheEventPageReads) { EXPECT_EQ(CCharacter::ClickBody(GetParam().id), GetParam().body); }
 
 INSTANTIATE_TEST_SUITE_P(
     Members, ClickBody,

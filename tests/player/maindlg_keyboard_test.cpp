@@ -93,7 +93,8 @@ TEST_F(MainDlgKeyboardTest, TheFocusMarkShowsOnEveryBitmapControlOfBothSkins) {
     SCOPED_TRACE(skin);
     ASSERT_NO_FATAL_FAILURE(Open(skin));
     std::vector<QWidget*> controls = {dialog_->VolumeSlider(), dialog_->ScrollLine()};
-    for (int id : {cmd::kPlay, cmd::kStop, cmd::kMute, cmd::kClose, cmd::kSend}) controls.push_back(dialog_->Button(id));
+    for (int id : {cmd::kPlay, cmd::kStop, cmd::kMute, cmd::kClose, cmd::kSend})
+      controls.push_back(dialog_->Button(id));
     for (QWidget* control : controls) {
       QApplication::setActiveWindow(dialog_.get());
       control->clearFocus();
@@ -141,8 +142,8 @@ TEST_F(MainDlgKeyboardTest, ArrowsAndPagesMoveTheVolume) {
   struct {
     Qt::Key key;
     int now;
-  } const steps[] = {{Qt::Key_Right, 51}, {Qt::Key_Left, 50}, {Qt::Key_PageDown, 70}, {Qt::Key_PageUp, 50},
-                     {Qt::Key_End, 100}, {Qt::Key_Home, 0}};
+  } const steps[] = {{Qt::Key_Right, 51},  {Qt::Key_Left, 50}, {Qt::Key_PageDown, 70},
+                     {Qt::Key_PageUp, 50}, {Qt::Key_End, 100}, {Qt::Key_Home, 0}};
   for (const auto& step : steps) {
     QTest::keyClick(volume, step.key);
     ProcessEventsUntil([] { return false; }, 20);

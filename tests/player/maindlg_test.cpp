@@ -30,6 +30,7 @@
 #include "files.h"
 #include "globals.h"
 #include "instancechannel.h"
+#include "mainwindowtesting.h"
 #include "messageeditor.h"
 #include "messageevent.h"
 #include "messages.h"
@@ -43,7 +44,6 @@
 #include "serviceclient.h"
 #include "skinbutton.h"
 #include "skinslider.h"
-#include "mainwindowtesting.h"
 #include "stationandskins.h"
 #include "storedend.h"
 #include "stringtable.h"
@@ -55,7 +55,9 @@ using tobri::test::CStationAndSkins;
 
 ::testing::Environment* const kStationAndSkins = ::testing::AddGlobalTestEnvironment(new CStationAndSkins);
 
-void Spin(int ms) { ProcessEventsUntil([] { return false; }, ms); }
+void Spin(int ms) {
+  ProcessEventsUntil([] { return false; }, ms);
+}
 
 class MainDlgTest : public ::testing::Test {
  protected:
@@ -354,7 +356,9 @@ TEST_F(MainDlgTest, TheHomePageAreaShowsTheHand) {
   struct {
     QPoint at;
     bool hand;
-  } const moves[] = {{area.center(), true}, {area.topRight() + QPoint(20, 0), false}, {area.topLeft(), true},
+  } const moves[] = {{area.center(), true},
+                     {area.topRight() + QPoint(20, 0), false},
+                     {area.topLeft(), true},
                      {area.bottomLeft() + QPoint(0, 2), false}};
   for (const auto& m : moves) {
     QTest::mouseMove(dialog_.get(), m.at);
@@ -427,7 +431,8 @@ TEST_F(MainDlgTest, AWindowThatWasNeverPlacedKeepsTheStoredPlace) {
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0], LoadResString(106));
   }
-  EXPECT_TRUE(ProcessEventsUntil([&] { return !dialog_->isVisible() && dialog_->result() == QDialog::Rejected; }, 3000));
+  EXPECT_TRUE(
+      ProcessEventsUntil([&] { return !dialog_->isVisible() && dialog_->result() == QDialog::Rejected; }, 3000));
   dialog_.reset();
   g_strSkinName = "Tobri2";
   uint32_t x = 0, y = 0;
@@ -494,7 +499,8 @@ TEST_F(MainDlgTest, MiniAndBackCarryTheNewsThePlaceAndTheSkin) {
     mini->ScrollLine()->GetLastItem(&text, &link);
     return text + "|" + link;
   };
-  EXPECT_TRUE(ProcessEventsUntil([&] { return miniScroll() == Scroll() + "|" + ScrollLink(); }, 2000)) << miniScroll().toStdString();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return miniScroll() == Scroll() + "|" + ScrollLink(); }, 2000))
+      << miniScroll().toStdString();
   dialog_->SetScrollText("News of the hour", "http://news.example/");
   EXPECT_TRUE(ProcessEventsUntil([&] { return miniScroll() == "News of the hour|http://news.example/"; }, 2000));
 

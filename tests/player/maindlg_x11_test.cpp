@@ -3,13 +3,13 @@
 // background, so every pure-blue pixel of it (the band beside Radiola's
 // handle, its corners) shows the window beneath, and a click there reaches
 // that window.
+#include <signal.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <signal.h>
-#include <sys/wait.h>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -39,8 +39,7 @@
 
 namespace {
 
-::testing::Environment* const kStationAndSkins =
-    ::testing::AddGlobalTestEnvironment(new tobri::test::CStationAndSkins);
+::testing::Environment* const kStationAndSkins = ::testing::AddGlobalTestEnvironment(new tobri::test::CStationAndSkins);
 
 // A colour no skin uses, so that seeing it means seeing this window.
 const QColor kBeneath(200, 0, 200);
@@ -141,7 +140,9 @@ class CharacterOnX11 : public CX11Test {
   void TearDown() override { main_.reset(); }
 
   static QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
-  static QImage Skin(const char* file) { return QImage(QString("Skins/Tobri2/") + file).convertToFormat(QImage::Format_RGB32); }
+  static QImage Skin(const char* file) {
+    return QImage(QString("Skins/Tobri2/") + file).convertToFormat(QImage::Format_RGB32);
+  }
 
   // The pixels of the screen at `at` (in the window) that differ from
   // `image`, where the image's key-coloured pixels must show `beneath`.

@@ -19,6 +19,7 @@
 #include "files.h"
 #include "globals.h"
 #include "maindlg.h"
+#include "mainwindowtesting.h"
 #include "minidlg.h"
 #include "playerctrl.h"
 #include "programmedata.h"
@@ -28,7 +29,6 @@
 #include "serviceclient.h"
 #include "settingsdlg.h"
 #include "skinbutton.h"
-#include "mainwindowtesting.h"
 #include "stationandskins.h"
 
 namespace {

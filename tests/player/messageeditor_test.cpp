@@ -3,6 +3,7 @@
 // cursor and its byte counter.
 #include "messageeditor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -11,7 +12,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QAbstractTextDocumentLayout>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -99,25 +99,73 @@ TEST_P(MessageEditor, RefusesWhatWouldPassTwoHundredBytesWhereItGoesIn) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, MessageEditor,
     ::testing::Values(
-        TEditCase{"TypingInTheMiddleOfAFullBox", A(100) + "b" + A(99), 40, -1, Act::kType, "xyz", {},
-                  A(100) + "b" + A(99), 40},
+        TEditCase{"TypingInTheMiddleOfAFullBox",
+                  A(100) + "b" + A(99),
+                  40,
+                  -1,
+                  Act::kType,
+                  "xyz",
+                  {},
+                  A(100) + "b" + A(99),
+                  40},
         TEditCase{"TypingInTheMiddleTakesWhatFits", A(198), 10, -1, Act::kType, "xyz", {}, A(10) + "xy" + A(188), 12},
         TEditCase{"AKoreanCharacterDoesNotFitInOneByte", A(199), 5, -1, Act::kType, QString(kHangul), {}, A(199), 5},
-        TEditCase{"PastingInTheMiddleKeepsTheEnd", A(190), 100, -1, Act::kPaste, "0123456789ABCDEF", {},
-                  A(100) + "0123456789" + A(90), 110},
-        TEditCase{"PastingOverASelectionFreesItsRoom", A(200), 20, 30, Act::kPaste, "xyz", {},
-                  A(20) + "xyz" + A(170), 23},
-        TEditCase{"PastingKoreanTakesWholeCharacters", A(195), 195, -1, Act::kPaste, QString(10, kHangul), {},
-                  A(195) + QString(2, kHangul), 197},
-        TEditCase{"PastingAHundredKilobytesTakesTheFirstTwoHundredBytes", "", 0, -1, Act::kPaste,
-                  QString("line of news\n").repeated(8000), {}, QString("line of news\n").repeated(16).left(200),
+        TEditCase{"PastingInTheMiddleKeepsTheEnd",
+                  A(190),
+                  100,
+                  -1,
+                  Act::kPaste,
+                  "0123456789ABCDEF",
+                  {},
+                  A(100) + "0123456789" + A(90),
+                  110},
+        TEditCase{
+            "PastingOverASelectionFreesItsRoom", A(200), 20, 30, Act::kPaste, "xyz", {}, A(20) + "xyz" + A(170), 23},
+        TEditCase{"PastingKoreanTakesWholeCharacters",
+                  A(195),
+                  195,
+                  -1,
+                  Act::kPaste,
+                  QString(10, kHangul),
+                  {},
+                  A(195) + QString(2, kHangul),
+                  197},
+        TEditCase{"PastingAHundredKilobytesTakesTheFirstTwoHundredBytes",
+                  "",
+                  0,
+                  -1,
+                  Act::kPaste,
+                  QString("line of news\n").repeated(8000),
+                  {},
+                  QString("line of news\n").repeated(16).left(200),
                   200},
-        TEditCase{"WhatTheCodePageLacksIsRefusedWhereItIsTyped", "hello", 2, -1, Act::kType,
-                  QString::fromUtf8("a\u0e01b"), {}, "heabllo", 4},
-        TEditCase{"APasteStopsBeforeWhatTheCodePageLacks", "hello", 5, -1, Act::kPaste,
-                  QString::fromUtf8(" 한글😀 more"), {}, QString::fromUtf8("hello 한글"), 8},
-        TEditCase{"EnterAndEscapeNeverReachTheText", "hello", 2, -1, Act::kKeys, "",
-                  {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}, "hello", 2}),
+        TEditCase{"WhatTheCodePageLacksIsRefusedWhereItIsTyped",
+                  "hello",
+                  2,
+                  -1,
+                  Act::kType,
+                  QString::fromUtf8("a\u0e01b"),
+                  {},
+                  "heabllo",
+                  4},
+        TEditCase{"APasteStopsBeforeWhatTheCodePageLacks",
+                  "hello",
+                  5,
+                  -1,
+                  Act::kPaste,
+                  QString::fromUtf8(" 한글😀 more"),
+                  {},
+                  QString::fromUtf8("hello 한글"),
+                  8},
+        TEditCase{"EnterAndEscapeNeverReachTheText",
+                  "hello",
+                  2,
+                  -1,
+                  Act::kKeys,
+                  "",
+                  {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape},
+                  "hello",
+                  2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The cut belongs to the paste: one undo brings back the text as it was.
@@ -147,8 +195,8 @@ class PromptInTheSkinsBox : public ::testing::TestWithParam<TPromptCase> {
 // As the box lays the prompt out on the screen: every line of it within the box.
 TEST_P(PromptInTheSkinsBox, ShowsWholeWithoutACutLine) {
   QLocale::setDefault(QLocale(GetParam().language));
-  std::string layout = ReadFile(std::filesystem::path(std::getenv("TOBRI_BIN_DIR")) / "Skins" / GetParam().skin /
-                                "skininfo.ini");
+  std::string layout =
+      ReadFile(std::filesystem::path(std::getenv("TOBRI_BIN_DIR")) / "Skins" / GetParam().skin / "skininfo.ini");
   int v[4];
   ASSERT_TRUE(CSkinLayout::GetKeyValues(layout, "[MAIN_EDIT]", v, 4));
   QWidget window;

@@ -88,7 +88,6 @@ class OwnerStandIn : public QWidget {
   }
 };
 
-
 fs::path ShippedSkins() { return fs::path(std::getenv("TOBRI_BIN_DIR")) / "Skins"; }
 
 // ./Skins: the shipped skins, "NoInfo" (Tobri2 without "[MINI_INFO]"),
@@ -157,10 +156,10 @@ TEST_F(MiniDlgTest, ButtonsGoToTheMainWindowAsItsCommands) {
     qintptr lParam;
     bool sent;
   } const cases[] = {
-      {CMiniDlg::kHideId, 1, cmd::kHide, 0, true},   {CMiniDlg::kInfoId, 1, cmd::kInfo, 0, true},
-      {CMiniDlg::kPlayId, 1, cmd::kPlay, 0, true},   {CMiniDlg::kStopId, 1, cmd::kStop, 0, true},
-      {CMiniDlg::kMuteId, 2, cmd::kMute, 2, true},   {CMiniDlg::kMuteId, 1, cmd::kMute, 1, true},
-      {CMiniDlg::kViewId, 1, cmd::kView, 0, true},   {CMiniDlg::kCloseId, 1, cmd::kClose, 0, false},
+      {CMiniDlg::kHideId, 1, cmd::kHide, 0, true}, {CMiniDlg::kInfoId, 1, cmd::kInfo, 0, true},
+      {CMiniDlg::kPlayId, 1, cmd::kPlay, 0, true}, {CMiniDlg::kStopId, 1, cmd::kStop, 0, true},
+      {CMiniDlg::kMuteId, 2, cmd::kMute, 2, true}, {CMiniDlg::kMuteId, 1, cmd::kMute, 1, true},
+      {CMiniDlg::kViewId, 1, cmd::kView, 0, true}, {CMiniDlg::kCloseId, 1, cmd::kClose, 0, false},
   };
   for (const auto& c : cases) {
     owner_.got.clear();
@@ -190,8 +189,7 @@ TEST_F(MiniDlgTest, InfoAndViewShowOnlyWhereTheOptionsAndTheSkinSaySo) {
   struct {
     const char* skin;
     bool info, view;
-  } const cases[] = {
-      {"Tobri2", true, false}, {"Tobri2", false, true}, {"Radiola", true, true}, {"NoInfo", true, true}};
+  } const cases[] = {{"Tobri2", true, false}, {"Tobri2", false, true}, {"Radiola", true, true}, {"NoInfo", true, true}};
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(UseSkin(c.skin));
     ASSERT_NO_FATAL_FAILURE(Open(c.info, c.view));
@@ -212,10 +210,14 @@ TEST_F(MiniDlgTest, ToolTipsSpeakTheUsersLanguage) {
     int id;
     const char* english;
     const char* korean;
-  } const tips[] = {{CMiniDlg::kMainId, "Original", "원래 크기로"}, {CMiniDlg::kHideId, "Hide", "감추기"},
-                    {CMiniDlg::kCloseId, "Close", "종료"},       {CMiniDlg::kInfoId, "Program Info", "방송 정보"},
-                    {CMiniDlg::kPlayId, "Play", "재생"},         {CMiniDlg::kStopId, "Stop", "정지"},
-                    {CMiniDlg::kMuteId, "Mute", "음소거"},       {CMiniDlg::kViewId, "Seeing Radio", "보는 라디오"},
+  } const tips[] = {{CMiniDlg::kMainId, "Original", "원래 크기로"},
+                    {CMiniDlg::kHideId, "Hide", "감추기"},
+                    {CMiniDlg::kCloseId, "Close", "종료"},
+                    {CMiniDlg::kInfoId, "Program Info", "방송 정보"},
+                    {CMiniDlg::kPlayId, "Play", "재생"},
+                    {CMiniDlg::kStopId, "Stop", "정지"},
+                    {CMiniDlg::kMuteId, "Mute", "음소거"},
+                    {CMiniDlg::kViewId, "Seeing Radio", "보는 라디오"},
                     {CMiniDlg::kVolumeId, "Volume", "음량 조절"}};
   for (bool korean : {false, true}) {
     QLocale::setDefault(QLocale(korean ? QLocale::Korean : QLocale::English));

@@ -3,6 +3,7 @@
 // the methods, and the PropertiesChanged signals when the programme changes
 // and when Stop is pressed. The main window runs on the offscreen platform
 // with the real player control and the demo station.
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -10,14 +11,13 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -27,6 +27,7 @@
 #include "downloadfolder.h"
 #include "globals.h"
 #include "maindlg.h"
+#include "mainwindowtesting.h"
 #include "messageevent.h"
 #include "messages.h"
 #include "minidlg.h"
@@ -38,7 +39,6 @@
 #include "runprogram.h"
 #include "serviceclient.h"
 #include "skinslider.h"
-#include "mainwindowtesting.h"
 #include "stationandskins.h"
 
 namespace {
@@ -89,8 +89,8 @@ class CMprisClient : public QObject {
   ~CMprisClient() override { QDBusConnection::disconnectFromBus("remote"); }
 
   QDBusMessage Call(const char* interface, const char* method, const QVariantList& args = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(CMprisService::kServiceName, CMprisService::kObjectPath,
-                                                       interface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(CMprisService::kServiceName, CMprisService::kObjectPath, interface, method);
     call.setArguments(args);
     QDBusPendingCallWatcher watcher(bus_.asyncCall(call, 5000));
     ProcessEventsUntil([&] { return watcher.isFinished(); }, 6000);
@@ -139,12 +139,12 @@ class CChanges : public QObject {
   bool WaitForTitle(const QString& title, QVariantMap* metadata, int limitMs = 5000) {
     return ProcessEventsUntil(
         [&] {
-          for (const QVariantMap& changed : seen) {
-            if (!changed.contains("Metadata")) continue;
-            changed["Metadata"].value<QDBusArgument>() >> *metadata;
-            if ((*metadata)["xesam:title"].toString() == title) return true;
-          }
-          return false;
+      for (const QVariantMap& changed : seen) {
+        if (!changed.contains("Metadata")) continue;
+        changed["Metadata"].value<QDBusArgument>() >> *metadata;
+        if ((*metadata)["xesam:title"].toString() == title) return true;
+      }
+      return false;
         },
         limitMs);
   }
@@ -188,7 +188,8 @@ TEST_F(MprisTest, PropertiesTellWhatThePlayerIsAndDoes) {
   ASSERT_TRUE(Playing());
   EXPECT_EQ(client_->Get(kPlayer, "PlaybackStatus").toString(), "Playing");
   EXPECT_DOUBLE_EQ(client_->Get(kPlayer, "Volume").toDouble(), g_pPlayer->GetVolume() / 100.0);
-  for (const char* never : {"CanGoNext", "CanGoPrevious", "CanSeek"}) EXPECT_FALSE(client_->Get(kPlayer, never).toBool()) << never;
+  for (const char* never : {"CanGoNext", "CanGoPrevious", "CanSeek"})
+    EXPECT_FALSE(client_->Get(kPlayer, never).toBool()) << never;
   for (const char* can : {"CanPlay", "CanPause", "CanControl"}) EXPECT_TRUE(client_->Get(kPlayer, can).toBool()) << can;
 
   ASSERT_TRUE(ProcessEventsUntil([] { return QFile::exists(DownloadPathOfPicture()); }, 10000)) << "no picture";
@@ -205,8 +206,8 @@ TEST_F(MprisTest, MethodsWorkThePlayer) {
   struct {
     const char* method;
     bool playing;
-  } const steps[] = {{"Stop", false}, {"PlayPause", true}, {"Pause", false}, {"Play", true},
-                     {"PlayPause", false}, {"Play", true}};
+  } const steps[] = {{"Stop", false}, {"PlayPause", true},  {"Pause", false},
+                     {"Play", true},  {"PlayPause", false}, {"Play", true}};
   for (const auto& step : steps) {
     QDBusMessage reply = client_->Call(kPlayer, step.method);
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << step.method;

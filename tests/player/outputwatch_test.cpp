@@ -33,17 +33,16 @@ class OutputWatchCases : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(OutputWatchCases, StartsAnewWhenTheOutputFailsOn) { EXPECT_EQ(StartsFor(GetParam().checks), GetParam().starts); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, OutputWatchCases,
-    ::testing::Values(TCase{"healthy", "..........", ".........."},
-                      TCase{"one error passes", "..x..x..x.", ".........."},
-                      TCase{"errors go on", "...xx.....", "....S....."},
-                      // With no output at all the starts space out: 2, 4, 8
-                      // checks apart.
-                      TCase{"never an output", "xxxxxxxxxxxxxxxxxx", ".S.S...S.......S.."},
-                      // Ten good checks and the next failure is taken up at once.
-                      TCase{"fails again much later", "xx..........xx", ".S...........S"},
-                      TCase{"fails again soon", "xx...xxxx", ".S....S.."}));
+INSTANTIATE_TEST_SUITE_P(Outputs, OutputWatchCases,
+                         ::testing::Values(TCase{"healthy", "..........", ".........."},
+                                           TCase{"one error passes", "..x..x..x.", ".........."},
+                                           TCase{"errors go on", "...xx.....", "....S....."},
+                                           // With no output at all the starts space out: 2, 4, 8
+                                           // checks apart.
+                                           TCase{"never an output", "xxxxxxxxxxxxxxxxxx", ".S.S...S.......S.."},
+                                           // Ten good checks and the next failure is taken up at once.
+                                           TCase{"fails again much later", "xx..........xx", ".S...........S"},
+                                           TCase{"fails again soon", "xx...xxxx", ".S....S.."}));
 
 TEST(OutputWatch, TheWaitsStopGrowingAtTheLongest) {
   COutputWatch watch;

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "commands.h"
-#include "messageevent.h"
 #include "files.h"
 #include "globals.h"
+#include "messageevent.h"
 #include "messages.h"
 #include "qtapp.h"
 #include "qtwait.h"
@@ -187,8 +187,8 @@ class PlayerCtrlStationTest : public ::testing::Test {
     MakePlayer();
   }
   void MakePlayer() {
-    player_ = std::make_unique<CPlayerCtrl>(
-        &main_, std::make_unique<CVlcEngine>(QStringList{"--aout=adummy", "--vout=dummy"}));
+    player_ = std::make_unique<CPlayerCtrl>(&main_,
+                                            std::make_unique<CVlcEngine>(QStringList{"--aout=adummy", "--vout=dummy"}));
   }
   // Off the air, a first attempt and the retries after 1 s and 2 s fail:
   // the control then waits 4 s before the next.
@@ -333,8 +333,8 @@ class VlcEngineTest : public PlayerCtrlTest {};
 TEST_F(VlcEngineTest, PlaysALocalFileAndReportsARefusedStream) {
   TempDir dir;
   std::string wav = (dir / "tone.wav").string();
-  ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "1", QString::fromStdString(wav), "synth", "3",
-                                      "sine", "440"}),
+  ASSERT_EQ(QProcess::execute(
+                "sox", {"-n", "-r", "44100", "-c", "1", QString::fromStdString(wav), "synth", "3", "sine", "440"}),
             0);
   CVlcEngine engine({"--aout=adummy", "--vout=dummy"});
   ASSERT_TRUE(engine.Ready());

@@ -41,12 +41,18 @@ TEST_F(PlayerMenuTest, ItemsInOrderWithViewGreyedWithoutVideo) {
   g_bProgVideo = 0;
   CNewMenu menu("Tobri");
   FillPlayerMenu(menu, false, "");
-  std::vector<Item> expected = {{cmd::kMenuHide, "Hide", true},      {cmd::kMenuView, "Seeing Radio", false},
-                                {cmd::kMenuSchedule, "Today's Programs", true}, {0, "", true},
-                                {cmd::kMenuPlay, "Play", true},      {cmd::kMenuStop, "Stop", true},
-                                {0, "", true},                       {cmd::kMenuSettings, "Settings...", true},
-                                {cmd::kMenuSkin, "Change skin...", true}, {cmd::kMenuVersion, "Version Info", true},
-                                {0, "", true},                       {cmd::kMenuClose, "Close", true}};
+  std::vector<Item> expected = {{cmd::kMenuHide, "Hide", true},
+                                {cmd::kMenuView, "Seeing Radio", false},
+                                {cmd::kMenuSchedule, "Today's Programs", true},
+                                {0, "", true},
+                                {cmd::kMenuPlay, "Play", true},
+                                {cmd::kMenuStop, "Stop", true},
+                                {0, "", true},
+                                {cmd::kMenuSettings, "Settings...", true},
+                                {cmd::kMenuSkin, "Change skin...", true},
+                                {cmd::kMenuVersion, "Version Info", true},
+                                {0, "", true},
+                                {cmd::kMenuClose, "Close", true}};
   EXPECT_EQ(Items(menu), expected);
 }
 

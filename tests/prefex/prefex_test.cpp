@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "regdocument.h"
 #include "regstore.h"
-#include "files.h"
 #include "tempdir.h"
 
 namespace {
@@ -65,8 +65,7 @@ TEST_F(PrefexTest, FreshProfileGetsExactlyTheDefaults) {
     EXPECT_EQ(v->type, CRegDocument::kRegDword);
     EXPECT_EQ(v->data, std::vector<uint8_t>(4, 0));
   }
-  for (const char* name : {"Value07", "Value08", "Value09", "Value10"})
-    EXPECT_EQ(doc.Find(key, name), nullptr) << name;
+  for (const char* name : {"Value07", "Value08", "Value09", "Value10"}) EXPECT_EQ(doc.Find(key, name), nullptr) << name;
 
   uint32_t n = 77;
   int flag = 77;
@@ -153,14 +152,14 @@ TEST_P(PrefexText, RoundTripsScrambledAndRefusesOverLimit) {
   EXPECT_EQ(back, longest) << "a refused text leaves the stored one";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, PrefexText,
-    ::testing::Values(TextCase{"id", &CPrefex::SetID, &CPrefex::GetID, 12, CPrefex::kIdOffset, "Value01", "demo"},
-                      TextCase{"password", &CPrefex::SetPW, &CPrefex::GetPW, 20, CPrefex::kPasswordOffset,
-                               "Value02", "p@ss w0rd~!"},
-                      TextCase{"skin", &CPrefex::SetSkin, &CPrefex::GetSkin, 199, CPrefex::kSkinOffset,
-                               "Value00", "Tobri2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, PrefexText,
+                         ::testing::Values(TextCase{"id", &CPrefex::SetID, &CPrefex::GetID, 12, CPrefex::kIdOffset,
+                                                    "Value01", "demo"},
+                                           TextCase{"password", &CPrefex::SetPW, &CPrefex::GetPW, 20,
+                                                    CPrefex::kPasswordOffset, "Value02", "p@ss w0rd~!"},
+                                           TextCase{"skin", &CPrefex::SetSkin, &CPrefex::GetSkin, 199,
+                                                    CPrefex::kSkinOffset, "Value00", "Tobri2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefexTest, MakeCodeShiftsByPositionAndOffset) {
   ProbePrefex prefex;
@@ -207,8 +206,8 @@ TEST_F(PrefexTest, CanStoreSkinAnswersAsSetSkinWould) {
   CPrefex prefex;
   std::string wouldBeCut(100, 'a');
   wouldBeCut += static_cast<char>(256 - (100 + CPrefex::kSkinOffset) % 256);
-  const std::string names[] = {"Tobri2", std::string(199, 'a'), std::string(200, 'a'), wouldBeCut,
-                               std::string("a\0b", 3), "\xed\x86\xa0\xeb\xb8\x8c\xeb\xa6\xac"};
+  const std::string names[] = {"Tobri2",   std::string(199, 'a'),  std::string(200, 'a'),
+                               wouldBeCut, std::string("a\0b", 3), "\xed\x86\xa0\xeb\xb8\x8c\xeb\xa6\xac"};
   for (const std::string& name : names) {
     ASSERT_EQ(prefex.SetSkin("Tobri2"), 1);
     int can = prefex.CanStoreSkin(name);
@@ -401,68 +400,69 @@ std::string DaltrexWithMiniOn() {
          "\"Value04\"=dword:00000001\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, PrefexDamaged,
-    ::testing::Values(
-        DamageCase{"binary_garbage",
-                   [](const std::filesystem::path& f) {
-                     std::ofstream(f, std::ios::binary)
-                         << std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x93\xff\xfe[\n\n\"", 18);
-                   },
-                   -1},
-        DamageCase{"regedit_utf16_export",
-                   [](const std::filesystem::path& f) {
-                     std::string wide = "\xff\xfe";
-                     for (char ch : DaltrexWithMiniOn()) wide += std::string{ch, '\0'};
-                     std::ofstream(f, std::ios::binary) << wide;
-                   },
-                   -1},
-        DamageCase{"over_1_MiB",
-                   [](const std::filesystem::path& f) {
-                     std::ofstream out(f, std::ios::binary);
-                     out << DaltrexWithMiniOn();
-                     for (int i = 0; i < 25000; ++i) out << "; a comment line that makes the file too large\n";
-                   },
-                   -1},
-        DamageCase{"cut_mid_value",
-                   [](const std::filesystem::path& f) {
-                     std::ofstream(f, std::ios::binary) << DaltrexWithMiniOn() << "\"Value03\"=dword:000";
-                   },
-                   1},
-        DamageCase{"a_folder_in_its_place",
-                   [](const std::filesystem::path& f) {
-                     std::filesystem::create_directory(f);
-                     std::ofstream(f / "notes") << "someone's notes";
-                   },
-                   -1}),
+INSTANTIATE_TEST_SUITE_P(Store, PrefexDamaged,
+                         ::testing::Values(DamageCase{"binary_garbage",
+                                                      [](const std::filesystem::path& f) {
+  std::ofstream(f, std::ios::binary) << std::string(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\x93\xff\xfe[\n\n\"",
+      18);
+                                                      },
+                                                      -1},
+                                           DamageCase{"regedit_utf16_export",
+                                                      [](const std::filesystem::path& f) {
+  std::string wide = "\xff\xfe";
+  for (char ch : DaltrexWithMiniOn()) wide += std::string{ch, '\0'};
+  std::ofstream(f, std::ios::binary) << wide;
+                                                      },
+                                                      -1},
+                         DamageCase{"over_1_MiB",
+                                    [](const std::filesystem::path& f) {
+  std::ofstream out(f, std::ios::binary);
+  out << DaltrexWithMiniOn();
+  for (int i = 0; i < 25000; ++i) out << "; a comment line that makes the file too large\n";
+                                    },
+                                    -1},
+                         DamageCase{"cut_mid_value",
+                                    [](const std::filesystem::path& f) {
+  std::ofstream(f, std::ios::binary) << DaltrexWithMiniOn() << "\"Value03\"=dword:000";
+                                    },
+                                    1},
+    DamageCase{"a_folder_in_its_place",
+               [](const std::filesystem::path& f) {
+  std::filesystem::create_directory(f);
+  std::ofstream(f / "notes") << "someone's notes";
+               },
+               -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Comments, keys of others and lines the reader does not understand stay
 // as they were, in their place, through the writes of a whole run.
 TEST_F(PrefexTest, HandEditsSurviveWrites) {
-  const std::vector<std::string> hand = {
-      "Windows Registry Editor Version 5.00",
-      "; kept by hand",
-      "",
-      "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]",
-      "\"Value03\"=dword:00000014",
-      "\"Value04\"=dword:1",
-      "; the schedule option as I like it",
-      "\"Value09\"=twenty",
-      "",
-      "[HKEY_CURRENT_USER\\Software\\Another Program]",
-      "\"Colour\"=\"blue\"",
-      "@=\"its default\""};
+  const std::vector<std::string> hand = {"Windows Registry Editor Version 5.00",
+                                         "; kept by hand",
+                                         "",
+                                         "[HKEY_CURRENT_USER\\Control Panel\\Daltrex]",
+                                         "\"Value03\"=dword:00000014",
+                                         "\"Value04\"=dword:1",
+                                         "; the schedule option as I like it",
+                                         "\"Value09\"=twenty",
+                                         "",
+                                         "[HKEY_CURRENT_USER\\Software\\Another Program]",
+                                         "\"Colour\"=\"blue\"",
+                                         "@=\"its default\""};
   std::string text;
   for (const std::string& line : hand) text += line + "\n";
   WriteStore(text);
 
-  ChildResult run = InChild([] {
+  ChildResult run = InChild(
+      [] {
     CPrefex p;
     unsigned char schedule[18] = {1, 2, 3};
-    return p.SetVolume(70) == 1 && p.SetSkin("Tobri2") == 1 && p.SetPosX(12) == 1 &&
-           p.SetSchedule(schedule, 18) == 1 && p.SetVolume(71) == 1;
-  }, home_ / "stderr");
+    return p.SetVolume(70) == 1 && p.SetSkin("Tobri2") == 1 && p.SetPosX(12) == 1 && p.SetSchedule(schedule, 18) == 1 &&
+           p.SetVolume(71) == 1;
+      },
+      home_ / "stderr");
   ASSERT_TRUE(run.ok) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_FALSE(std::filesystem::exists(StorePath() + ".damaged"));

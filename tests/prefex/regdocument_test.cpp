@@ -26,9 +26,12 @@ TEST(RegDocument, RoundTripsEveryValueType) {
 
   CRegDocument back;
   ASSERT_TRUE(back.Parse(doc.Serialize())) << doc.Serialize();
-  for (auto [key, name] : {std::pair{"Control Panel\\Daltrex", "Value00"}, {"Control Panel\\Daltrex", "Value03"},
-                           {"Software\\Morvane Tobri", "Path"}, {"Software\\Morvane Tobri", "Odd"},
-                           {"Software\\Morvane Tobri", "Line"}, {"Software\\Morvane Tobri", "Empty"},
+  for (auto [key, name] : {std::pair{"Control Panel\\Daltrex", "Value00"},
+                           {"Control Panel\\Daltrex", "Value03"},
+                           {"Software\\Morvane Tobri", "Path"},
+                           {"Software\\Morvane Tobri", "Odd"},
+                           {"Software\\Morvane Tobri", "Line"},
+                           {"Software\\Morvane Tobri", "Empty"},
                            {"Software\\Morvane Tobri", "Del"}}) {
     const RegValue* want = doc.Find(key, name);
     const RegValue* got = back.Find(key, name);
@@ -152,19 +155,18 @@ TEST_P(RegDocumentBadInput, KeepsOddLinesAndReadsPastDamage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegDocumentBadInput,
-    ::testing::Values(
-        BadCase{"short_dword", "[K]\n\"A\"=dword:0001\n\"B\"=dword:00000002\n", true},
-        BadCase{"bad_hex", "[K]\n\"A\"=hex:zz\n\"B\"=hex:01\n", true},
-        BadCase{"value_before_key", "\"A\"=dword:00000001\n[K]\n\"B\"=hex:\n", true},
-        BadCase{"unterminated_quote", "[K]\n\"A=\"x\n\"B\"=\"ok\"\n", true},
-        BadCase{"bad_escape", "[K]\n\"A\"=\"x\\q\"\n\"B\"=\"ok\"\n", true},
-        BadCase{"huge_hex_type", "[K]\n\"A\"=hex(123456789abc):00\n\"B\"=hex:00\n", true},
-        BadCase{"hand_typed_decimal", "[K]\n\"A\"=dword:20\n\"B\"=dword:00000020\n", true},
-        BadCase{"cut_mid_line", "[K]\n\"B\"=dword:00000002\n\"A\"=hex:01,0", false},
-        BadCase{"cut_in_a_header", "[K]\n\"B\"=dword:00000002\n[HKEY_CURRENT_USER\\Con", false},
-        BadCase{"cut_in_a_continued_list", "[K]\n\"B\"=hex:02\n\"A\"=hex:01,02,\\\n", false},
-        BadCase{"binary_garbage", "\x00\xff\x13[K\n\xfe\"\x01=\n[K]\n\"B\"=hex:02\n"s, false},
-        BadCase{"nul_in_text", "[K]\n\"B\"=hex:02\n\"A\"=\"a\0b\"\n"s, false}),
+    ::testing::Values(BadCase{"short_dword", "[K]\n\"A\"=dword:0001\n\"B\"=dword:00000002\n", true},
+                      BadCase{"bad_hex", "[K]\n\"A\"=hex:zz\n\"B\"=hex:01\n", true},
+                      BadCase{"value_before_key", "\"A\"=dword:00000001\n[K]\n\"B\"=hex:\n", true},
+                      BadCase{"unterminated_quote", "[K]\n\"A=\"x\n\"B\"=\"ok\"\n", true},
+                      BadCase{"bad_escape", "[K]\n\"A\"=\"x\\q\"\n\"B\"=\"ok\"\n", true},
+                      BadCase{"huge_hex_type", "[K]\n\"A\"=hex(123456789abc):00\n\"B\"=hex:00\n", true},
+                      BadCase{"hand_typed_decimal", "[K]\n\"A\"=dword:20\n\"B\"=dword:00000020\n", true},
+                      BadCase{"cut_mid_line", "[K]\n\"B\"=dword:00000002\n\"A\"=hex:01,0", false},
+                      BadCase{"cut_in_a_header", "[K]\n\"B\"=dword:00000002\n[HKEY_CURRENT_USER\\Con", false},
+                      BadCase{"cut_in_a_continued_list", "[K]\n\"B\"=hex:02\n\"A\"=hex:01,02,\\\n", false},
+                      BadCase{"binary_garbage", "\x00\xff\x13[K\n\xfe\"\x01=\n[K]\n\"B\"=hex:02\n"s, false},
+                      BadCase{"nul_in_text", "[K]\n\"B\"=hex:02\n\"A\"=\"a\0b\"\n"s, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "prefex.h"
 #include "regdocument.h"
-#include "files.h"
 #include "tempdir.h"
 
 namespace {

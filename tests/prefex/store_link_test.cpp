@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "prefex.h"
 #include "regdocument.h"
-#include "files.h"
 #include "tempdir.h"
 
 namespace fs = std::filesystem;
@@ -58,8 +58,8 @@ TEST_P(StoreThroughLink, WritesTheTargetAndKeepsTheLink) {
   const fs::path target = c.make(store_, dotfiles_);
   if (c.before) {
     std::ofstream(target, std::ios::binary) << c.before;
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                fs::perms::others_read);
+    fs::permissions(target,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   }
   const std::string linkText = fs::read_symlink(store_).string();
 
@@ -96,41 +96,41 @@ constexpr char kSettings[] =
     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Control Panel\\Daltrex]\n"
     "\"Value03\"=dword:00000014\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, StoreThroughLink,
-    ::testing::Values(
-        LinkCase{"absolute_link",
-                 [](const fs::path& store, const fs::path& dotfiles) {
-                   fs::create_symlink(dotfiles / "tobri.reg", store);
-                   return dotfiles / "tobri.reg";
-                 },
-                 kSettings, false},
-        LinkCase{"relative_link",
-                 [](const fs::path& store, const fs::path& dotfiles) {
-                   fs::create_symlink("../dotfiles/tobri.reg", store);
-                   return dotfiles / "tobri.reg";
-                 },
-                 kSettings, false},
-        LinkCase{"link_to_a_relative_link",
-                 [](const fs::path& store, const fs::path& dotfiles) {
-                   fs::create_directories(dotfiles / "real");
-                   fs::create_symlink("real/tobri.reg", dotfiles / "tobri.reg");
-                   fs::create_symlink(dotfiles / "tobri.reg", store);
-                   return dotfiles / "real" / "tobri.reg";
-                 },
-                 kSettings, false},
-        LinkCase{"link_to_no_file_yet",
-                 [](const fs::path& store, const fs::path& dotfiles) {
-                   fs::create_symlink(dotfiles / "tobri.reg", store);
-                   return dotfiles / "tobri.reg";
-                 },
-                 nullptr, false},
-        LinkCase{"link_to_a_damaged_file",
-                 [](const fs::path& store, const fs::path& dotfiles) {
-                   fs::create_symlink(dotfiles / "tobri.reg", store);
-                   return dotfiles / "tobri.reg";
-                 },
-                 "\x7f" "ELF binary garbage", true}),
+INSTANTIATE_TEST_SUITE_P(Store, StoreThroughLink,
+                         ::testing::Values(LinkCase{"absolute_link",
+                                                    [](const fs::path& store, const fs::path& dotfiles) {
+  fs::create_symlink(dotfiles / "tobri.reg", store);
+  return dotfiles / "tobri.reg";
+                                                    },
+                                                    kSettings, false},
+                                           LinkCase{"relative_link",
+                                                    [](const fs::path& store, const fs::path& dotfiles) {
+  fs::create_symlink("../dotfiles/tobri.reg", store);
+  return dotfiles / "tobri.reg";
+                                                    },
+                                                    kSettings, false},
+                         LinkCase{"link_to_a_relative_link",
+                                  [](const fs::path& store, const fs::path& dotfiles) {
+  fs::create_directories(dotfiles / "real");
+  fs::create_symlink("real/tobri.reg", dotfiles / "tobri.reg");
+  fs::create_symlink(dotfiles / "tobri.reg", store);
+  return dotfiles / "real" / "tobri.reg";
+                                  },
+                                  kSettings, false},
+                         LinkCase{"link_to_no_file_yet",
+                                  [](const fs::path& store, const fs::path& dotfiles) {
+  fs::create_symlink(dotfiles / "tobri.reg", store);
+  return dotfiles / "tobri.reg";
+                                  },
+                                  nullptr, false},
+    LinkCase{"link_to_a_damaged_file",
+             [](const fs::path& store, const fs::path& dotfiles) {
+  fs::create_symlink(dotfiles / "tobri.reg", store);
+  return dotfiles / "tobri.reg";
+             },
+             "\x7f"
+             "ELF binary garbage",
+             true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A temporary file a killed writer left beside the target goes at the next
@@ -180,23 +180,22 @@ TEST_P(StoreLinkToSomethingElse, LeavesLinkAndTargetAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, StoreLinkToSomethingElse,
-    ::testing::Values(ForeignCase{"a_folder",
-                                  [](const fs::path& dotfiles) {
-                                    fs::create_directories(dotfiles / "shared");
-                                    fs::permissions(dotfiles / "shared", fs::perms::owner_all |
-                                                                             fs::perms::group_read | fs::perms::group_exec |
-                                                                             fs::perms::others_read | fs::perms::others_exec);
-                                    return dotfiles / "shared";
-                                  }},
-                      ForeignCase{"dev_null", [](const fs::path&) { return fs::path("/dev/null"); }},
-                      ForeignCase{"a_loop",
-                                  [](const fs::path& dotfiles) {
-                                    fs::create_symlink(dotfiles / "b", dotfiles / "a");
-                                    fs::create_symlink(dotfiles / "a", dotfiles / "b");
-                                    return dotfiles / "a";
-                                  }}),
+INSTANTIATE_TEST_SUITE_P(Store, StoreLinkToSomethingElse,
+                         ::testing::Values(ForeignCase{"a_folder",
+                                                       [](const fs::path& dotfiles) {
+  fs::create_directories(dotfiles / "shared");
+  fs::permissions(dotfiles / "shared", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+  return dotfiles / "shared";
+                                                       }},
+                                           ForeignCase{"dev_null",
+                                                       [](const fs::path&) { return fs::path("/dev/null"); }},
+                                           ForeignCase{"a_loop",
+                                                       [](const fs::path& dotfiles) {
+  fs::create_symlink(dotfiles / "b", dotfiles / "a");
+  fs::create_symlink(dotfiles / "a", dotfiles / "b");
+  return dotfiles / "a";
+                                                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

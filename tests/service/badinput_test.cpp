@@ -16,12 +16,47 @@ namespace {
 
 using namespace std::string_view_literals;
 
-const std::string_view kPieces[] = {
-    "[TITLE]", "[SCROLL]", "[SCROLL_LINK]", "[CONTENTS]", "[END]", "[VFM]", "[AIR]", "[LINK]", "[IMG]",
-    "[TOBRI]", "[TOBRI_TIME]", "[SCR_ST]", "[SCR_ET]", "[SCR_TXT]", "[MAIN_PLAY]", "[K]", "[", "]",
-    "\r\n", "\r", "\n", ",", "-", ":", "&", "%", "12", "0", "999999999999999999999", "<BRODTIME>",
-    "</BRODTIME>", "<PROGCD>", "</PROGCD>", "USER%5FNAME=", "Date:", " Tue, 08 Dec 2026 05:59:07 GMT",
-    "Set-Cookie: RmUserid=", "\xB1\xE8", "\0"sv, "Y", "L"};
+const std::string_view kPieces[] = {"[TITLE]",
+                                    "[SCROLL]",
+                                    "[SCROLL_LINK]",
+                                    "[CONTENTS]",
+                                    "[END]",
+                                    "[VFM]",
+                                    "[AIR]",
+                                    "[LINK]",
+                                    "[IMG]",
+                                    "[TOBRI]",
+                                    "[TOBRI_TIME]",
+                                    "[SCR_ST]",
+                                    "[SCR_ET]",
+                                    "[SCR_TXT]",
+                                    "[MAIN_PLAY]",
+                                    "[K]",
+                                    "[",
+                                    "]",
+                                    "\r\n",
+                                    "\r",
+                                    "\n",
+                                    ",",
+                                    "-",
+                                    ":",
+                                    "&",
+                                    "%",
+                                    "12",
+                                    "0",
+                                    "999999999999999999999",
+                                    "<BRODTIME>",
+                                    "</BRODTIME>",
+                                    "<PROGCD>",
+                                    "</PROGCD>",
+                                    "USER%5FNAME=",
+                                    "Date:",
+                                    " Tue, 08 Dec 2026 05:59:07 GMT",
+                                    "Set-Cookie: RmUserid=",
+                                    "\xB1\xE8",
+                                    "\0"sv,
+                                    "Y",
+                                    "L"};
 
 class Garbage {
  public:

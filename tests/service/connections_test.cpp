@@ -129,7 +129,7 @@ struct TStallCase {
   int trickleEveryMs;
   int trickleLength;
   int stallMs;
-  bool whole;   // the download succeeds
+  bool whole;  // the download succeeds
   int minMs, maxMs;
 };
 
@@ -162,14 +162,13 @@ TEST_P(DownloadStall, EndsOnlyWhenDataStops) {
   EXPECT_TRUE(server.WaitUntilAllClosed(kCloseLimit));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trickles, DownloadStall,
-    ::testing::Values(
-        // A byte every 1.5 s: each byte would reset a no-progress timer.
-        TStallCase{"SlowerThanAByteASecond", 1500, 1 << 20, 2000, false, 2000, 10000},
-        // Twelve bytes at four a second: three seconds, past a 1 s stall limit.
-        TStallCase{"FourBytesASecond", 250, 12, 1000, true, 2500, 10000}),
-    [](const ::testing::TestParamInfo<TStallCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Trickles, DownloadStall,
+                         ::testing::Values(
+                             // A byte every 1.5 s: each byte would reset a no-progress timer.
+                             TStallCase{"SlowerThanAByteASecond", 1500, 1 << 20, 2000, false, 2000, 10000},
+                             // Twelve bytes at four a second: three seconds, past a 1 s stall limit.
+                             TStallCase{"FourBytesASecond", 250, 12, 1000, true, 2500, 10000}),
+                         [](const ::testing::TestParamInfo<TStallCase>& info) { return std::string(info.param.name); });
 
 // CancelAll ends every request under way at once, the one waiting deepest
 // inside another's wait included, as the end of the program and the log-in
@@ -209,24 +208,23 @@ TEST_P(CancelAll, EndsNestedRequestsAndTheirConnections) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clients, CancelAll,
-    ::testing::Values(TCancelCase{"Wirel", &CWirel::CancelAll,
-                                  [](const std::string& url, const TempDir&) {
-                                    CWirel wirel;
-                                    std::string headers, body;
-                                    const int sent = wirel.SendRequest(0, url.c_str(), "", headers, body);
-                                    EXPECT_TRUE(wirel.Cancelled());
-                                    EXPECT_FALSE(wirel.TimedOut());
-                                    return sent != 0;
-                                  }},
-                      TCancelCase{"Downloader", &CDownloader::CancelAll,
-                                  [](const std::string& url, const TempDir& dir) {
-                                    const QString path = QString::fromStdString((dir / "file").string());
-                                    const bool ok = CDownloader::Download(QString::fromStdString(url), path);
-                                    EXPECT_FALSE(QFile::exists(path));
-                                    return ok;
-                                  }}),
+INSTANTIATE_TEST_SUITE_P(Clients, CancelAll,
+                         ::testing::Values(TCancelCase{"Wirel", &CWirel::CancelAll,
+                                                       [](const std::string& url, const TempDir&) {
+  CWirel wirel;
+  std::string headers, body;
+  const int sent = wirel.SendRequest(0, url.c_str(), "", headers, body);
+  EXPECT_TRUE(wirel.Cancelled());
+  EXPECT_FALSE(wirel.TimedOut());
+  return sent != 0;
+                                                       }},
+                                           TCancelCase{"Downloader", &CDownloader::CancelAll,
+                                                       [](const std::string& url, const TempDir& dir) {
+  const QString path = QString::fromStdString((dir / "file").string());
+  const bool ok = CDownloader::Download(QString::fromStdString(url), path);
+  EXPECT_FALSE(QFile::exists(path));
+  return ok;
+                                                       }}),
     [](const ::testing::TestParamInfo<TCancelCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include "codepage.h"
 #include "membercookie.h"
 #include "programmeinfo.h"
-#include "textcaps.h"
 #include "schedulecheck.h"
 #include "servertime.h"
 #include "tagtext.h"
+#include "textcaps.h"
 #include "timetable.h"
 
 namespace {
@@ -44,8 +44,13 @@ TEST(ProgrammeInfo, ReadsEveryTagWithItsOwnEnd) {
 }
 
 TEST(ProgrammeInfo, BadFilesGiveEmptyValuesNotCrashes) {
-  const std::string files[] = {"", "[TITLE]", "[VFM]", "[VFM]\r\n", "[SCROLL]\r\nno end",
-                               std::string("\0\xff[TITLE]\r\n\0\r\n[", 16), "[TITLE]\nLF only\n[END]\n"};
+  const std::string files[] = {"",
+                               "[TITLE]",
+                               "[VFM]",
+                               "[VFM]\r\n",
+                               "[SCROLL]\r\nno end",
+                               std::string("\0\xff[TITLE]\r\n\0\r\n[", 16),
+                               "[TITLE]\nLF only\n[END]\n"};
   for (const std::string& f : files) {
     CProgrammeInfo info;
     info.Parse(f);
@@ -82,20 +87,19 @@ class TimeTableChoice : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(TimeTableChoice, PicksTheProgrammeOnAir) {
   CTimeTable table;
-  table.Parse("<html><BRODTIME>6:00</BRODTIME><b>x</b><PROGCD>P06</PROGCD>\r\n"
-              "<BRODTIME>9:30</BRODTIME><PROGCD>P09</PROGCD>"
-              "<BRODTIME>24:00</BRODTIME><PROGCD>P24</PROGCD>"
-              "<BRODTIME>26:00</BRODTIME><PROGCD>P26</PROGCD></html>");
+  table.Parse(
+      "<html><BRODTIME>6:00</BRODTIME><b>x</b><PROGCD>P06</PROGCD>\r\n"
+      "<BRODTIME>9:30</BRODTIME><PROGCD>P09</PROGCD>"
+      "<BRODTIME>24:00</BRODTIME><PROGCD>P24</PROGCD>"
+      "<BRODTIME>26:00</BRODTIME><PROGCD>P26</PROGCD></html>");
   ASSERT_EQ(table.Rows().size(), 4u);
   EXPECT_EQ(table.CodeAt(CBroadcastClock::BroadcastMinute(GetParam().hour, GetParam().minute)), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, TimeTableChoice,
                          ::testing::Values(TableCase{"before_first", 5, 30, "0000517"},
-                                           TableCase{"first_starts", 6, 0, "P06"},
-                                           TableCase{"middle", 9, 29, "P06"},
-                                           TableCase{"second", 9, 30, "P09"},
-                                           TableCase{"midnight", 0, 0, "P24"},
+                                           TableCase{"first_starts", 6, 0, "P06"}, TableCase{"middle", 9, 29, "P06"},
+                                           TableCase{"second", 9, 30, "P09"}, TableCase{"midnight", 0, 0, "P24"},
                                            TableCase{"after_last", 4, 59, "P26"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -164,7 +168,8 @@ class DateShift : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateShift, NineHoursAheadAcrossDayMonthAndYear) {
   CServerTime t;
-  std::string headers = std::string("HTTP/1.1 200 OK\r\nServer: x\r\n") + GetParam().header + "\r\nContent-Length: 0\r\n";
+  std::string headers =
+      std::string("HTTP/1.1 200 OK\r\nServer: x\r\n") + GetParam().header + "\r\nContent-Length: 0\r\n";
   ASSERT_TRUE(t.FromHeaders(headers));
   int out[9];
   t.ToArray(out);
@@ -226,7 +231,9 @@ TEST(UrlEncode, EveryByteBecomesHex) {
 
 TEST(ScrollFile, ShownWithinItsInclusivePeriod) {
   CScrollFile s;
-  s.Parse("[SCR_ST]\r\n202612080900\r\n[SCR_ET]\r\n202612081000\r\n[SCR_TXT]\r\nHello\r\n[SCR_URL]\r\nhttp://s\r\n[END]\r\n");
+  s.Parse(
+      "[SCR_ST]\r\n202612080900\r\n[SCR_ET]\r\n202612081000\r\n[SCR_TXT]\r\nHello\r\n[SCR_URL]\r\nhttp://"
+      "s\r\n[END]\r\n");
   EXPECT_EQ(s.text, "Hello");
   EXPECT_EQ(s.link, "http://s");
   EXPECT_FALSE(s.Shows(CScrollFile::Stamp(126, 11, 8, 8, 59)));
@@ -242,8 +249,9 @@ TEST(ScrollFile, ShownWithinItsInclusivePeriod) {
 TEST(TextCaps, HugeValuesAreCutByUseAndLongAddressesDropped) {
   const std::string hugeText(1040000, 'a'), hugeAddress = "http://h/" + std::string(1040000, 'p');
   CProgrammeInfo info;
-  info.Parse("[TITLE]\r\n" + hugeText + "\r\n[LINK_1]\r\n" + hugeAddress + "\r\n[LINK_2]\r\nhttp://h/2\r\n[SCROLL]\r\n" +
-             hugeText + "\r\n[SCROLL_LINK]\r\n" + hugeAddress + "\r\n[CONTENTS]\r\n" + hugeText + "\r\n[END]\r\n");
+  info.Parse("[TITLE]\r\n" + hugeText + "\r\n[LINK_1]\r\n" + hugeAddress +
+             "\r\n[LINK_2]\r\nhttp://h/2\r\n[SCROLL]\r\n" + hugeText + "\r\n[SCROLL_LINK]\r\n" + hugeAddress +
+             "\r\n[CONTENTS]\r\n" + hugeText + "\r\n[END]\r\n");
   EXPECT_EQ(info.title, std::string(CTextCaps::kTitle, 'a'));
   EXPECT_EQ(info.scroll, std::string(CTextCaps::kScroll, 'a'));
   EXPECT_EQ(info.contents, std::string(CTextCaps::kContents, 'a'));
@@ -265,9 +273,9 @@ TEST(TextCaps, CutKeepsTwoByteCharactersWhole) {
   } const cases[] = {
       {"abc", 5, "abc"},
       {"abcdef", 3, "abc"},
-      {"a\xB1\xE8\xB1\xE8", 4, "a\xB1\xE8"},    // the second character would need a fifth byte
+      {"a\xB1\xE8\xB1\xE8", 4, "a\xB1\xE8"},  // the second character would need a fifth byte
       {"\xB1\xE8\xB1\xE8", 3, "\xB1\xE8"},
-      {"ab\xB1", 3, "ab\xB1"},                    // a lead byte at the very end stands alone
+      {"ab\xB1", 3, "ab\xB1"},  // a lead byte at the very end stands alone
       {"\xB1\xE8", 1, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CTextCaps::Cut(c.text, c.max), c.kept) << c.text << " " << c.max;

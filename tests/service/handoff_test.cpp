@@ -16,10 +16,10 @@
 
 #include "activitylog.h"
 #include "browserhandoff.h"
-#include "postpage.h"
 #include "files.h"
 #include "globals.h"
 #include "localhttpserver.h"
+#include "postpage.h"
 #include "serviceconfig.h"
 #include "tempdir.h"
 
@@ -43,8 +43,8 @@ class HandOffTest : public ::testing::Test {
   // page's mode and text, as a browser reads it.
   void SetUp() override {
     std::ofstream(script_) << "#!/bin/sh\necho \"$@\" >> '" << opened_.string() << "'\n"
-                           << "for a; do case $a in file://*) f=${a#file://}; stat -c %a \"$f\" >> '"
-                           << pages_.string() << "'; cat \"$f\" >> '" << pages_.string() << "';; esac; done\n";
+                           << "for a; do case $a in file://*) f=${a#file://}; stat -c %a \"$f\" >> '" << pages_.string()
+                           << "'; cat \"$f\" >> '" << pages_.string() << "';; esac; done\n";
     fs::permissions(script_, fs::perms::owner_all);
   }
 
@@ -109,8 +109,10 @@ TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
   EXPECT_EQ(page[0], "600") << "the page is the user's alone";
   std::string text;
   for (const std::string& line : page) text += line;
-  EXPECT_NE(text.find("url=http://" + c.signonHost + "/subloginproc.asp?userid=%61%62&amp;passwd=%63&amp;returnurl="
-                      "http://" + c.serviceHost + "/empty.asp&amp;eradio=Y\""),
+  EXPECT_NE(text.find("url=http://" + c.signonHost +
+                      "/subloginproc.asp?userid=%61%62&amp;passwd=%63&amp;returnurl="
+                      "http://" +
+                      c.serviceHost + "/empty.asp&amp;eradio=Y\""),
             std::string::npos)
       << text;
 }
@@ -120,15 +122,17 @@ TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
 TEST_F(HandOffTest, HostileLinksNeverReachTheBrowser) {
   const CServiceConfig& c = CServiceConfig::Current();
   const std::string own = "http://" + c.serviceHost;
-  for (std::string link : {std::string("--renderer-cmd-prefix=/bin/sh -c touch${IFS}x"), std::string("file:///etc/passwd"),
-                           std::string("javascript:alert(1)"), own + "/ --gpu-launcher=x", "-" + own})
+  for (std::string link :
+       {std::string("--renderer-cmd-prefix=/bin/sh -c touch${IFS}x"), std::string("file:///etc/passwd"),
+        std::string("javascript:alert(1)"), own + "/ --gpu-launcher=x", "-" + own})
     CActivityLog::OpenSiteLoggedIn(nullptr, link.c_str(), "demo", "demo1234");
   CActivityLog::OpenSiteLoggedIn(nullptr, "http://elsewhere.example/ok", "demo", "demo1234");
   // Given the time a second start would need to show.
   EXPECT_EQ(Opened(2), std::vector<std::string>{"http://elsewhere.example/ok"});
   std::string log = ReadFile(g_log.Path());
-  EXPECT_NE(log.find("FAIL to open in the browser \"--renderer-cmd-prefix=/bin/sh -c touch${IFS}x\": not a web address."),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("FAIL to open in the browser \"--renderer-cmd-prefix=/bin/sh -c touch${IFS}x\": not a web address."),
+      std::string::npos);
   EXPECT_NE(log.find("FAIL to open in the browser \"file:///etc/passwd\": not a web address."), std::string::npos);
 }
 
@@ -194,13 +198,12 @@ TEST_P(PostPageHtml, HoldsTheFieldAsTheBrowserWillPostIt) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, PostPageHtml,
     ::testing::Values(
-        PostField{"EmptyValues", "http://h/e", "src=%61&ni=&ei=",
-                  "name=\"ni\" value=\"\">\n<input type=\"hidden\" name=\"ei\" value=\"\">"},
+        PostField{"EmptyValues", "http://h/e",
+                  "src=%61&ni=&ei=", "name=\"ni\" value=\"\">\n<input type=\"hidden\" name=\"ei\" value=\"\">"},
         PostField{"CodePageBytes", "http://h/e", "ni=%B1%E8", "name=\"ni\" value=\"\xB1\xE8\">"},
         PostField{"MarkupInAValue", "http://h/e", "ni=%22%3E%3Cscript%3E", "value=\"&quot;&gt;&lt;script&gt;\">"},
         PostField{"PlusIsASpace", "http://h/e", "ni=a+b", "value=\"a b\">"},
-        PostField{"MarkupInTheAddress", "http://h/e?a=\"><b>", "ni=1",
-                  "action=\"http://h/e?a=&quot;&gt;&lt;b&gt;\">"}),
+        PostField{"MarkupInTheAddress", "http://h/e?a=\"><b>", "ni=1", "action=\"http://h/e?a=&quot;&gt;&lt;b&gt;\">"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only web pages are posted to: a script address would run in the page.

@@ -57,7 +57,9 @@ class Https : public ::testing::Test {
     CProgramGuide guide(&owner, &service, ConfigOf(*station_));
     return SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); });
   }
-  QString Downloaded(const char* name) const { return QString::fromStdString((cache_ / "Tobri" / "mavel_dx" / name).string()); }
+  QString Downloaded(const char* name) const {
+    return QString::fromStdString((cache_ / "Tobri" / "mavel_dx" / name).string());
+  }
   std::string InstallerUrl() const { return "https://" + station_->TlsHost() + "/download/setup.exe"; }
 
   TempDir cache_;
@@ -71,7 +73,8 @@ TEST_F(Https, TrustedStationServesPicturesDownloadsAndTheSignOn) {
 
   size_t before = LogLength();
   ASSERT_TRUE(RunGuide());
-  EXPECT_EQ(ReadFile(Downloaded("0001201_1.bmp").toStdString()), ReadFile(station_->DataDir() / "img" / "0001201_1.bmp"));
+  EXPECT_EQ(ReadFile(Downloaded("0001201_1.bmp").toStdString()),
+            ReadFile(station_->DataDir() / "img" / "0001201_1.bmp"));
   std::vector<std::string> log = LogTail(before);
   EXPECT_NE(std::find(log.begin(), log.end(), "SUXES to download the program image-1 file."), log.end());
 

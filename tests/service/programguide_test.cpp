@@ -2,13 +2,13 @@
 // clock the test sets.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QTimer>
 #include <atomic>
-#include <mutex>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -39,33 +39,40 @@ class ProgramGuideTest : public ::testing::Test {
         res.status = 500;
         return;
       }
-      res.set_content("<table><BRODTIME>6:00</BRODTIME><PROGCD>P06</PROGCD>"
-                      "<BRODTIME>10:00</BRODTIME><PROGCD>P10</PROGCD>"
-                      "<BRODTIME>12:00</BRODTIME><PROGCD>P12</PROGCD></table>", "text/html");
+      res.set_content(
+          "<table><BRODTIME>6:00</BRODTIME><PROGCD>P06</PROGCD>"
+          "<BRODTIME>10:00</BRODTIME><PROGCD>P10</PROGCD>"
+          "<BRODTIME>12:00</BRODTIME><PROGCD>P12</PROGCD></table>",
+          "text/html");
     });
     s.Get(R"(/info/(P\d\d|0000517)\.txt)", [this](const httplib::Request& req, httplib::Response& res) {
       std::string code = req.matches[1];
       if (code == "P10") std::this_thread::sleep_for(std::chrono::milliseconds(slowP10Ms_));
-      res.set_content("[TITLE]\r\n\xC7\xD1 " + code + "\r\n[LINK_1]\r\nhttp://l/1\r\n[LINK_2]\r\nhttp://l/2\r\n"
-                      "[IMG_1]\r\n" + Url("/pic/" + code + "_1.bmp") + "\r\n[IMG_2]\r\n" + Url("/pic/none.bmp") +
-                      "\r\n[VFM]\r\nY\r\n[AIR]\r\nL\r\n[SCROLL]\r\nscroll\r\n[SCROLL_LINK]\r\nhttp://s\r\n"
-                      "[CONTENTS]\r\nabout\r\n[END]\r\n", "text/plain");
+      res.set_content("[TITLE]\r\n\xC7\xD1 " + code +
+                          "\r\n[LINK_1]\r\nhttp://l/1\r\n[LINK_2]\r\nhttp://l/2\r\n"
+                          "[IMG_1]\r\n" +
+                          Url("/pic/" + code + "_1.bmp") + "\r\n[IMG_2]\r\n" + Url("/pic/none.bmp") +
+                          "\r\n[VFM]\r\nY\r\n[AIR]\r\nL\r\n[SCROLL]\r\nscroll\r\n[SCROLL_LINK]\r\nhttp://s\r\n"
+                          "[CONTENTS]\r\nabout\r\n[END]\r\n",
+                      "text/plain");
     });
     s.Get("/info/event.txt", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content("[LINK]\r\nhttp://e\r\n[IMG]\r\n" + Url("/pic/event.bmp") +
-                      "\r\n[TOBRI]\r\nhttp://c\r\n[TOBRI_TIME]\r\n1,3000,9000\r\n[END]\r\n", "text/plain");
+                          "\r\n[TOBRI]\r\nhttp://c\r\n[TOBRI_TIME]\r\n1,3000,9000\r\n[END]\r\n",
+                      "text/plain");
     });
-    s.Get(R"(/pic/(P\d\d_1|event)\.bmp)", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("BM-picture", "image/bmp");
-    });
+    s.Get(R"(/pic/(P\d\d_1|event)\.bmp)",
+          [](const httplib::Request&, httplib::Response& res) { res.set_content("BM-picture", "image/bmp"); });
     s.Get("/info/scroll.txt", [this](const httplib::Request&, httplib::Response& res) {
       if (timeDown_) {
         res.status = 200;
         return;  // no Date header written by us, but httplib adds none either
       }
       res.set_header("Date", later_ ? "Tue, 08 Dec 2026 03:30:00 GMT" : Date());  // 12:30 there
-      res.set_content("[SCR_ST]\r\n202612080000\r\n[SCR_ET]\r\n202612082359\r\n[SCR_TXT]\r\nNews\r\n"
-                      "[SCR_URL]\r\nhttp://n\r\n[END]\r\n", "text/plain");
+      res.set_content(
+          "[SCR_ST]\r\n202612080000\r\n[SCR_ET]\r\n202612082359\r\n[SCR_TXT]\r\nNews\r\n"
+          "[SCR_URL]\r\nhttp://n\r\n[END]\r\n",
+          "text/plain");
     });
     port_ = http_.Start();
     config_.serviceHost = config_.signonHost = "127.0.0.1:" + std::to_string(port_);
@@ -119,12 +126,15 @@ TEST_F(ProgramGuideTest, WholeCycleFromTableToPictures) {
     EXPECT_TRUE(QFile::exists(folder + file)) << file;
   EXPECT_FALSE(QFile::exists(folder + "P10_2.bmp"));
 
-  std::vector<std::string> expected = {
-      "TRY to download the program table file.", "SUXES to download the program table file.",
-      "TRY to get the current time.", "SUXES to get the current time.",
-      "TRY to download the program info file: P10.", "TRY to download the event file. (The result is ignored.)",
-      "SUXES to download the program info file.", "TRY to download the program image-1 file.",
-      "SUXES to download the program image-1 file."};
+  std::vector<std::string> expected = {"TRY to download the program table file.",
+                                       "SUXES to download the program table file.",
+                                       "TRY to get the current time.",
+                                       "SUXES to get the current time.",
+                                       "TRY to download the program info file: P10.",
+                                       "TRY to download the event file. (The result is ignored.)",
+                                       "SUXES to download the program info file.",
+                                       "TRY to download the program image-1 file.",
+                                       "SUXES to download the program image-1 file."};
   for (int i = 0; i < 3; ++i) {
     expected.push_back("TRY to download the program image-2 file.");
     expected.push_back("SUXES to download the program image-3 file. (The result is ignored.)");
@@ -255,9 +265,10 @@ TEST_F(ProgramGuideTest, TimersAndReloadWaitForTheRunningDownload) {
     PostMessage(&guide, UM_RELOAD_GUIDE);
   });
   inside.start(20);
-  ASSERT_TRUE(SpinUntil([&] { return g_strProgCode == "P12" && owner.Has(UM_PROGRAM_IMAGES) &&
-                                     g_strProgTitle == QString::fromUtf8("한 P12"); }))
-      << g_strProgCode << " " << g_strProgTitle.toStdString();
+  ASSERT_TRUE(SpinUntil([&] {
+    return g_strProgCode == "P12" && owner.Has(UM_PROGRAM_IMAGES) && g_strProgTitle == QString::fromUtf8("한 P12");
+  })) << g_strProgCode
+      << " " << g_strProgTitle.toStdString();
   EXPECT_TRUE(fired);
 
   std::vector<std::string> lines = LogTail(before);

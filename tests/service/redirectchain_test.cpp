@@ -20,12 +20,11 @@ TEST_P(RedirectHops, OnlyWebAddressesAreFollowed) {
   EXPECT_EQ(CRedirectChain::NextHop(from, 302, GetParam().location, 0).toString(), GetParam().next);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locations, RedirectHops,
-    ::testing::Values(HopCase{"/empty.asp", "http://127.0.0.1:8080/empty.asp"},
-                      HopCase{"https://127.0.0.1:8443/secure", "https://127.0.0.1:8443/secure"},
-                      HopCase{"file:///etc/passwd", ""}, HopCase{"ht4p://127.0.0.1/empty.asp", ""},
-                      HopCase{"about:blank", ""}, HopCase{"http:///nohost", ""}));
+INSTANTIATE_TEST_SUITE_P(Locations, RedirectHops,
+                         ::testing::Values(HopCase{"/empty.asp", "http://127.0.0.1:8080/empty.asp"},
+                                           HopCase{"https://127.0.0.1:8443/secure", "https://127.0.0.1:8443/secure"},
+                                           HopCase{"file:///etc/passwd", ""}, HopCase{"ht4p://127.0.0.1/empty.asp", ""},
+                                           HopCase{"about:blank", ""}, HopCase{"http:///nohost", ""}));
 
 TEST(RedirectChain, EndsWithoutARedirectOrAfterTheLastHop) {
   QUrl from("http://127.0.0.1/a");

@@ -244,16 +244,16 @@ TEST_F(StationGuide, WholeCycleFromTheTableToThePicturesAndTheScrollLine) {
   for (const char* picture : {"0001201_1.bmp", "0001201_2.bmp", "event.bmp"})
     EXPECT_EQ(ReadFile((Folder() + picture).toStdString()), ReadFile(s.DataDir() / "img" / picture)) << picture;
 
-  EXPECT_EQ(LogTail(before),
-            (std::vector<std::string>{
-                "TRY to download the program table file.", "SUXES to download the program table file.",
-                "TRY to get the current time.", "SUXES to get the current time.",
-                "TRY to download the program info file: 0001201.",
-                "TRY to download the event file. (The result is ignored.)", "SUXES to download the program info file.",
-                "TRY to download the program image-1 file.", "SUXES to download the program image-1 file.",
-                "TRY to download the program image-2 file.",
-                "SUXES to download the program image-3 file. (The result is ignored.)",
-                "SUXES to download the program image-2 file."}));
+  EXPECT_EQ(
+      LogTail(before),
+      (std::vector<std::string>{
+          "TRY to download the program table file.", "SUXES to download the program table file.",
+          "TRY to get the current time.", "SUXES to get the current time.",
+          "TRY to download the program info file: 0001201.", "TRY to download the event file. (The result is ignored.)",
+          "SUXES to download the program info file.", "TRY to download the program image-1 file.",
+          "SUXES to download the program image-1 file.", "TRY to download the program image-2 file.",
+          "SUXES to download the program image-3 file. (The result is ignored.)",
+          "SUXES to download the program image-2 file."}));
 
   // The same programme on the next refresh: only the scroll line goes out.
   Refresh();
@@ -333,9 +333,9 @@ TEST_F(StationUpdate, NewerVersionIsOfferedAndDeclined) {
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, ConfigOf(newer)), 0);
   EXPECT_EQ(asked_, QStringList{"The new version is released. Are you sure to upgrade this program?"});
   EXPECT_EQ(ReadFile(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"), ReadFile(newer.DataDir() / "download" / "setup.exe"));
-  EXPECT_EQ(LogTail(before),
-            (std::vector<std::string>{"TRY to download the version info file.", "SUXES to download the version info file.",
-                                      "TRY to download the setup file.", "SUXES to download the setup file."}));
+  EXPECT_EQ(LogTail(before), (std::vector<std::string>{
+                                 "TRY to download the version info file.", "SUXES to download the version info file.",
+                                 "TRY to download the setup file.", "SUXES to download the setup file."}));
   newer.Stop(kQuickStop);
 }
 
@@ -346,7 +346,7 @@ TEST_F(StationUpdate, OwnVersionIsNotOffered) {
   size_t before = LogLength();
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, ConfigOf(*g_station)), 0);
   EXPECT_EQ(LogTail(before), (std::vector<std::string>{"TRY to download the version info file.",
-                                                         "SUXES to download the version info file."}));
+                                                       "SUXES to download the version info file."}));
   EXPECT_FALSE(fs::exists(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"));
 }
 
@@ -419,8 +419,10 @@ TEST(StationHandOff, SignOnFirstThenTheWantedPageOnceTheReturnPageShows) {
   ASSERT_TRUE(SpinUntil([&] { return ReadLines(opened).size() >= 2; }, 5000));
 
   const std::string service = "http://" + g_station->ServiceHost();
-  EXPECT_EQ(forwardedTo, signOn + "/subloginproc.asp?userid=%64%65%6D%6F&passwd=%64%65%6D%6F%31%32%33%34"
-                                  "&returnurl=" + service + "/empty.asp&eradio=Y");
+  EXPECT_EQ(forwardedTo, signOn +
+                             "/subloginproc.asp?userid=%64%65%6D%6F&passwd=%64%65%6D%6F%31%32%33%34"
+                             "&returnurl=" +
+                             service + "/empty.asp&eradio=Y");
   EXPECT_EQ(ReadLines(opened).at(1), service);
   EXPECT_EQ(answer->status, 302);
   EXPECT_EQ(answer->get_header_value("Location"), service + "/empty.asp");
@@ -500,8 +502,7 @@ TEST_F(RealBrowser, IsNeverGivenAHostileLink) {
   EXPECT_FALSE(fs::exists(made)) << "a command ran";
   std::vector<std::string> lines = LogTail(before);
   ASSERT_EQ(lines.size(), links.size());
-  for (const std::string& line : lines)
-    EXPECT_EQ(line.rfind("FAIL to open in the browser \"", 0), 0u) << line;
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("FAIL to open in the browser \"", 0), 0u) << line;
 }
 
 }  // namespace
@@ -552,8 +553,9 @@ TEST_P(HostileTimeTable, CodeIsRefusedAndNothingOutsideTheFolderIsTouched) {
   EXPECT_FALSE(owner.Has(UM_PROGRAM_INFO));
   EXPECT_EQ(g_strProgCode, code);
   std::vector<std::string> log = LogTail(logFrom);
-  EXPECT_NE(std::find(log.begin(), log.end(), "FAIL to take the program code as a file name: " + GetParam().logged + "."),
-            log.end());
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), "FAIL to take the program code as a file name: " + GetParam().logged + "."),
+      log.end());
 
   std::set<std::string> after = FilesBelow(cache.path());
   before.insert("Tobri/mavel_dx/progtable");
@@ -565,12 +567,9 @@ TEST_P(HostileTimeTable, CodeIsRefusedAndNothingOutsideTheFolderIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, HostileTimeTable,
-    ::testing::Values(HostileCode{"parent", "../victim", "../victim"},
-                      HostileCode{"absolute", "/etc/x", "/etc/x"},
-                      HostileCode{"backslash", "a\\b", "a\\b"},
-                      HostileCode{"nul", std::string("a\0b", 3), "a?b"},
-                      HostileCode{"control", "a\x1b[2Jb", "a?[2Jb"},
-                      HostileCode{"dot_dot", "..", ".."},
+    ::testing::Values(HostileCode{"parent", "../victim", "../victim"}, HostileCode{"absolute", "/etc/x", "/etc/x"},
+                      HostileCode{"backslash", "a\\b", "a\\b"}, HostileCode{"nul", std::string("a\0b", 3), "a?b"},
+                      HostileCode{"control", "a\x1b[2Jb", "a?[2Jb"}, HostileCode{"dot_dot", "..", ".."},
                       // (the dot only keeps the station from asking for its file)
                       HostileCode{"three_hundred_bytes", std::string(299, 'x') + ".", std::string(64, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });

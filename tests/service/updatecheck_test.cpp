@@ -32,8 +32,9 @@ class UpdateCheckTest : public ::testing::Test {
 
   void SetUp() override {
     http_.server().Get("/info/setup_info.txt", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content("[VER]\r\n" + version_ + "\r\n[URL]\r\n" + http_.Url("/setup.exe") + "\r\n[MSG]\r\n" +
-                          question_ + "[END]\r\n", "text/plain");
+      res.set_content("[VER]\r\n" + version_ + "\r\n[URL]\r\n" + http_.Url("/setup.exe") + "\r\n[MSG]\r\n" + question_ +
+                          "[END]\r\n",
+                      "text/plain");
     });
     http_.server().Get("/setup.exe", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(installer_, "application/octet-stream");
@@ -81,10 +82,9 @@ TEST_F(UpdateCheckTest, NewerVersionDeclinedKeepsTheInstaller) {
   EXPECT_EQ(asked_[0], QString::fromUtf8("새 version!"));
   EXPECT_TRUE(QFile::exists(SetupPath()));
   EXPECT_FALSE(fs::exists(marker_));
-  EXPECT_EQ(LogSince(before),
-            (std::vector<std::string>{"TRY to download the version info file.",
-                                      "SUXES to download the version info file.", "TRY to download the setup file.",
-                                      "SUXES to download the setup file."}));
+  EXPECT_EQ(LogSince(before), (std::vector<std::string>{
+                                  "TRY to download the version info file.", "SUXES to download the version info file.",
+                                  "TRY to download the setup file.", "SUXES to download the setup file."}));
 }
 
 TEST_F(UpdateCheckTest, AcceptedInstallerIsStarted) {
@@ -112,7 +112,8 @@ TEST_F(UpdateCheckTest, InstallerThatCannotStartIsReported) {
 TEST_F(UpdateCheckTest, InstallerSwappedBeforeTheAnswerIsNotStarted) {
   fs::path swappedMarker = tmp_ / "swapped-ran";
   AnswerBox(QMessageBox::Yes, [&] {
-    std::ofstream(SetupPath().toStdString(), std::ios::trunc) << "#!/bin/sh\ntouch '" << swappedMarker.string() << "'\n";
+    std::ofstream(SetupPath().toStdString(), std::ios::trunc)
+        << "#!/bin/sh\ntouch '" << swappedMarker.string() << "'\n";
   });
   AnswerBox(QMessageBox::Ok);
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0);
@@ -133,8 +134,8 @@ TEST_F(UpdateCheckTest, FolderOfSomeoneElseGetsNoInstaller) {
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0);
   EXPECT_TRUE(asked_.empty());
   EXPECT_TRUE(fs::is_empty(folder));
-  EXPECT_EQ(LogSince(before),
-            (std::vector<std::string>{"TRY to download the version info file.", "FAIL to download the version info file."}));
+  EXPECT_EQ(LogSince(before), (std::vector<std::string>{"TRY to download the version info file.",
+                                                        "FAIL to download the version info file."}));
 }
 
 TEST_F(UpdateCheckTest, SameOrDifferentlyWrittenVersionIsNotOffered) {
@@ -153,7 +154,7 @@ TEST_F(UpdateCheckTest, UnreachableServiceIsQuiet) {
   size_t before = LogSince(0).size();
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, down), 0);
   EXPECT_EQ(LogSince(before), (std::vector<std::string>{"TRY to download the version info file.",
-                                                          "FAIL to download the version info file."}));
+                                                        "FAIL to download the version info file."}));
 }
 
 }  // namespace

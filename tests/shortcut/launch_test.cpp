@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "autostartentry.h"
-#include "runprogram.h"
 #include "files.h"
+#include "runprogram.h"
 #include "tempdir.h"
 
 namespace fs = std::filesystem;
@@ -108,8 +108,9 @@ class LaunchedByGio : public LaunchTest, public ::testing::WithParamInterface<Fo
   void PlaceRecorder(const fs::path& folder) {
     fs::create_directories(folder);
     std::ofstream(folder / "Tobri") << "#!/bin/sh\n"
-                                    << "{ printf '%s\\0' \"$@\"; printf '%s\\0' \"$(pwd -P)\"; } > '" << record_.string()
-                                    << ".tmp' && mv '" << record_.string() << ".tmp' '" << record_.string() << "'\n";
+                                    << "{ printf '%s\\0' \"$@\"; printf '%s\\0' \"$(pwd -P)\"; } > '"
+                                    << record_.string() << ".tmp' && mv '" << record_.string() << ".tmp' '"
+                                    << record_.string() << "'\n";
     fs::permissions(folder / "Tobri", fs::perms::owner_all);
   }
 
@@ -134,12 +135,10 @@ TEST_P(LaunchedByGio, StartsThePlayerInItsFolderWithSlashA) {
   ASSERT_TRUE(Launch({folder.string()}).exited);
   ASSERT_TRUE(fs::exists(SystemEntry())) << "no entry written";
 
-  ProgramResult gio = RunProgram(kGio, {"launch", SystemEntry().string()}, root_.str(), {},
-                                 std::chrono::seconds(10));
+  ProgramResult gio = RunProgram(kGio, {"launch", SystemEntry().string()}, root_.str(), {}, std::chrono::seconds(10));
   ASSERT_TRUE(gio.exited);
   EXPECT_EQ(gio.code, 0) << ReadFile(SystemEntry());
-  EXPECT_EQ(Recorded(), (std::vector<std::string>{"/a", fs::canonical(folder).string()}))
-      << ReadFile(SystemEntry());
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"/a", fs::canonical(folder).string()})) << ReadFile(SystemEntry());
 }
 
 INSTANTIATE_TEST_SUITE_P(

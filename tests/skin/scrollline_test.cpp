@@ -1,8 +1,8 @@
 #include "scrollline.h"
 
+#include <gtest/gtest.h>
 #include <QHideEvent>
 #include <QShowEvent>
-#include <gtest/gtest.h>
 
 #include "globals.h"
 #include "linkhandler.h"

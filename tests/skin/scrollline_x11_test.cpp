@@ -16,7 +16,9 @@
 namespace {
 
 QImage Screen(const QRect& area) {
-  return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage()
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+      .toImage()
       .convertToFormat(QImage::Format_RGB32);
 }
 
@@ -56,9 +58,7 @@ class ScrollLineOnX11 : public CX11Test {
   }
 
   // What a paint draws inside the margin now, and what the screen shows.
-  QImage Expected() const {
-    return line_->grab(line_->InnerRect()).toImage().convertToFormat(QImage::Format_RGB32);
-  }
+  QImage Expected() const { return line_->grab(line_->InnerRect()).toImage().convertToFormat(QImage::Format_RGB32); }
   QImage Shown() const {
     return Screen(QRect(line_->mapToGlobal(line_->InnerRect().topLeft()), line_->InnerRect().size()));
   }

@@ -1,8 +1,8 @@
 // The skins the program ships: every file and key the windows name is there,
 // loads, and sits where a window can use it.
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "skincatalogue.h"
 #include "skinlayout.h"
@@ -77,7 +77,8 @@ TEST_P(ShippedSkin, ControlsSitInsideTheShape) {
       int count = CSkinCatalogue::ValueCount(part.kind);
       if (part.kind == EPart::kColour || !CSkinLayout::GetKeyValues(layout, part.key, v, count)) continue;
       QSize size(v[2], v[3]);
-      if (count == 2) size = part.stem ? Load(CSkinCatalogue::PartFiles(part)[0]).size() : QSize(part.width, part.height);
+      if (count == 2)
+        size = part.stem ? Load(CSkinCatalogue::PartFiles(part)[0]).size() : QSize(part.width, part.height);
       QRect rect(QPoint(v[0], v[1]), size);
       ASSERT_TRUE(background.rect().contains(rect)) << window.name << " " << part.key;
       EXPECT_EQ(CountPixels(background, rect, IsKey), 0) << window.name << " " << part.key;

@@ -3,11 +3,11 @@
 // interfaces (what the AT-SPI bridge reads), Enter and Space, the reading
 // order of Tab and the focus mark. What is announced needs a live
 // accessibility bus: the end-to-end tests listen to it.
+#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QKeyEvent>
 #include <map>
-#include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
 #include "linkarea.h"
@@ -103,20 +103,18 @@ TEST_P(SkinButtonsHeard, WithTheirRoleNameAndAction) {
   EXPECT_EQ(parent.messages[0].lParam, c.posted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SkinButtonsHeard,
-    ::testing::Values(
-        TButtonCase{"PushButtonByItsToolTip", CSkinButton::kPushButton, false, "Play", "", QAccessible::Button, "Play",
-                    "Press", 0},
-        TButtonCase{"KoreanToolTip", CSkinButton::kPushButton, false, "재생", "", QAccessible::Button, "재생", "Press",
-                    0},
-        TButtonCase{"NameBeforeToolTip", CSkinButton::kPushButton, false, "tip", "OK", QAccessible::Button, "OK",
-                    "Press", 0},
-        TButtonCase{"CheckBoxToggles", CSkinButton::kCheckBox, false, "Mute", "", QAccessible::CheckBox, "Mute",
-                    "Toggle", 2},
-        TButtonCase{"PictureThatOpensAPage", CSkinButton::kPushButton, true, "", "Event page", QAccessible::Link,
-                    "Event page", "Press", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SkinButtonsHeard,
+                         ::testing::Values(TButtonCase{"PushButtonByItsToolTip", CSkinButton::kPushButton, false,
+                                                       "Play", "", QAccessible::Button, "Play", "Press", 0},
+                                           TButtonCase{"KoreanToolTip", CSkinButton::kPushButton, false, "재생", "",
+                                                       QAccessible::Button, "재생", "Press", 0},
+                                           TButtonCase{"NameBeforeToolTip", CSkinButton::kPushButton, false, "tip",
+                                                       "OK", QAccessible::Button, "OK", "Press", 0},
+                                           TButtonCase{"CheckBoxToggles", CSkinButton::kCheckBox, false, "Mute", "",
+                                                       QAccessible::CheckBox, "Mute", "Toggle", 2},
+                                           TButtonCase{"PictureThatOpensAPage", CSkinButton::kPushButton, true, "",
+                                                       "Event page", QAccessible::Link, "Event page", "Press", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkinAccessibleTest, ACheckBoxSaysItsState) {
   CSkinButton* box = MakeButton(1007, CSkinButton::kCheckBox);
@@ -294,8 +292,8 @@ TEST_F(SkinAccessibleTest, TabFollowsTheReadingOrderOfTheSkin) {
     const char* name;
     QRect place;
   } const controls[] = {
-      {"send", {300, 150, 30, 20}}, {"mini", {200, 5, 20, 20}},    {"close", {250, 8, 20, 20}},
-      {"play", {10, 80, 40, 30}},   {"stop", {60, 90, 40, 20}},    {"home", {10, 5, 100, 40}},
+      {"send", {300, 150, 30, 20}}, {"mini", {200, 5, 20, 20}},   {"close", {250, 8, 20, 20}},
+      {"play", {10, 80, 40, 30}},   {"stop", {60, 90, 40, 20}},   {"home", {10, 5, 100, 40}},
       {"edit", {10, 150, 280, 20}}, {"hidden", {5, 120, 10, 10}},
   };
   std::map<QWidget*, std::string> names;

@@ -1,7 +1,7 @@
 #include "skinbutton.h"
 
-#include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <QKeyEvent>
 
 #include "bitmaphelpers.h"
 #include "messages.h"
@@ -76,12 +76,11 @@ TEST_P(PushButtonPaths, PostOnlyWhenReleasedOverTheButton) {
   EXPECT_EQ(Shown(button), kUp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, PushButtonPaths,
-    ::testing::Values(TPressCase{"OutAndReleasedOutside", {{40, 5}}, {40, 5}, 0},
-                      TPressCase{"OutBackInAndReleasedInside", {{40, 5}, {6, 6}}, {6, 6}, 1},
-                      TPressCase{"StaysInside", {{7, 7}, {kSize, kSize}}, {kSize, kSize}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, PushButtonPaths,
+                         ::testing::Values(TPressCase{"OutAndReleasedOutside", {{40, 5}}, {40, 5}, 0},
+                                           TPressCase{"OutBackInAndReleasedInside", {{40, 5}, {6, 6}}, {6, 6}, 1},
+                                           TPressCase{"StaysInside", {{7, 7}, {kSize, kSize}}, {kSize, kSize}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkinButtonTest, CheckBoxPostsOnThePressTogglingTwoThenOne) {
   CSkinButton* box = Make(CSkinButton::kCheckBox);

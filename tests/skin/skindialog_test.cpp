@@ -1,10 +1,10 @@
 #include "skindialog.h"
 
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
-#include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
 #include "mouse.h"
@@ -66,15 +66,14 @@ struct TBackgroundChange {
   int borderAfter;
 };
 
-class ShapeAfterABackgroundChange : public SkinDialogTest,
-                                    public ::testing::WithParamInterface<TBackgroundChange> {};
+class ShapeAfterABackgroundChange : public SkinDialogTest, public ::testing::WithParamInterface<TBackgroundChange> {};
 
 // Every pixel of the new background decides anew, also those that the old
 // shape had cut away.
 TEST_P(ShapeAfterABackgroundChange, IsCutFromTheNewBackgroundAlone) {
   const TBackgroundChange& c = GetParam();
-  CBorderedWindow window(SaveBitmap(dir.str(), "old.bmp", SolidImage(c.before.width(), c.before.height(), kFace,
-                                                                     c.borderBefore)));
+  CBorderedWindow window(
+      SaveBitmap(dir.str(), "old.bmp", SolidImage(c.before.width(), c.before.height(), kFace, c.borderBefore)));
   window.show();
   QImage after = SolidImage(c.after.width(), c.after.height(), kFace, c.borderAfter);
   after.setPixel(c.after.width() / 2, c.after.height() / 2, qRgb(0, 0, 255));  // a hole in the middle
@@ -83,13 +82,12 @@ TEST_P(ShapeAfterABackgroundChange, IsCutFromTheNewBackgroundAlone) {
   EXPECT_EQ(PixelsShapedWrongly(window.mask(), after), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ShapeAfterABackgroundChange,
-    ::testing::Values(TBackgroundChange{"HolesAppear", {60, 60}, 0, {60, 60}, 10},
-                      TBackgroundChange{"HolesFillIn", {60, 60}, 10, {60, 60}, 0},
-                      TBackgroundChange{"TallerWithItsOwnBorder", {80, 40}, 8, {70, 90}, 4},
-                      TBackgroundChange{"Smaller", {90, 90}, 0, {40, 30}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, ShapeAfterABackgroundChange,
+                         ::testing::Values(TBackgroundChange{"HolesAppear", {60, 60}, 0, {60, 60}, 10},
+                                           TBackgroundChange{"HolesFillIn", {60, 60}, 10, {60, 60}, 0},
+                                           TBackgroundChange{"TallerWithItsOwnBorder", {80, 40}, 8, {70, 90}, 4},
+                                           TBackgroundChange{"Smaller", {90, 90}, 0, {40, 30}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkinDialogTest, APressOnTheBodyDragsTheWindow) {
   CBorderedWindow window(SaveBitmap(dir.str(), "bg.bmp", SolidImage(80, 50, kFace)));
@@ -141,8 +139,8 @@ TEST_P(ClampToScreenCases, KeepsTheWindowOnThePrimaryScreen) {
 INSTANTIATE_TEST_SUITE_P(Places, ClampToScreenCases,
                          ::testing::Values(TClampCase{-10, 5, 100, 50, 0, 5}, TClampCase{100000, 7, 100, 50, -1, 7},
                                            TClampCase{12, 100000, 100, 50, 12, -1},
-                                           TClampCase{-3, -3, 5000, 5000, 0, 0},
-                                           TClampCase{10, 20, 5000, 5000, 0, 0}, TClampCase{10, 20, 5000, 50, 0, 20}));
+                                           TClampCase{-3, -3, 5000, 5000, 0, 0}, TClampCase{10, 20, 5000, 5000, 0, 0},
+                                           TClampCase{10, 20, 5000, 50, 0, 20}));
 
 TEST_F(SkinDialogTest, BitmapFileSizeAndPaintFailForMissingFiles) {
   int width = 0, height = 0;

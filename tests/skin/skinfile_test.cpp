@@ -70,25 +70,25 @@ TEST_P(SkinFileKinds, OnlyAPlainFileIsRead) {
 const fs::path kTarget = "target.bmp";
 void MakeBitmap(const fs::path& path) { WriteBytes(path, BmpBytes(Picture(30, 20))); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SkinFileKinds,
-    ::testing::Values(TKindCase{"Regular", MakeBitmap, true},
-                      TKindCase{"LinkToRegular",
-                                [](const fs::path& p) {
-                                  MakeBitmap(p.parent_path() / kTarget);
-                                  fs::create_symlink(kTarget, p);
-                                },
-                                true},
-                      TKindCase{"Pipe", [](const fs::path& p) { ASSERT_TRUE(MakePipe(p)); }, false},
-                      TKindCase{"LinkToPipe",
-                                [](const fs::path& p) {
-                                  ASSERT_TRUE(MakePipe(p.parent_path() / kTarget));
-                                  fs::create_symlink(kTarget, p);
-                                },
-                                false},
-                      TKindCase{"Device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
-                      TKindCase{"Folder", [](const fs::path& p) { fs::create_directory(p); }, false},
-                      TKindCase{"Missing", [](const fs::path&) {}, false}),
+INSTANTIATE_TEST_SUITE_P(Kinds, SkinFileKinds,
+                         ::testing::Values(TKindCase{"Regular", MakeBitmap, true},
+                                           TKindCase{"LinkToRegular",
+                                                     [](const fs::path& p) {
+  MakeBitmap(p.parent_path() / kTarget);
+  fs::create_symlink(kTarget, p);
+                                                     },
+                                                     true},
+                                           TKindCase{"Pipe", [](const fs::path& p) { ASSERT_TRUE(MakePipe(p)); },
+                                                     false},
+                                           TKindCase{"LinkToPipe",
+                                                     [](const fs::path& p) {
+  ASSERT_TRUE(MakePipe(p.parent_path() / kTarget));
+  fs::create_symlink(kTarget, p);
+                                                     },
+                                                     false},
+                         TKindCase{"Device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
+                         TKindCase{"Folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+                         TKindCase{"Missing", [](const fs::path&) {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TBitmapCase {
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBitmapCase{"TrueColour", MakeBitmap, QSize(30, 20)},
         TBitmapCase{"Indexed",
                     [](const fs::path& p) {
-                      WriteBytes(p, BmpBytes(Picture(30, 20).convertToFormat(QImage::Format_Indexed8)));
+  WriteBytes(p, BmpBytes(Picture(30, 20).convertToFormat(QImage::Format_Indexed8)));
                     },
                     QSize(30, 20)},
         TBitmapCase{"OnePixel", [](const fs::path& p) { WriteBytes(p, BmpBytes(Picture(1, 1))); }, QSize(1, 1)},

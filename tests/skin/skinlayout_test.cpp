@@ -27,13 +27,13 @@ TEST_P(StringToIntCases, EveryCharacterIsADecimalPlace) {
   EXPECT_EQ(wide, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, StringToIntCases,
-    ::testing::Values(NumberCase{"12", 12}, NumberCase{"12 ", 120}, NumberCase{" 12", 12},
-                      NumberCase{"\r\n23", 23}, NumberCase{"=7", 7}, NumberCase{"-5", -5}, NumberCase{"1.5", 105},
-                      NumberCase{"2.01", 2001}, NumberCase{"2.1", 201}, NumberCase{"", 0}, NumberCase{"abc", 0},
-                      NumberCase{"5-3", 3}, NumberCase{"--4", -4}, NumberCase{"-0-2", -2}, NumberCase{"300", 300},
-                      NumberCase{"0012", 12}, NumberCase{"10 ", 100}));
+INSTANTIATE_TEST_SUITE_P(Fields, StringToIntCases,
+                         ::testing::Values(NumberCase{"12", 12}, NumberCase{"12 ", 120}, NumberCase{" 12", 12},
+                                           NumberCase{"\r\n23", 23}, NumberCase{"=7", 7}, NumberCase{"-5", -5},
+                                           NumberCase{"1.5", 105}, NumberCase{"2.01", 2001}, NumberCase{"2.1", 201},
+                                           NumberCase{"", 0}, NumberCase{"abc", 0}, NumberCase{"5-3", 3},
+                                           NumberCase{"--4", -4}, NumberCase{"-0-2", -2}, NumberCase{"300", 300},
+                                           NumberCase{"0012", 12}, NumberCase{"10 ", 100}));
 
 TEST(StringToInt, SixtyFourBitsHoldWhatThirtyTwoCannot) {
   int64_t wide = 0;
@@ -61,7 +61,7 @@ TEST(HexDigitValue, AcceptsExactlyOneHexDigit) {
     const char* text;
     bool ok;
     int value;
-  } cases[] = {{"0", true, 0}, {"9", true, 9}, {"a", true, 10}, {"F", true, 15}, {"f", true, 15},
+  } cases[] = {{"0", true, 0},  {"9", true, 9}, {"a", true, 10},  {"F", true, 15}, {"f", true, 15},
                {"G", false, 0}, {"", false, 0}, {"1A", false, 0}, {" ", false, 0}, {"%", false, 0}};
   for (auto c : cases) {
     uint8_t v = 99;

@@ -1,8 +1,8 @@
 #include "skinslider.h"
 
+#include <gtest/gtest.h>
 #include <QKeyEvent>
 #include <cmath>
-#include <gtest/gtest.h>
 
 #include "bitmaphelpers.h"
 #include "messages.h"
@@ -29,12 +29,12 @@ class SkinSliderTest : public ::testing::Test {
     for (QImage* image : {&channel, &activeChannel})
       for (int x = 0; x < kWidth; ++x) image->setPixel(x, 0, qRgb(0, 0, 255));
     slider->SetBitmapChannel(SaveBitmap(dir.str(), "ch.bmp", channel),
-                             active ? SaveBitmap(dir.str(), "ch_dn.bmp", activeChannel) : QString(), true,
-                             kKeyColor, 0, 0);
-    slider->SetBitmapThumb(SaveBitmap(dir.str(), "th.bmp", SolidImage(kThumbWidth, kHeight, kThumb, 0)),
-                           active ? SaveBitmap(dir.str(), "th_dn.bmp", SolidImage(kThumbWidth, kHeight, kActiveThumb))
-                                  : QString(),
-                           true, kKeyColor, 0, 0);
+                             active ? SaveBitmap(dir.str(), "ch_dn.bmp", activeChannel) : QString(), true, kKeyColor, 0,
+                             0);
+    slider->SetBitmapThumb(
+        SaveBitmap(dir.str(), "th.bmp", SolidImage(kThumbWidth, kHeight, kThumb, 0)),
+        active ? SaveBitmap(dir.str(), "th_dn.bmp", SolidImage(kThumbWidth, kHeight, kActiveThumb)) : QString(), true,
+        kKeyColor, 0, 0);
     slider->SetRange(0, 100, false);
     slider->SetPos(0);
     slider->PlaceAt(20, 20);
@@ -181,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, SliderMoves,
                                            TMoveCase{"Home", 70, Qt::Key_Home, 0},
                                            TMoveCase{"End", 20, Qt::Key_End, 100},
                                            TMoveCase{"Right", 50, Qt::Key_Right, 51},
-                                           TMoveCase{"VolumeDown", 80, 0, 35},
-                                           TMoveCase{"VolumeUp", 10, 0, 90}),
+                                           TMoveCase{"VolumeDown", 80, 0, 35}, TMoveCase{"VolumeUp", 10, 0, 90}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SkinSliderTest, WithoutActiveFilesTheWholeChannelAndThumbStayNormal) {
