@@ -20,7 +20,10 @@ void SortIntoLines(std::vector<QWidget*>* stops) {
   std::stable_sort(stops->begin(), stops->end(), byTop);
   for (auto line = stops->begin(); line != stops->end();) {
     const int lineBottom = (*line)->geometry().bottom();
-    auto end = std::find_if(line, stops->end(), [&](const QWidget* w) { return w->geometry().top() > lineBottom; });
+    // The line's first control always belongs to it, whatever its height
+    // (a button whose picture is missing has none).
+    auto end =
+        std::find_if(std::next(line), stops->end(), [&](const QWidget* w) { return w->geometry().top() > lineBottom; });
     std::stable_sort(line, end, byLeft);
     line = end;
   }

@@ -286,7 +286,8 @@ TEST_F(SkinAccessibleTest, ALinkAreaIsALinkThatTheKeyboardAndAScreenReaderOpen) 
 }
 
 // Where a skin puts the controls decides the order Tab takes: line by line,
-// left to right.
+// left to right. A control without a size (its picture is missing) starts
+// a line of its own.
 TEST_F(SkinAccessibleTest, TabFollowsTheReadingOrderOfTheSkin) {
   struct {
     const char* name;
@@ -294,7 +295,7 @@ TEST_F(SkinAccessibleTest, TabFollowsTheReadingOrderOfTheSkin) {
   } const controls[] = {
       {"send", {300, 150, 30, 20}}, {"mini", {200, 5, 20, 20}},   {"close", {250, 8, 20, 20}},
       {"play", {10, 80, 40, 30}},   {"stop", {60, 90, 40, 20}},   {"home", {10, 5, 100, 40}},
-      {"edit", {10, 150, 280, 20}}, {"hidden", {5, 120, 10, 10}},
+      {"edit", {10, 150, 280, 20}}, {"hidden", {5, 120, 10, 10}},   {"empty", {200, 130, 0, 0}},
   };
   std::map<QWidget*, std::string> names;
   for (const auto& c : controls) {
@@ -318,7 +319,8 @@ TEST_F(SkinAccessibleTest, TabFollowsTheReadingOrderOfTheSkin) {
     if (names.count(at)) order.push_back(names[at]);
     at = at->nextInFocusChain();
   } while (at != first && order.size() < 20);
-  EXPECT_EQ(order, (std::vector<std::string>{"home", "mini", "close", "play", "stop", "hidden", "edit", "send"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"home", "mini", "close", "play", "stop", "hidden", "empty", "edit", "send"}));
 }
 
 }  // namespace
