@@ -1,6 +1,7 @@
 #include "focusmark.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -30,6 +31,11 @@ void CFocusMark::FocusOut(const QFocusEvent* event) {
 }
 
 bool CFocusMark::Shows(const QWidget* control) const { return byKeyboard_ && control->hasFocus(); }
+
+bool CFocusMark::IsPressKey(const QKeyEvent* event) {
+  const int key = event->key();
+  return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 void CFocusMark::Draw(QPainter& painter, const QRect& rect) {
   const QRect edge = rect.adjusted(0, 0, -1, -1);

@@ -7,6 +7,7 @@
 // A control keeps one and tells it of its focus events.
 
 class QFocusEvent;
+class QKeyEvent;
 class QPainter;
 class QRect;
 class QWidget;
@@ -19,6 +20,9 @@ class CFocusMark {
   bool Shows(const QWidget* control) const;
   // Draws the mark along the inside of `rect`.
   static void Draw(QPainter& painter, const QRect& rect);
+  // Space, Return and Enter: the keys that press the control holding the
+  // focus (once, however long they are held).
+  static bool IsPressKey(const QKeyEvent* event);
 
  private:
   bool byKeyboard_ = false;

@@ -30,15 +30,9 @@ void CLinkArea::paintEvent(QPaintEvent*) {
 }
 
 void CLinkArea::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      if (!event->isAutoRepeat()) Activate();
-      return;
-    default: QWidget::keyPressEvent(event);
-  }
+  if (!CFocusMark::IsPressKey(event)) return QWidget::keyPressEvent(event);
+  event->accept();
+  if (!event->isAutoRepeat()) Activate();
 }
 
 void CLinkArea::focusInEvent(QFocusEvent* event) {

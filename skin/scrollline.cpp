@@ -332,15 +332,9 @@ void CScrollLine::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CScrollLine::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      if (!event->isAutoRepeat()) OpenCurrentLink();
-      return;
-    default: QWidget::keyPressEvent(event);
-  }
+  if (!CFocusMark::IsPressKey(event)) return QWidget::keyPressEvent(event);
+  event->accept();
+  if (!event->isAutoRepeat()) OpenCurrentLink();
 }
 
 // The line stands still while it has the focus, so that what is read or

@@ -157,8 +157,7 @@ void CSkinButton::Press() {
 }
 
 void CSkinButton::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::keyPressEvent(event);
+  if (!CFocusMark::IsPressKey(event)) return QWidget::keyPressEvent(event);
   event->accept();
   if (!event->isAutoRepeat()) Press();
 }
