@@ -145,11 +145,11 @@ bool CTobriApp::InitInstance(const std::string& commandLine) {
 }
 
 void CTobriApp::NoteCodePage() {
-  const std::string& unknown = CServiceConfig::Current().unknownCodePage;
+  const std::string& unknown = TServiceConfig::Current().unknownCodePage;
   if (unknown.empty()) return;
   std::string shown;
   for (char c : unknown.substr(0, 32)) shown += c >= 0x20 && c < 0x7F ? c : '?';
-  g_log.Write("FAIL to use the code page " + shown + ". (" + CServiceConfig::kDefaultCodePage + " is used.)");
+  g_log.Write("FAIL to use the code page " + shown + ". (" + TServiceConfig::kDefaultCodePage + " is used.)");
 }
 
 // The windows need a desktop; without one the program ends with a line in

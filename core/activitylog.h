@@ -14,7 +14,7 @@
 #include <string>
 
 class QWidget;
-struct CServiceConfig;
+struct TServiceConfig;
 
 class CActivityLog {
  public:
@@ -50,7 +50,7 @@ class CActivityLog {
   // Offers a newer version: 1 when its installer was started and the
   // program must end, else 0 (service layer, activitylogservices.cpp).
   static int CheckForUpdate(QWidget* owner);
-  static int CheckForUpdate(QWidget* owner, const CServiceConfig& config);
+  static int CheckForUpdate(QWidget* owner, const TServiceConfig& config);
 
   static constexpr int kMaxFiles = 100;
 

@@ -107,7 +107,7 @@ void CAboutDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CAboutDlg::OpenSite() {
-  std::string home = CServiceConfig::Current().ServiceUrl();
+  std::string home = TServiceConfig::Current().ServiceUrl();
   CActivityLog::OpenSiteLoggedIn(this, home.c_str(), g_strUserId.c_str(), g_strPassword.c_str());
 }
 

@@ -14,7 +14,7 @@ class CSkinButton;
 class CAboutDlg : public CSkinDialog {
   Q_OBJECT
  public:
-  enum Control { kVersion = 1070, kSkinOk = 1071, kPicture = 1072, kFallbackOk = 1156 };
+  enum EControl { kVersion = 1070, kSkinOk = 1071, kPicture = 1072, kFallbackOk = 1156 };
   static constexpr int kFallbackWidth = 260;
   static constexpr int kFallbackHeight = 196;
 

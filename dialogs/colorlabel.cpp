@@ -1,6 +1,6 @@
 #include "colorlabel.h"
 
-CColorLabel::CColorLabel(int id, QWidget* parent) : QLabel(parent), m_nId(id) {
+CColorLabel::CColorLabel(int id, QWidget* parent) : QLabel(parent), id_(id) {
   setObjectName(QString::number(id));
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -17,7 +17,7 @@ void CColorLabel::SetText(const QString& text, int height, int weight, bool unde
   font.setItalic(false);
   font.setStyleHint(QFont::SansSerif);  // the "swiss" family of the old font request
   setFont(font);
-  m_textColor = textColor;
+  textColor_ = textColor;
   QPalette p = palette();
   p.setColor(QPalette::WindowText, CSkinLayout::ToQColor(textColor));
   setPalette(p);
@@ -26,7 +26,7 @@ void CColorLabel::SetText(const QString& text, int height, int weight, bool unde
 }
 
 void CColorLabel::SetBkColor(COLORREF color) {
-  m_bkColor = color;
+  backColor_ = color;
   bool opaque = color != kTransparent;
   QPalette p = palette();
   if (opaque) p.setColor(QPalette::Window, CSkinLayout::ToQColor(color));

@@ -14,18 +14,18 @@ class CColorLabel : public QLabel {
 
   CColorLabel(int id, QWidget* parent);
 
-  int GetDlgCtrlID() const { return m_nId; }
+  int GetDlgCtrlID() const { return id_; }
   // Height in pixels and weight as in a Windows font (400 normal, 700
   // bold); the face falls back to a sans-serif one where it is missing.
   void SetText(const QString& text, int height, int weight, bool underline, const QString& face, COLORREF textColor);
   void SetBkColor(COLORREF color);
-  COLORREF TextColor() const { return m_textColor; }
-  COLORREF BkColor() const { return m_bkColor; }
+  COLORREF TextColor() const { return textColor_; }
+  COLORREF BkColor() const { return backColor_; }
   // Repaints the window's picture under the label, less a 2-pixel border.
   void Refresh();
 
  private:
-  int m_nId;
-  COLORREF m_textColor = 0;
-  COLORREF m_bkColor = kTransparent;
+  int id_;
+  COLORREF textColor_ = 0;
+  COLORREF backColor_ = kTransparent;
 };

@@ -18,8 +18,8 @@ class CWindowTimers;
 class CInfoDlg : public CSkinDialog {
   Q_OBJECT
  public:
-  enum Control { kPicture = 1021, kClose = 1022, kDescription = 1023, kTitle = 1083 };
-  enum Timer { kFillTimer = 1 };
+  enum EControl { kPicture = 1021, kClose = 1022, kDescription = 1023, kTitle = 1083 };
+  enum ETimer { kFillTimer = 1 };
   static constexpr int kFillMs = 10;
 
   // `parent` is the main window: it gets UM_INFO_CLOSED.

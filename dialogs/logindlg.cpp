@@ -30,13 +30,13 @@ constexpr int kFirstTickTimer = 1;
 constexpr int kFirstTickMs = 50;
 
 // The program's own layout, for skins without log-in bitmaps.
-struct FallbackButton {
+struct TFallbackButton {
   int id;
   QPoint at;
   int up, down;
   int name;
 };
-constexpr FallbackButton kFallbackButtons[] = {
+constexpr TFallbackButton kFallbackButtons[] = {
     {CLoginDlg::kFallbackOk, {191, 75}, IDB_LOG_OK_UP, IDB_LOG_OK_DN, str::kLogIn},
     {CLoginDlg::kFallbackCancel, {146, 134}, IDB_LOG_CANCEL_UP, IDB_LOG_CANCEL_DN, str::kCancel},
     {CLoginDlg::kFallbackMember, {71, 133}, IDB_LOG_MEMBER_UP, IDB_LOG_MEMBER_DN, str::kJoin},
@@ -47,14 +47,14 @@ const QRect kFallbackIdField(80, 79, 100, 16);
 const QRect kFallbackPasswordField(80, 103, 100, 16);
 const QPoint kFallbackWaitAt(28, 133);
 
-struct SkinButtonPlace {
+struct TSkinButtonPlace {
   int id;
   const char* key;
   const char* up;
   const char* down;
   int name;
 };
-constexpr SkinButtonPlace kSkinButtons[] = {
+constexpr TSkinButtonPlace kSkinButtons[] = {
     {CLoginDlg::kSaveId, "[LOG_SAVE]", "/log_chk_save_up.bmp", "/log_chk_save_dn.bmp", str::kSaveId},
     {CLoginDlg::kOk, "[LOG_OK]", "/log_btn_ok_up.bmp", "/log_btn_ok_dn.bmp", str::kLogIn},
     {CLoginDlg::kCancel, "[LOG_CANCEL]", "/log_btn_cancel_up.bmp", "/log_btn_cancel_dn.bmp", str::kCancel},
@@ -162,7 +162,7 @@ void CLoginDlg::PlaceField(QLineEdit* field, const char* key, const char* colour
 void CLoginDlg::LayOutSkin() {
   PlaceField(id_, "[LOG_ID]", "[LOG_ID_COL]");
   PlaceField(password_, "[LOG_PW]", "[LOG_PW_COL]");
-  for (const SkinButtonPlace& place : kSkinButtons) {
+  for (const TSkinButtonPlace& place : kSkinButtons) {
     CSkinButton* button = MakeButton(place.id, place.name);
     int xy[2];
     if (!CSkinLayout::GetKeyValues(g_strSkinInfo, place.key, xy, 2)) continue;
@@ -180,7 +180,7 @@ void CLoginDlg::LayOutFallback() {
     SetFieldColour(field, Qt::white);
     field->show();
   }
-  for (const FallbackButton& b : kFallbackButtons) {
+  for (const TFallbackButton& b : kFallbackButtons) {
     CSkinButton* button = MakeButton(b.id, b.name);
     int kind = b.id == kFallbackSaveId ? CSkinButton::kCheckBox : CSkinButton::kPushButton;
     button->SetBitmaps(CResources::Bitmap(b.up), CResources::Bitmap(b.down), QImage(), kind, false);
@@ -298,12 +298,12 @@ void CLoginDlg::ApplySaveIdRule() {
 }
 
 // The hosts of the service window that the log-in goes through.
-const CServiceConfig& CLoginDlg::Config() const {
-  return g_pService ? g_pService->Config() : CServiceConfig::Current();
+const TServiceConfig& CLoginDlg::Config() const {
+  return g_pService ? g_pService->Config() : TServiceConfig::Current();
 }
 
 void CLoginDlg::OnButton(int id, int state) {
-  const CServiceConfig& config = Config();
+  const TServiceConfig& config = Config();
   switch (id) {
     case kOk:
     case kFallbackOk: LogIn(); break;

@@ -18,7 +18,7 @@ class QLineEdit;
 class CLoginDlg : public CSkinDialog {
   Q_OBJECT
  public:
-  enum Control {
+  enum EControl {
     kOk = 1045,
     kCancel = 1046,
     kFind = 1047,
@@ -74,7 +74,7 @@ class CLoginDlg : public CSkinDialog {
   CSkinButton* SaveIdButton() const;
   QRect WaitRect() const;
   void ShowError(int stringId);
-  const CServiceConfig& Config() const;
+  const TServiceConfig& Config() const;
 
   bool skinMode_ = false;
   // The user's choice, as the save-ID box last reported or was set to.

@@ -60,33 +60,33 @@ QLineEdit* MakeField(QWidget* parent, int id) {
 
 CScheduleDlg::CScheduleDlg(QWidget* owner)
     : CSkinDialog(owner),
-      m_pOwner(owner),
-      m_pOk(new CSkinButton(kOk, this)),
-      m_pCancel(new CSkinButton(kCancel, this)),
-      m_pView(new CSkinButton(kView, this)) {
+      owner_(owner),
+      okButton_(new CSkinButton(kOk, this)),
+      cancelButton_(new CSkinButton(kCancel, this)),
+      view_(new CSkinButton(kView, this)) {
   setWindowTitle("Tobri");
   setAccessibleName(LoadResString(str::kScheduledTimes));
-  m_pOk->setAccessibleName(LoadResString(str::kOk));
-  m_pCancel->setAccessibleName(LoadResString(str::kCancel));
-  m_pView->setAccessibleName(LoadResString(str::kSchedulePage));
-  m_pView->SetLink(true);
+  okButton_->setAccessibleName(LoadResString(str::kOk));
+  cancelButton_->setAccessibleName(LoadResString(str::kCancel));
+  view_->setAccessibleName(LoadResString(str::kSchedulePage));
+  view_->SetLink(true);
   QFont small = font();
   small.setPointSize(kFontPoints);
   setFont(small);
-  std::memset(m_record, 0xFF, sizeof m_record);
+  std::memset(record_, 0xFF, sizeof record_);
   for (int row = 0; row < kScheduleEntries; ++row) MakeRow(row);
-  for (CSkinButton* button : {m_pOk, m_pCancel, m_pView}) button->hide();
+  for (CSkinButton* button : {okButton_, cancelButton_, view_}) button->hide();
 }
 
 CScheduleDlg::~CScheduleDlg() = default;
 
-QRect CScheduleDlg::Place(Column column, int row) {
+QRect CScheduleDlg::Place(EColumn column, int row) {
   const TColumn& c = kColumns[column];
   return QRect(c.left, kFirstRowTop + row * kRowPitch, c.width, kRowHeight);
 }
 
 void CScheduleDlg::MakeRow(int row) {
-  TRowControls& controls = m_rows[row];
+  TRowControls& controls = rows_[row];
   controls.check = new QCheckBox(this);
   controls.check->setObjectName(QString::number(kFirstCheck + row));
   controls.check->setGeometry(Place(kCheckColumn, row));
@@ -107,26 +107,26 @@ void CScheduleDlg::MakeRow(int row) {
 }
 
 CSkinButton* CScheduleDlg::Button(int id) const {
-  for (CSkinButton* button : {m_pOk, m_pCancel, m_pView})
+  for (CSkinButton* button : {okButton_, cancelButton_, view_})
     if (button->GetDlgCtrlID() == id) return button;
   return nullptr;
 }
 
-void CScheduleDlg::SetRecord(const uint8_t record[kScheduleBytes]) { std::memcpy(m_record, record, sizeof m_record); }
+void CScheduleDlg::SetRecord(const uint8_t record[kScheduleBytes]) { std::memcpy(record_, record, sizeof record_); }
 
 int CScheduleDlg::GetRecord(uint8_t record[kScheduleBytes]) const {
-  std::memcpy(record, m_record, sizeof m_record);
+  std::memcpy(record, record_, sizeof record_);
   return 1;
 }
 
 int CScheduleDlg::exec() {
-  m_nResult = 0;
+  result_ = 0;
   if (!OnInitDialog()) return Rejected;
   return CSkinDialog::exec();
 }
 
 bool CScheduleDlg::OnInitDialog() {
-  if (!OpenOnBackground(kBackground, m_pOwner, kLeftOfOwner)) return false;
+  if (!OpenOnBackground(kBackground, owner_, kLeftOfOwner)) return false;
   PlaceButtons();
   FillRows();
   return true;
@@ -134,18 +134,18 @@ bool CScheduleDlg::OnInitDialog() {
 
 void CScheduleDlg::PlaceButtons() {
   CSkinPlacer placer(g_strSkinName);
-  placer.PlaceButton(m_pOk, "[SCH_OK]", "/sch_btn_ok", CSkinButton::kPushButton, true);
-  placer.PlaceButton(m_pCancel, "[SCH_CANCEL]", "/sch_btn_cancel", CSkinButton::kPushButton, true);
-  placer.PlaceButton(m_pView, "[SCH_VIEW]", "/sch_btn_view", CSkinButton::kPushButton, true);
+  placer.PlaceButton(okButton_, "[SCH_OK]", "/sch_btn_ok", CSkinButton::kPushButton, true);
+  placer.PlaceButton(cancelButton_, "[SCH_CANCEL]", "/sch_btn_cancel", CSkinButton::kPushButton, true);
+  placer.PlaceButton(view_, "[SCH_VIEW]", "/sch_btn_view", CSkinButton::kPushButton, true);
   SetReadingOrder(this);
 }
 
 void CScheduleDlg::FillRows() {
-  for (int row = 0; row < kScheduleEntries; ++row) ShowRow(row, TScheduleRow::FromEntry(&m_record[2 * row]));
+  for (int row = 0; row < kScheduleEntries; ++row) ShowRow(row, TScheduleRow::FromEntry(&record_[2 * row]));
 }
 
 void CScheduleDlg::ShowRow(int row, const TScheduleRow& shown) {
-  const TRowControls& controls = m_rows[row];
+  const TRowControls& controls = rows_[row];
   controls.check->setChecked(shown.enabled);
   controls.half->setCurrentIndex(shown.half);
   SetFieldValue(controls.hour, shown.hour);
@@ -153,7 +153,7 @@ void CScheduleDlg::ShowRow(int row, const TScheduleRow& shown) {
 }
 
 TScheduleRow CScheduleDlg::ReadRow(int row) const {
-  const TRowControls& controls = m_rows[row];
+  const TRowControls& controls = rows_[row];
   TScheduleRow read;
   read.enabled = controls.check->isChecked();
   read.half = controls.half->currentIndex();
@@ -164,7 +164,7 @@ TScheduleRow CScheduleDlg::ReadRow(int row) const {
 
 // Holds a field to what its row allows; an hour's limits depend on AM or PM.
 void CScheduleDlg::LimitField(QLineEdit* field) {
-  for (const TRowControls& controls : m_rows) {
+  for (const TRowControls& controls : rows_) {
     if (field == controls.hour)
       SetFieldValue(field, TScheduleRow::LimitHour(FieldValue(field), controls.half->currentIndex()));
     else if (field == controls.minute)
@@ -178,20 +178,20 @@ void CScheduleDlg::LimitField(QLineEdit* field) {
 // it shows (PM chosen over an hour of 0 is 12 o'clock, noon).
 void CScheduleDlg::CollectRecord() {
   if (auto* field = qobject_cast<QLineEdit*>(focusWidget())) LimitField(field);
-  std::memset(m_record, 0xFF, sizeof m_record);
-  for (int row = 0; row < kScheduleEntries; ++row) ReadRow(row).ToEntry(&m_record[2 * row]);
+  std::memset(record_, 0xFF, sizeof record_);
+  for (int row = 0; row < kScheduleEntries; ++row) ReadRow(row).ToEntry(&record_[2 * row]);
 }
 
 void CScheduleDlg::OnButton(int id) {
   if (id == kOk) {
     CollectRecord();
-    m_nResult = 1;
+    result_ = 1;
     accept();
   } else if (id == kCancel) {
-    m_nResult = 0;
+    result_ = 0;
     reject();
   } else if (id == kView) {
-    std::string page = CServiceConfig::Current().SchedulePageUrl();
+    std::string page = TServiceConfig::Current().SchedulePageUrl();
     CActivityLog::OpenSiteLoggedIn(this, page.c_str(), g_strUserId.c_str(), g_strPassword.c_str());
   }
 }

@@ -23,11 +23,11 @@ class QLineEdit;
 class CScheduleDlg : public CSkinDialog {
   Q_OBJECT
  public:
-  enum Control { kOk = 1155, kCancel = 1156, kView = 1157 };
+  enum EControl { kOk = 1155, kCancel = 1156, kView = 1157 };
   static constexpr int kFirstHalf = 1109, kFirstCheck = 1120, kFirstHour = 1137;
-  enum Column { kCheckColumn, kHalfColumn, kHourColumn, kMinuteColumn };
+  enum EColumn { kCheckColumn, kHalfColumn, kHourColumn, kMinuteColumn };
   // Where a row's control stands in the dialog, whatever the skin.
-  static QRect Place(Column column, int row);
+  static QRect Place(EColumn column, int row);
 
   // `owner` is the window the dialog opens beside (the settings dialog).
   explicit CScheduleDlg(QWidget* owner = nullptr);
@@ -39,13 +39,13 @@ class CScheduleDlg : public CSkinDialog {
   // Without the skin's sch_bg.bmp: string 106 and the end, as Cancel.
   int exec() override;
   // 1 after OK, else 0.
-  int GetResult() const { return m_nResult; }
+  int GetResult() const { return result_; }
 
   // The parts a person uses, for tests.
-  QCheckBox* Check(int row) const { return m_rows[row].check; }
-  QComboBox* Half(int row) const { return m_rows[row].half; }
-  QLineEdit* Hour(int row) const { return m_rows[row].hour; }
-  QLineEdit* Minute(int row) const { return m_rows[row].minute; }
+  QCheckBox* Check(int row) const { return rows_[row].check; }
+  QComboBox* Half(int row) const { return rows_[row].half; }
+  QLineEdit* Hour(int row) const { return rows_[row].hour; }
+  QLineEdit* Minute(int row) const { return rows_[row].minute; }
   CSkinButton* Button(int id) const;
 
  protected:
@@ -72,11 +72,11 @@ class CScheduleDlg : public CSkinDialog {
   void OnButton(int id);
   void CollectRecord();
 
-  QWidget* m_pOwner;
-  std::array<TRowControls, kScheduleEntries> m_rows;
-  CSkinButton* m_pOk;
-  CSkinButton* m_pCancel;
-  CSkinButton* m_pView;
-  uint8_t m_record[kScheduleBytes];
-  int m_nResult = 0;
+  QWidget* owner_;
+  std::array<TRowControls, kScheduleEntries> rows_;
+  CSkinButton* okButton_;
+  CSkinButton* cancelButton_;
+  CSkinButton* view_;
+  uint8_t record_[kScheduleBytes];
+  int result_ = 0;
 };

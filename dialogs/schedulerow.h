@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct TScheduleRow {
-  enum Half { kNone = -1, kAm = 0, kPm = 1 };
+  enum EHalf { kNone = -1, kAm = 0, kPm = 1 };
   bool enabled = false;
   int half = kAm;
   int hour = 0;

@@ -52,20 +52,20 @@ bool StoredOption(uint8_t bit) {
 
 }  // namespace
 
-CSettingsDlg::CSettingsDlg(QWidget* owner) : CSkinDialog(owner), m_pOwner(owner) {
+CSettingsDlg::CSettingsDlg(QWidget* owner) : CSkinDialog(owner), owner_(owner) {
   setWindowTitle("Tobri");
   setAccessibleName(LoadResName(str::kSettings));
   for (const TControl& control : kControls) {
-    m_buttons.push_back(new CSkinButton(control.id, this));
-    m_buttons.back()->setAccessibleName(LoadResString(control.name));
-    m_buttons.back()->hide();
+    buttons_.push_back(new CSkinButton(control.id, this));
+    buttons_.back()->setAccessibleName(LoadResString(control.name));
+    buttons_.back()->hide();
   }
-  std::memcpy(m_schedule, g_abSchedule, sizeof m_schedule);
+  std::memcpy(schedule_, g_abSchedule, sizeof schedule_);
 }
 
 CSettingsDlg::~CSettingsDlg() = default;
 
-CSkinButton* CSettingsDlg::Button(int id) const { return CSkinPlacer::FindButton(m_buttons, id); }
+CSkinButton* CSettingsDlg::Button(int id) const { return CSkinPlacer::FindButton(buttons_, id); }
 
 int CSettingsDlg::exec() {
   if (!OnInitDialog()) return Rejected;
@@ -73,10 +73,10 @@ int CSettingsDlg::exec() {
 }
 
 bool CSettingsDlg::OnInitDialog() {
-  m_nResult = 0;
-  m_nOptionBits = 0;
-  std::memcpy(m_schedule, g_abSchedule, sizeof m_schedule);
-  if (!OpenOnBackground(kBackground, m_pOwner, kRightOfOwner)) return false;
+  result_ = 0;
+  optionBits_ = 0;
+  std::memcpy(schedule_, g_abSchedule, sizeof schedule_);
+  if (!OpenOnBackground(kBackground, owner_, kRightOfOwner)) return false;
   PlaceControls();
   return true;
 }
@@ -89,7 +89,7 @@ void CSettingsDlg::PlaceControls() {
     if (!placer.PlaceButton(button, control.key, control.files, control.kind, true) || !control.bit) continue;
     if (!StoredOption(control.bit)) continue;
     button->SetState(CSkinButton::kDown);
-    m_nOptionBits |= control.bit;
+    optionBits_ |= control.bit;
   }
   SetReadingOrder(this);
 }
@@ -98,19 +98,19 @@ void CSettingsDlg::OnButton(int id, int state) {
   for (const TControl& control : kControls) {
     if (control.id != id || !control.bit) continue;
     if (state == CSkinButton::kDown)
-      m_nOptionBits |= control.bit;
+      optionBits_ |= control.bit;
     else
-      m_nOptionBits &= ~control.bit;
+      optionBits_ &= ~control.bit;
     return;
   }
   if (id == kScheduleView) {
     EditSchedule();
   } else if (id == kOk) {
-    if (m_nOptionBits & kScheduleBit) std::memcpy(g_abSchedule, m_schedule, sizeof m_schedule);
-    m_nResult = 1;
+    if (optionBits_ & kScheduleBit) std::memcpy(g_abSchedule, schedule_, sizeof schedule_);
+    result_ = 1;
     accept();
   } else if (id == kCancel) {
-    m_nResult = 0;
+    result_ = 0;
     reject();
   }
 }
@@ -118,9 +118,9 @@ void CSettingsDlg::OnButton(int id, int state) {
 // The schedule's own Cancel leaves the working copy as it was.
 void CSettingsDlg::EditSchedule() {
   CScheduleDlg schedule(this);
-  schedule.SetRecord(m_schedule);
+  schedule.SetRecord(schedule_);
   schedule.exec();
-  if (schedule.GetResult() == 1) schedule.GetRecord(m_schedule);
+  if (schedule.GetResult() == 1) schedule.GetRecord(schedule_);
 }
 
 bool CSettingsDlg::event(QEvent* e) {

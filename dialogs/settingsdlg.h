@@ -21,7 +21,7 @@ class CSkinButton;
 class CSettingsDlg : public CSkinDialog {
   Q_OBJECT
  public:
-  enum Control {
+  enum EControl {
     kOk = 1013,
     kCancel = 1014,
     kAutoLogin = 1015,
@@ -29,7 +29,7 @@ class CSettingsDlg : public CSkinDialog {
     kSchedule = 1017,
     kScheduleView = 1018
   };
-  enum OptionBit { kAutoLoginBit = 1, kTopMostBit = 2, kScheduleBit = 4 };
+  enum EOptionBit { kAutoLoginBit = 1, kTopMostBit = 2, kScheduleBit = 4 };
 
   // Opens at the right of `owner`, above it.
   explicit CSettingsDlg(QWidget* owner = nullptr);
@@ -38,12 +38,12 @@ class CSettingsDlg : public CSkinDialog {
   // Without the skin's set_bg.bmp: string 106 and the end, as Cancel.
   int exec() override;
   // 1 after OK, else 0: nothing is to be applied.
-  int GetResult() const { return m_nResult; }
-  uint8_t GetOptionBits() const { return m_nOptionBits; }
+  int GetResult() const { return result_; }
+  uint8_t GetOptionBits() const { return optionBits_; }
 
   CSkinButton* Button(int id) const;
   // The schedule as the schedule dialog last handed it back.
-  const uint8_t* WorkingSchedule() const { return m_schedule; }
+  const uint8_t* WorkingSchedule() const { return schedule_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -56,9 +56,9 @@ class CSettingsDlg : public CSkinDialog {
   void OnButton(int id, int state);
   void EditSchedule();
 
-  QWidget* m_pOwner;
-  std::vector<CSkinButton*> m_buttons;
-  uint8_t m_schedule[kScheduleBytes];
-  uint8_t m_nOptionBits = 0;
-  int m_nResult = 0;
+  QWidget* owner_;
+  std::vector<CSkinButton*> buttons_;
+  uint8_t schedule_[kScheduleBytes];
+  uint8_t optionBits_ = 0;
+  int result_ = 0;
 };

@@ -47,44 +47,44 @@ struct CSkinDlg::TButtonLook {
 
 CSkinDlg::CSkinDlg(QWidget* owner)
     : CSkinDialog(owner),
-      m_pOwner(owner),
-      m_pList(new QListWidget(this)),
-      m_pOk(new CSkinButton(kOk, this)),
-      m_pCancel(new CSkinButton(kCancel, this)),
-      m_pTimers(new CWindowTimers(this, [this](int id) { OnTimer(id); })) {
+      owner_(owner),
+      list_(new QListWidget(this)),
+      okButton_(new CSkinButton(kOk, this)),
+      cancelButton_(new CSkinButton(kCancel, this)),
+      timers_(new CWindowTimers(this, [this](int id) { OnTimer(id); })) {
   setWindowTitle("Tobri");
   setAccessibleName(LoadResName(str::kChangeSkin));
-  m_pList->setAccessibleName(LoadResString(str::kSkins));
-  m_pOk->setAccessibleName(LoadResString(str::kOk));
-  m_pCancel->setAccessibleName(LoadResString(str::kCancel));
-  m_pList->setObjectName(QString::number(kList));
-  m_pList->setViewMode(QListView::IconMode);
-  m_pList->setMovement(QListView::Static);
-  m_pList->setResizeMode(QListView::Adjust);
-  m_pList->setWrapping(true);
-  m_pList->setIconSize(QSize(kImageSize, kImageSize));
-  m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_pList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  m_pList->setFocusPolicy(Qt::StrongFocus);
-  m_pList->setFrameShape(QFrame::NoFrame);
-  m_pList->viewport()->installEventFilter(this);
-  connect(m_pList, &QListWidget::clicked, this, [this] { OnFirstClick(); });
-  connect(m_pList, &QListWidget::doubleClicked, this, [this] { OnDoubleClick(); });
+  list_->setAccessibleName(LoadResString(str::kSkins));
+  okButton_->setAccessibleName(LoadResString(str::kOk));
+  cancelButton_->setAccessibleName(LoadResString(str::kCancel));
+  list_->setObjectName(QString::number(kList));
+  list_->setViewMode(QListView::IconMode);
+  list_->setMovement(QListView::Static);
+  list_->setResizeMode(QListView::Adjust);
+  list_->setWrapping(true);
+  list_->setIconSize(QSize(kImageSize, kImageSize));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setFocusPolicy(Qt::StrongFocus);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->viewport()->installEventFilter(this);
+  connect(list_, &QListWidget::clicked, this, [this] { OnFirstClick(); });
+  connect(list_, &QListWidget::doubleClicked, this, [this] { OnDoubleClick(); });
   for (QWidget* control :
-       {static_cast<QWidget*>(m_pList), static_cast<QWidget*>(m_pOk), static_cast<QWidget*>(m_pCancel)})
+       {static_cast<QWidget*>(list_), static_cast<QWidget*>(okButton_), static_cast<QWidget*>(cancelButton_)})
     control->hide();
 }
 
 CSkinDlg::~CSkinDlg() = default;
 
 CSkinButton* CSkinDlg::Button(int id) const {
-  if (id == kOk) return m_pOk;
-  if (id == kCancel) return m_pCancel;
+  if (id == kOk) return okButton_;
+  if (id == kCancel) return cancelButton_;
   return nullptr;
 }
 
 int CSkinDlg::ImageOf(int item) const {
-  QListWidgetItem* it = m_pList->item(item);
+  QListWidgetItem* it = list_->item(item);
   return it ? it->data(kImageRole).toInt() : -1;
 }
 
@@ -94,64 +94,64 @@ int CSkinDlg::exec() {
 }
 
 bool CSkinDlg::OnInitDialog() {
-  m_nCurrentItem = -1;
-  m_nListHeight = 0;
-  m_bFirstClickPending = 1;
-  m_nResult = 0;
+  currentItem_ = -1;
+  listHeight_ = 0;
+  firstClickPending_ = 1;
+  result_ = 0;
   TakeLook();
-  PlaceBeside(m_pOwner, m_background.size(), kRightOfOwner);
+  PlaceBeside(owner_, background_.size(), kRightOfOwner);
   SetTransparentColor(kKeyColor, true);
   LayOutList();
   FillList();
   PlaceButtons();
-  m_pTimers->Set(kScrollTimer, kScrollDelayMs);
+  timers_->Set(kScrollTimer, kScrollDelayMs);
   return true;
 }
 
 // A skin without a chooser of its own must not lock the person into it: the
 // program's own chooser stands in, with its own layout.
 void CSkinDlg::TakeLook() {
-  m_background = CSkinBitmap::Read(SkinFilePath("/skin_bg.bmp"));
-  m_bBuiltIn = m_background.isNull();
-  if (m_bBuiltIn) m_background = CResources::Bitmap(IDB_SKIN_BG);
-  m_strLayout = m_bBuiltIn ? CResources::FallbackLayout() : g_strSkinInfo;
+  background_ = CSkinBitmap::Read(SkinFilePath("/skin_bg.bmp"));
+  builtIn_ = background_.isNull();
+  if (builtIn_) background_ = CResources::Bitmap(IDB_SKIN_BG);
+  layout_ = builtIn_ ? CResources::FallbackLayout() : g_strSkinInfo;
 }
 
 // After a double click the owner may have changed the skin: the chooser takes
 // the new look and its background's size where it stands.
 void CSkinDlg::FitToBackground() {
   TakeLook();
-  setFixedSize(m_background.size());
+  setFixedSize(background_.size());
   move(KeepOnScreen(pos(), size()));
   SetTransparentColor(kKeyColor, true);
 }
 
 void CSkinDlg::LayOutList() {
   int v[4];
-  if (CSkinLayout::GetKeyValues(m_strLayout, "[SKIN_LIST]", v, 4)) {
-    m_pList->setGeometry(v[0], v[1], v[2], v[3]);
-    m_pList->raise();
-    m_pList->show();
-    m_nListHeight = v[3];
+  if (CSkinLayout::GetKeyValues(layout_, "[SKIN_LIST]", v, 4)) {
+    list_->setGeometry(v[0], v[1], v[2], v[3]);
+    list_->raise();
+    list_->show();
+    listHeight_ = v[3];
   } else {
-    m_pList->hide();
+    list_->hide();
   }
   int rgb[3];
-  if (CSkinLayout::GetKeyValues(m_strLayout, "[SKIN_LIST_COL]", rgb, 3)) {
+  if (CSkinLayout::GetKeyValues(layout_, "[SKIN_LIST_COL]", rgb, 3)) {
     // The list and the labels of its items share one background; the text keeps its colour.
-    QPalette palette = m_pList->palette();
+    QPalette palette = list_->palette();
     palette.setColor(QPalette::Base, CSkinLayout::ToQColor(CSkinLayout::MakeColor(rgb[0], rgb[1], rgb[2])));
-    m_pList->setPalette(palette);
+    list_->setPalette(palette);
   }
 }
 
 void CSkinDlg::FillList() {
   // Folders only, in the order they are found; their items are sorted below.
   std::vector<std::string> names = CSkinFolders::List();
-  m_pList->clear();
-  m_images.clear();
+  list_->clear();
+  images_.clear();
   if (names.empty()) return;
-  m_images.reserve(names.size());
+  images_.reserve(names.size());
   struct TSkin {
     QString name;
     int image;
@@ -162,8 +162,8 @@ void CSkinDlg::FillList() {
     QString path = QString::fromStdString(CSkinFolders::kRoot + folder + "/choice.bmp");
     QImage picture = CSkinBitmap::ReadPreview(path, QSize(kImageSize, kImageSize));
     if (picture.isNull()) picture = CResources::Bitmap(IDB_SKIN_DEFAULT);
-    m_images.push_back(ListImage(picture));
-    found.push_back({name, static_cast<int>(m_images.size()) - 1});
+    images_.push_back(ListImage(picture));
+    found.push_back({name, static_cast<int>(images_.size()) - 1});
   }
   // A list view sorted ascending orders its items by text without regard to
   // case; names that differ only in case (a Windows folder cannot) go by case.
@@ -172,25 +172,25 @@ void CSkinDlg::FillList() {
     return order != 0 ? order < 0 : a.name < b.name;
   });
   for (const TSkin& skin : found) {
-    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(m_images[skin.image])), skin.name, m_pList);
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(images_[skin.image])), skin.name, list_);
     item->setData(kImageRole, skin.image);
   }
   QString inUse = QString::fromStdString(g_strSkinName);
-  for (int i = 0; i < m_pList->count(); ++i) {
-    if (m_pList->item(i)->text().compare(inUse, Qt::CaseInsensitive) != 0) continue;
-    m_nCurrentItem = i;
-    m_pList->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+  for (int i = 0; i < list_->count(); ++i) {
+    if (list_->item(i)->text().compare(inUse, Qt::CaseInsensitive) != 0) continue;
+    currentItem_ = i;
+    list_->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
     break;
   }
 }
 
 void CSkinDlg::PlaceButton(CSkinButton* button, const TButtonLook& look) {
   int xy[2];
-  if (!CSkinLayout::GetKeyValues(m_strLayout, look.key, xy, 2)) {
+  if (!CSkinLayout::GetKeyValues(layout_, look.key, xy, 2)) {
     button->hide();
     return;
   }
-  if (m_bBuiltIn)
+  if (builtIn_)
     button->SetBitmaps(CResources::Bitmap(look.upId), CResources::Bitmap(look.downId), QImage(),
                        CSkinButton::kPushButton, false);
   else
@@ -204,43 +204,43 @@ void CSkinDlg::PlaceButtons() {
                                  IDB_SKIN_OK_DN};
   static const TButtonLook cancel = {"[SKIN_CANCEL]", "/skin_btn_cancel_up.bmp", "/skin_btn_cancel_dn.bmp",
                                      IDB_SKIN_CANCEL_UP, IDB_SKIN_CANCEL_DN};
-  PlaceButton(m_pOk, ok);
-  PlaceButton(m_pCancel, cancel);
+  PlaceButton(okButton_, ok);
+  PlaceButton(cancelButton_, cancel);
   SetReadingOrder(this);
 }
 
 // Once, a second after opening: the list is scrolled down by its own height.
 void CSkinDlg::OnTimer(int id) {
-  m_pTimers->Kill(id);
-  QScrollBar* bar = m_pList->verticalScrollBar();
-  bar->setValue(bar->value() + m_nListHeight);
+  timers_->Kill(id);
+  QScrollBar* bar = list_->verticalScrollBar();
+  bar->setValue(bar->value() + listHeight_);
 }
 
 // The first click into the list takes the highlight off the skin in use, even
 // when the click was on that very item: OK then changes nothing.
 void CSkinDlg::OnFirstClick() {
-  if (!m_bFirstClickPending) return;
-  if (QListWidgetItem* current = m_pList->item(m_nCurrentItem)) {
+  if (!firstClickPending_) return;
+  if (QListWidgetItem* current = list_->item(currentItem_)) {
     current->setSelected(false);
-    if (m_pList->currentItem() == current) m_pList->selectionModel()->clearCurrentIndex();
+    if (list_->currentItem() == current) list_->selectionModel()->clearCurrentIndex();
   }
-  m_bFirstClickPending = 0;
+  firstClickPending_ = 0;
 }
 
 int CSkinDlg::SelectedItem() const {
   int selected = -1;
-  for (int i = 0; i < m_pList->count(); ++i)
-    if (m_pList->item(i)->isSelected()) selected = i;
+  for (int i = 0; i < list_->count(); ++i)
+    if (list_->item(i)->isSelected()) selected = i;
   return selected;
 }
 
 void CSkinDlg::OnDoubleClick() {
   int selected = SelectedItem();
   if (selected < 0) return;
-  m_strChosenName = m_pList->item(selected)->text().toStdString();
+  chosenName_ = list_->item(selected)->text().toStdString();
   CMessageEvent apply(UM_APPLY_SKIN);
-  apply.wText = QString::fromStdString(m_strChosenName);
-  SendMessage(m_pOwner, apply);
+  apply.wText = QString::fromStdString(chosenName_);
+  SendMessage(owner_, apply);
   FitToBackground();
   LayOutList();
   PlaceButtons();
@@ -250,11 +250,11 @@ void CSkinDlg::OnDoubleClick() {
 void CSkinDlg::OnButton(int id) {
   if (id == kOk) {
     int selected = SelectedItem();
-    m_nResult = selected < 0 ? 0 : 1;
-    if (selected >= 0) m_strChosenName = m_pList->item(selected)->text().toStdString();
+    result_ = selected < 0 ? 0 : 1;
+    if (selected >= 0) chosenName_ = list_->item(selected)->text().toStdString();
     accept();
   } else if (id == kCancel) {
-    m_nResult = 0;
+    result_ = 0;
     reject();
   }
 }
@@ -271,15 +271,15 @@ bool CSkinDlg::event(QEvent* e) {
 // only clicks on items).
 bool CSkinDlg::eventFilter(QObject* watched, QEvent* event) {
   bool press = event->type() == QEvent::MouseButtonPress, release = event->type() == QEvent::MouseButtonRelease;
-  if (watched != m_pList->viewport() || !(press || release)) return CSkinDialog::eventFilter(watched, event);
+  if (watched != list_->viewport() || !(press || release)) return CSkinDialog::eventFilter(watched, event);
   auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton || m_pList->itemAt(mouse->position().toPoint())) return false;
-  if (press) m_pList->clearSelection();
+  if (mouse->button() != Qt::LeftButton || list_->itemAt(mouse->position().toPoint())) return false;
+  if (press) list_->clearSelection();
   if (release) OnFirstClick();
   return false;
 }
 
-void CSkinDlg::paintEvent(QPaintEvent*) { PaintBitmap(this, m_background); }
+void CSkinDlg::paintEvent(QPaintEvent*) { PaintBitmap(this, background_); }
 
 // Enter is OK wherever the focus stands (the list passes it on); Escape
 // cancels as in any dialog.

@@ -27,7 +27,7 @@ class QListWidget;
 class CSkinDlg : public CSkinDialog {
   Q_OBJECT
  public:
-  enum Control { kList = 1018, kOk = 1019, kCancel = 1020 };
+  enum EControl { kList = 1018, kOk = 1019, kCancel = 1020 };
   // The list's pictures are this size whatever the file holds.
   static constexpr int kImageSize = 64;
   static constexpr int kScrollTimer = 0;
@@ -41,17 +41,17 @@ class CSkinDlg : public CSkinDialog {
   int exec() override;
 
   // 1 when OK was pressed with a skin selected, else 0.
-  int GetResult() const { return m_nResult; }
-  const std::string& GetChosenName() const { return m_strChosenName; }
+  int GetResult() const { return result_; }
+  const std::string& GetChosenName() const { return chosenName_; }
 
   // Test access to the parts a person sees.
-  QListWidget* List() const { return m_pList; }
+  QListWidget* List() const { return list_; }
   CSkinButton* Button(int id) const;
   // The pictures in the order the folders were found; each item's icon is one of them.
-  const std::vector<QImage>& Images() const { return m_images; }
+  const std::vector<QImage>& Images() const { return images_; }
   int ImageOf(int item) const;
   // Whether the program's own look stands in for the skin's.
-  bool BuiltIn() const { return m_bBuiltIn; }
+  bool BuiltIn() const { return builtIn_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -74,19 +74,19 @@ class CSkinDlg : public CSkinDialog {
   void OnButton(int id);
   int SelectedItem() const;
 
-  QWidget* m_pOwner;
-  QListWidget* m_pList;
-  CSkinButton* m_pOk;
-  CSkinButton* m_pCancel;
-  CWindowTimers* m_pTimers;
-  std::vector<QImage> m_images;
+  QWidget* owner_;
+  QListWidget* list_;
+  CSkinButton* okButton_;
+  CSkinButton* cancelButton_;
+  CWindowTimers* timers_;
+  std::vector<QImage> images_;
   // The look in force: the skin's chooser, or the program's own.
-  QImage m_background;
-  std::string m_strLayout;
-  bool m_bBuiltIn = false;
-  std::string m_strChosenName;
-  int m_nCurrentItem = -1;
-  int m_nListHeight = 0;
-  int m_bFirstClickPending = 1;
-  int m_nResult = 0;
+  QImage background_;
+  std::string layout_;
+  bool builtIn_ = false;
+  std::string chosenName_;
+  int currentItem_ = -1;
+  int listHeight_ = 0;
+  int firstClickPending_ = 1;
+  int result_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-CTransparentEdit::CTransparentEdit(int id, QWidget* parent) : QPlainTextEdit(parent), m_nId(id) {
+CTransparentEdit::CTransparentEdit(int id, QWidget* parent) : QPlainTextEdit(parent), id_(id) {
   setObjectName(QString::number(id));
   setReadOnly(true);
   setTabChangesFocus(true);
@@ -22,7 +22,7 @@ CTransparentEdit::CTransparentEdit(int id, QWidget* parent) : QPlainTextEdit(par
 // own painting at every update, scrolling included, so the picture beneath
 // stays clean without the window being asked to repaint.
 void CTransparentEdit::SetBkColor(COLORREF color) {
-  m_bkColor = color;
+  backColor_ = color;
   bool opaque = color != kTransparent;
   QPalette p = palette();
   p.setColor(QPalette::Base, opaque ? CSkinLayout::ToQColor(color) : QColor(Qt::transparent));
@@ -36,8 +36,8 @@ void CTransparentEdit::SetText(const QString& text) { setPlainText(QString(text)
 
 void CTransparentEdit::focusInEvent(QFocusEvent* event) {
   QPlainTextEdit::focusInEvent(event);
-  m_focusMark.FocusIn(event);
-  if (m_focusMark.Shows(this)) {
+  focusMark_.FocusIn(event);
+  if (focusMark_.Shows(this)) {
     viewport()->update();
     return;
   }
@@ -46,13 +46,13 @@ void CTransparentEdit::focusInEvent(QFocusEvent* event) {
 
 void CTransparentEdit::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
-  m_focusMark.FocusOut(event);
+  focusMark_.FocusOut(event);
   viewport()->update();
 }
 
 void CTransparentEdit::paintEvent(QPaintEvent* event) {
   QPlainTextEdit::paintEvent(event);
-  if (!m_focusMark.Shows(this)) return;
+  if (!focusMark_.Shows(this)) return;
   QPainter painter(viewport());
   CFocusMark::Draw(painter, viewport()->rect());
 }

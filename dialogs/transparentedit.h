@@ -18,11 +18,11 @@ class CTransparentEdit : public QPlainTextEdit {
 
   CTransparentEdit(int id, QWidget* parent);
 
-  int GetDlgCtrlID() const { return m_nId; }
+  int GetDlgCtrlID() const { return id_; }
   // Keeps the colour (kTransparent: the window's picture shows through) and
   // repaints the window's picture under the box.
   void SetBkColor(COLORREF color);
-  COLORREF BkColor() const { return m_bkColor; }
+  COLORREF BkColor() const { return backColor_; }
   // The old texts break lines with CR LF; here they become plain line breaks.
   void SetText(const QString& text);
 
@@ -32,7 +32,7 @@ class CTransparentEdit : public QPlainTextEdit {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int m_nId;
-  COLORREF m_bkColor = kTransparent;
-  CFocusMark m_focusMark;
+  int id_;
+  COLORREF backColor_ = kTransparent;
+  CFocusMark focusMark_;
 };

@@ -17,7 +17,7 @@
 namespace {
 
 struct TRead {
-  CHttpResponse::State state;
+  CHttpResponse::EState state;
   int status;
   bool headersComplete;
   std::string reason, body;

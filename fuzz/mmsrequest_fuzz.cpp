@@ -6,11 +6,11 @@
 #include "fuzzcheck.h"
 #include "mmsrequest.h"
 
-using station::CMmsRequest;
+using station::TMmsRequest;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(AsText(data, size));
-  CMmsRequest request = CMmsRequest::Parse(text);
+  TMmsRequest request = TMmsRequest::Parse(text);
   std::string line = text.substr(0, text.find("\r\n"));
   if (!request.valid) {
     FUZZ_CHECK(line.find(' ') == std::string::npos || line.find(' ', line.find(' ') + 1) == std::string::npos);

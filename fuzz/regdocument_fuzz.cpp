@@ -46,19 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (!whole) doc.DropUnknownLines();
   const std::string key = kKeys[selector % 3];
-  RegValue value;
+  TRegValue value;
   value.type = kTypes[(selector / 3) % 6];
   value.data.assign(rest.begin(), rest.end());
   doc.Set(key, name, value);
-  doc.Set(kKeys[0], "Value03", RegValue{CRegDocument::kRegDword, {0x14, 0, 0, 0}});
+  doc.Set(kKeys[0], "Value03", TRegValue{CRegDocument::kRegDword, {0x14, 0, 0, 0}});
 
   CRegDocument reread;
   reread.Parse(doc.Serialize());
-  const RegValue* found = reread.Find(key, name);
+  const TRegValue* found = reread.Find(key, name);
   FUZZ_CHECK(found != nullptr);
   FUZZ_CHECK(found->type == value.type);
   FUZZ_CHECK(found->data == value.data);
-  const RegValue* dword = reread.Find(kKeys[0], "Value03");
+  const TRegValue* dword = reread.Find(kKeys[0], "Value03");
   FUZZ_CHECK(dword != nullptr && dword->type == CRegDocument::kRegDword && dword->data.size() == 4);
   return 0;
 }

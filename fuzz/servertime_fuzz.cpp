@@ -38,7 +38,7 @@ bool WellFormed(std::string_view date, std::tm* out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view headers = AsText(data, size);
-  CServerTime time;
+  TServerTime time;
   bool read = time.FromHeaders(headers);
   FUZZ_CHECK(read == (headers.find("Date:") != std::string_view::npos));
   if (!read) return 0;

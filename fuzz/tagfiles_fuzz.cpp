@@ -28,23 +28,23 @@ void CheckValue(std::string_view text, std::string_view key, const std::string& 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text = AsText(data, size);
 
-  CProgrammeInfo info;
+  TProgrammeInfo info;
   info.Parse(text);
   CheckValue(text, "[TITLE]", info.title, "\r\n[", CTextCaps::kTitle);
   CheckValue(text, "[IMG_2]", info.image2Url, "\r\n[");
   CheckValue(text, "[SCROLL]", info.scroll, "\r\n[SCROLL_LINK]", CTextCaps::kScroll);
   CheckValue(text, "[CONTENTS]", info.contents, "\r\n[END]", CTextCaps::kContents);
 
-  CEventInfo event;
+  TEventInfo event;
   event.Parse(text);
   CheckValue(text, "[TOBRI]", event.charLink, "\r\n[");
 
-  CScrollFile scroll;
+  TScrollFile scroll;
   scroll.Parse(text);
   CheckValue(text, "[SCR_TXT]", scroll.text, "\r\n[", CTextCaps::kScroll);
-  scroll.Shows(CScrollFile::Stamp(126, 11, 8, 14, 59));
+  scroll.Shows(TScrollFile::Stamp(126, 11, 8, 14, 59));
 
-  CSetupInfo setup;
+  TSetupInfo setup;
   setup.Parse(text);
   CheckValue(text, "[VER]", setup.version, "\r\n[", CTextCaps::kVersion);
   CheckValue(text, "[MSG]", setup.question, "\r\n[END]", CTextCaps::kQuestion);

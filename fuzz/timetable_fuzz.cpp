@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   table.Parse(text);
   const auto& rows = table.Rows();
   FUZZ_CHECK(rows.size() <= CTimeTable::kMaxRows);
-  for (const TimeTableRow& row : rows) {
+  for (const TTimeTableRow& row : rows) {
     FUZZ_CHECK(text.find("<PROGCD>" + row.code + "</PROGCD>") != std::string_view::npos);
     FUZZ_CHECK(text.find(row.hour + ":" + row.minute + "</BRODTIME>") != std::string_view::npos);
   }
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     bool known = code == CTimeTable::kBeforeFirst;
-    for (const TimeTableRow& row : rows) known = known || row.code == code;
+    for (const TTimeTableRow& row : rows) known = known || row.code == code;
     FUZZ_CHECK(known);
   }
   return 0;

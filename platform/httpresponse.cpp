@@ -262,7 +262,7 @@ size_t CHttpResponse::TakeChunkEnd(const char* data, size_t size) {
   return used;
 }
 
-void CHttpResponse::End(State state) {
+void CHttpResponse::End(EState state) {
   state_ = state;
   step_ = kEnded;
   line_.clear();

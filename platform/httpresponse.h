@@ -24,7 +24,7 @@ class CHttpResponse {
   // any of the body is handed on (kStopped).
   using HeaderDone = std::function<bool()>;
 
-  enum State { kReading, kComplete, kBroken, kHeaderTooLong, kStopped };
+  enum EState { kReading, kComplete, kBroken, kHeaderTooLong, kStopped };
 
   CHttpResponse() = default;
   // `headerBudget`: the bytes the header sections (every interim one, the
@@ -38,7 +38,7 @@ class CHttpResponse {
   // else that was still to come breaks the response.
   void TakeEnd();
 
-  State state() const { return state_; }
+  EState state() const { return state_; }
   // The final response's status line and header fields, once its header
   // section was complete.
   bool HeadersComplete() const { return headersComplete_; }
@@ -55,7 +55,7 @@ class CHttpResponse {
   static constexpr size_t kMaxChunkLine = 4096;
 
  private:
-  enum Step { kStatusLine, kFields, kSized, kChunkSize, kChunkData, kChunkEnd, kTrailer, kToClose, kEnded };
+  enum EStep { kStatusLine, kFields, kSized, kChunkSize, kChunkData, kChunkEnd, kTrailer, kToClose, kEnded };
 
   size_t TakeHeaderBytes(const char* data, size_t size);
   size_t TakeChunkLine(const char* data, size_t size);
@@ -69,13 +69,13 @@ class CHttpResponse {
   void EndOfHeader();
   void Frame();
   void ChunkSize(const std::string& line);
-  void End(State state);
+  void End(EState state);
 
   long long headerBudget_ = 0;
   HeaderDone headerDone_;
   BodyPiece body_;
-  State state_ = kReading;
-  Step step_ = kStatusLine;
+  EState state_ = kReading;
+  EStep step_ = kStatusLine;
   std::string line_;
   bool headersComplete_ = false;
   int status_ = 0;

@@ -61,7 +61,7 @@ void CHttpTransfer::TLetGo::operator()(QObject* object) const {
   object->deleteLater();
 }
 
-CHttpTransfer::CHttpTransfer(std::string url, Options options) : url_(std::move(url)), options_(std::move(options)) {}
+CHttpTransfer::CHttpTransfer(std::string url, TOptions options) : url_(std::move(url)), options_(std::move(options)) {}
 
 CHttpTransfer::~CHttpTransfer() { Cancel(); }
 
@@ -254,7 +254,7 @@ void CHttpTransfer::Follow() {
   opener_->start(0);
 }
 
-void CHttpTransfer::End(Outcome outcome) {
+void CHttpTransfer::End(EOutcome outcome) {
   outcome_ = outcome;
   Close();
   Finished finished = std::move(finished_);

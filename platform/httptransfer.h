@@ -34,13 +34,13 @@ class QTimer;
 
 class CHttpTransfer {
  public:
-  enum Outcome { kRunning, kDone, kFailed, kTimedOut, kStalled, kTooBig, kCancelled };
+  enum EOutcome { kRunning, kDone, kFailed, kTimedOut, kStalled, kTooBig, kCancelled };
   using Header = std::pair<std::string, std::string>;
   // Cookies kept from one request to the next, as one browser session keeps
   // them: a line of text per cookie, by domain, path and name (CCookieJar).
   using CookieJar = std::map<std::string, std::string>;
 
-  struct Options {
+  struct TOptions {
     bool post = false;
     std::string body;              // the form data of a POST
     bool followRedirects = false;  // up to kMaxRedirects; an https address never leads to http
@@ -57,7 +57,7 @@ class CHttpTransfer {
   // from the event loop; the object may be deleted inside it.
   using Finished = std::function<void()>;
 
-  CHttpTransfer(std::string url, Options options);
+  CHttpTransfer(std::string url, TOptions options);
   ~CHttpTransfer();
   CHttpTransfer(const CHttpTransfer&) = delete;
   CHttpTransfer& operator=(const CHttpTransfer&) = delete;
@@ -68,7 +68,7 @@ class CHttpTransfer {
   // Ends the request at once and closes its connection; no Finished follows.
   void Cancel();
 
-  Outcome Result() const { return outcome_; }
+  EOutcome Result() const { return outcome_; }
   // Of the last response: its status line and header fields, once its header
   // section was complete (a 1xx one does not count).
   bool HeadersComplete() const { return response_.HeadersComplete(); }
@@ -105,14 +105,14 @@ class CHttpTransfer {
   std::string Request() const;
   void WatchForStall();
   void Received(size_t bytes);
-  void End(Outcome outcome);
+  void End(EOutcome outcome);
   void Close();
 
   std::string url_;
-  Options options_;
+  TOptions options_;
   Sink sink_;
   Finished finished_;
-  Outcome outcome_ = kRunning;
+  EOutcome outcome_ = kRunning;
   bool started_ = false;
   // The address asked now (a redirect's target after a redirect), whether
   // it sends the form, and the redirects followed so far.
@@ -123,7 +123,7 @@ class CHttpTransfer {
   // Where the response being read leads, when it is a redirect to follow.
   std::unique_ptr<QUrl> next_;
   // Why the reading of the body stopped short.
-  Outcome stop_ = kFailed;
+  EOutcome stop_ = kFailed;
   CHttpResponse response_;
   // The header bytes of the responses before this one.
   long long headerBytes_ = 0, bodyBytes_ = 0;

@@ -15,7 +15,7 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-bool CServiceConfig::Load(const std::string& path) {
+bool TServiceConfig::Load(const std::string& path) {
   std::ifstream in(path);
   if (!in) return false;
   struct {
@@ -46,9 +46,9 @@ bool CServiceConfig::Load(const std::string& path) {
   return true;
 }
 
-const CServiceConfig& CServiceConfig::Current() {
-  static const CServiceConfig config = [] {
-    CServiceConfig c;
+const TServiceConfig& TServiceConfig::Current() {
+  static const TServiceConfig config = [] {
+    TServiceConfig c;
     c.Load("./service.ini");
     return c;
   }();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-struct CServiceConfig {
+struct TServiceConfig {
   std::string serviceHost = "127.0.0.1:8081";  // the radio web site
   std::string signonHost = "127.0.0.1:8082";   // the main web site (member sign-on)
   std::string domain = "127.0.0.1";            // pages of this domain are opened signed in
@@ -26,5 +26,5 @@ struct CServiceConfig {
   // Reads `path`; returns false (keeping the defaults) when it cannot be read.
   bool Load(const std::string& path);
   // Reads "./service.ini" once and keeps it for the run.
-  static const CServiceConfig& Current();
+  static const TServiceConfig& Current();
 };

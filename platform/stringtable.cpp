@@ -4,14 +4,14 @@
 
 namespace {
 
-struct Entry {
+struct TEntry {
   int id;
   const char* english;
   const char* korean;
 };
 
 // clang-format off
-constexpr Entry kTable[] = {
+constexpr TEntry kTable[] = {
   {101, "&About TOBRI...", "&About TOBRI..."},
   {102, "Mini", "미니"},
   {103, "Hide", "감추기"},
@@ -94,7 +94,7 @@ constexpr Entry kTable[] = {
 }  // namespace
 
 QString LoadResString(int id, QLocale::Language language) {
-  for (const Entry& e : kTable)
+  for (const TEntry& e : kTable)
     if (e.id == id) return QString::fromUtf8(language == QLocale::Korean ? e.korean : e.english);
   return {};
 }

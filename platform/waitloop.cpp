@@ -24,7 +24,7 @@ void CWaitLoop::Done() {
   loop_.quit();
 }
 
-CWaitLoop::Result CWaitLoop::Run(int ms) {
+CWaitLoop::EResult CWaitLoop::Run(int ms) {
   if (hadOwner_ && !owner_) return kOwnerGone;
   if (g_ending) return kEnded;
   if (done_) return kDone;

@@ -19,7 +19,7 @@
 
 class CWaitLoop {
  public:
-  enum Result { kDone, kTimedOut, kEnded, kOwnerGone };
+  enum EResult { kDone, kTimedOut, kEnded, kOwnerGone };
 
   // `owner`: the object whose wait this is; its deletion ends the wait.
   explicit CWaitLoop(QObject* owner = nullptr);
@@ -31,7 +31,7 @@ class CWaitLoop {
   // has not started yet).
   void Done();
   // Waits until Done, `ms` passed, the program ends or the owner goes.
-  Result Run(int ms);
+  EResult Run(int ms);
 
   // The program ends: every running wait returns kEnded as soon as control
   // is back in it, and new ones return kEnded at once.

@@ -57,7 +57,7 @@ uint8_t& CCharacter::FrameCounter() {
 
 void CCharacter::BeforeSkin() {
   for (int id : {kPopTimer1, kPopTimer2, kFrameTimer}) timers_->Kill(id);
-  for (Pop& pop : pops_) pop.image = QImage();
+  for (TPop& pop : pops_) pop.image = QImage();
   frameNumber_ = 0;
   link_->hide();
 }
@@ -140,7 +140,7 @@ void CCharacter::Switch() {
 
 // The new image may reach past the area's right and bottom edges: only its
 // top-left corner is placed inside.
-void CCharacter::PopStep(Pop& pop) {
+void CCharacter::PopStep(TPop& pop) {
   if (g_bSkinChanging) return;
   // The step erases with the skin's background; without one it does nothing.
   if (!QFile::exists(Path("/main_bg.bmp"))) return;
@@ -158,7 +158,7 @@ void CCharacter::PopStep(Pop& pop) {
   window_->RefreshLinkCursor();
 }
 
-void CCharacter::Erase(Pop& pop) {
+void CCharacter::Erase(TPop& pop) {
   QRect old = pop.Rect();
   pop.image = QImage();
   if (!old.isEmpty()) window_->update(old);
@@ -175,7 +175,7 @@ void CCharacter::FrameStep() {
 
 void CCharacter::Paint(QPainter& painter) const {
   if (frameNumber_) painter.drawImage(animation_.topLeft(), frameImages_[frameNumber_ - 1]);
-  for (const Pop* pop : {&pops_[1 - newest_], &pops_[newest_]})
+  for (const TPop* pop : {&pops_[1 - newest_], &pops_[newest_]})
     if (!pop->image.isNull()) painter.drawImage(pop->at, pop->image);
 }
 

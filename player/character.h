@@ -41,7 +41,7 @@ class QPainter;
 class CCharacter : public QObject {
   Q_OBJECT
  public:
-  enum Timer { kPopTimer1 = 5, kPopTimer2 = 6, kOnOffTimer = 7, kSoundTimer = 8, kFrameTimer = 9 };
+  enum ETimer { kPopTimer1 = 5, kPopTimer2 = 6, kOnOffTimer = 7, kSoundTimer = 8, kFrameTimer = 9 };
   static constexpr int kPop1Ms = 1100, kPop2Ms = 1300, kFirstSwitchMs = 1000, kSoundDelayMs = 500;
   // The shortest period of any of its timers, as window timers always had.
   static constexpr int kMinPeriodMs = 10;
@@ -91,15 +91,15 @@ class CCharacter : public QObject {
   static uint8_t& FrameCounter();
 
  private:
-  struct Pop {
+  struct TPop {
     QImage image;  // the key colour transparent; null when none is shown
     QPoint at;
     QRect Rect() const { return image.isNull() ? QRect() : QRect(at, image.size()); }
   };
 
-  Pop& PopOf(int timerId) { return pops_[timerId == kPopTimer1 ? 0 : 1]; }
-  void PopStep(Pop& pop);
-  void Erase(Pop& pop);
+  TPop& PopOf(int timerId) { return pops_[timerId == kPopTimer1 ? 0 : 1]; }
+  void PopStep(TPop& pop);
+  void Erase(TPop& pop);
   void FrameStep();
   void ReadBitmaps();
   void Switch();
@@ -117,7 +117,7 @@ class CCharacter : public QObject {
   int frames_ = 0;
   bool on_ = false;
   QRect last_;
-  std::array<Pop, 2> pops_;
+  std::array<TPop, 2> pops_;
   // The pop drawn last is painted over the other.
   int newest_ = 0;
   // The skin's bitmaps, read with it: small and big, then the frames.

@@ -41,7 +41,7 @@ void CLinkButtons::Place(const std::string& skinInfo) {
   if (banner.isEmpty()) {
     banner = existing(SkinFilePath("/event_null.bmp"));
     // The skin's own banner leads to the home page, whatever the event said.
-    if (!banner.isEmpty()) g_strEventLink = CServiceConfig::Current().ServiceUrl();
+    if (!banner.isEmpty()) g_strEventLink = TServiceConfig::Current().ServiceUrl();
   }
   PlaceOne(buttons_[2], skinInfo, "[MAIN_LINK3]", banner);
 }

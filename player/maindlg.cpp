@@ -46,12 +46,12 @@ constexpr int kDefaultVolume = 20;
 constexpr COLORREF kTooltipColor = 0xE6FFFF;
 
 // Each button of the window: its id, tooltip text and whether it is a check box.
-struct ButtonEntry {
+struct TButtonEntry {
   int id;
   int tooltip;
   bool checkBox;
 };
-constexpr ButtonEntry kButtons[] = {
+constexpr TButtonEntry kButtons[] = {
     {cmd::kMini, str::kMini, false},        {cmd::kHide, str::kHide, false},
     {cmd::kClose, str::kClose, false},      {cmd::kInfo, str::kProgramInfo, false},
     {cmd::kPlay, str::kPlay, false},        {cmd::kStop, str::kStop, false},
@@ -59,7 +59,7 @@ constexpr ButtonEntry kButtons[] = {
     {cmd::kSend, str::kSendMessage, false},
 };
 
-std::string HomePage() { return CServiceConfig::Current().ServiceUrl(); }
+std::string HomePage() { return TServiceConfig::Current().ServiceUrl(); }
 
 }  // namespace
 
@@ -88,7 +88,7 @@ CMainDlg::CMainDlg(QWidget* parent)
   g_nWindowState = kMainShown;
   g_bScheduleOn = 0;
 
-  for (const ButtonEntry& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));
+  for (const TButtonEntry& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));
   volume_->setToolTip(LoadResString(str::kVolume));
   volume_->hide();
   scroll_->hide();
@@ -129,7 +129,7 @@ void CMainDlg::Initialise() {
 
 void CMainDlg::StartUp() {
   g_pPlayer = new CPlayerCtrl(this);
-  CPlayerCtrl::ChooseUrls(g_pPlayer->GetVersionPrefix(), CServiceConfig::Current().streamingServer, &fmUrl_,
+  CPlayerCtrl::ChooseUrls(g_pPlayer->GetVersionPrefix(), TServiceConfig::Current().streamingServer, &fmUrl_,
                           &visualFmUrl_);
   uint32_t volume = 0;
   if (!g_prefex.GetVolume(&volume) || volume < 1 || volume > 100) volume = kDefaultVolume;

@@ -34,8 +34,8 @@ class CWindowTimers;
 class CMainDlg : public CSkinDialog, public ILinkHandler {
   Q_OBJECT
  public:
-  enum Placement { kShowAtStoredPlace, kKeepPlace };
-  enum Timer { kStartTimer = 1, kPlayingTimer = 2, kViewTimer = 3, kSkinAppliedTimer = 4 };
+  enum EPlacement { kShowAtStoredPlace, kKeepPlace };
+  enum ETimer { kStartTimer = 1, kPlayingTimer = 2, kViewTimer = 3, kSkinAppliedTimer = 4 };
   static constexpr int kSkinAppliedDelayMs = 100;
   static constexpr int kGuideReloadSpacingMs = 60000;
 
@@ -44,7 +44,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
 
   // Reads the layout (when `reload`) and the background of skin `name`
   // and lays every control out from it; false when a file is missing.
-  bool ApplySkin(const std::string& name, Placement placement, bool reload);
+  bool ApplySkin(const std::string& name, EPlacement placement, bool reload);
   void SetScrollText(const QString& text, const QString& link);
   void OnCommand(int id, int state);
   void OpenLink(QWidget* from, const QString& link) override;
@@ -77,7 +77,7 @@ class CMainDlg : public CSkinDialog, public ILinkHandler {
   bool OnMessage(CMessageEvent* m);
 
   // Layout (maindlgskin.cpp).
-  void PlaceWindow(const QSize& size, Placement placement);
+  void PlaceWindow(const QSize& size, EPlacement placement);
   QPoint StoredPlace(const QSize& size) const;
   void SetTopMost(bool topMost);
   void PlaceControls();

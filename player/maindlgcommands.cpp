@@ -32,11 +32,11 @@
 namespace {
 
 // What the service's answer to a post means to the user.
-struct PostAnswer {
+struct TPostAnswer {
   int result;
   int text;
 };
-constexpr PostAnswer kPostAnswers[] = {{0, 129}, {-1, 125}, {2, 138}, {3, 139}, {4, 140}, {5, 141}};
+constexpr TPostAnswer kPostAnswers[] = {{0, 129}, {-1, 125}, {2, 138}, {3, 139}, {4, 140}, {5, 141}};
 
 // The commands that open a window which waits for an answer.
 constexpr int kAskingCommands[] = {cmd::kSend, cmd::kMenuSkin, cmd::kMenuSettings, cmd::kMenuVersion,
@@ -84,7 +84,7 @@ void CMainDlg::OnCommand(int id, int state) {
     case cmd::kMini: OpenMini(); break;
     case cmd::kMenuVersion:
     case cmd::kSystemAbout: ShowAbout(); break;
-    case cmd::kMenuSchedule: OpenLink(this, QString::fromStdString(CServiceConfig::Current().SchedulePageUrl())); break;
+    case cmd::kMenuSchedule: OpenLink(this, QString::fromStdString(TServiceConfig::Current().SchedulePageUrl())); break;
     default:
       if (links_->Owns(id)) OpenLink(this, QString::fromStdString(links_->LinkOf(id)));
       break;
@@ -270,7 +270,7 @@ void CMainDlg::OnProgramInfo() {
 
 void CMainDlg::OnNoProgram() {
   programmeKnown_ = false;
-  g_strProgLink1 = g_strProgLink2 = g_strEventLink = CServiceConfig::Current().ServiceUrl();
+  g_strProgLink1 = g_strProgLink2 = g_strEventLink = TServiceConfig::Current().ServiceUrl();
   g_strMessage = LoadResString(str::kWelcome);
   SetScrollText(g_strMessage, QString());
   Button(cmd::kInfo)->hide();
@@ -311,13 +311,13 @@ void CMainDlg::SendText() {
     message_->Edit()->setFocus();
     return;
   }
-  QByteArray bytes = CCodePage(CServiceConfig::Current().codePage).FromUnicode(g_strMessage);
+  QByteArray bytes = CCodePage(TServiceConfig::Current().codePage).FromUnicode(g_strMessage);
   int result =
       g_pService ? g_pService->PostMessageText(g_strProgCode.c_str(), bytes.constData(), CServiceClient::kPostTimeoutMs)
                  : -1;
   // Closed while the post waited: nobody is there to read an answer.
   if (CProgramEnd::Requested()) return;
-  for (const PostAnswer& answer : kPostAnswers) {
+  for (const TPostAnswer& answer : kPostAnswers) {
     if (answer.result != result) continue;
     ShowBox(LoadResString(answer.text), result == 0 ? QMessageBox::NoIcon : QMessageBox::Warning);
     if (result == 0) message_->Clear();

@@ -30,7 +30,7 @@ constexpr int kDefaultPosition = 300;
 
 QString CMainDlg::SkinPath(const char* file) const { return QString::fromStdString("./Skins/" + layoutSkin_ + file); }
 
-bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool reload) {
+bool CMainDlg::ApplySkin(const std::string& name, EPlacement placement, bool reload) {
   character_->BeforeSkin();
   if (reload) {
     if (!CSkinLayout::Load(name)) return false;
@@ -50,7 +50,7 @@ bool CMainDlg::ApplySkin(const std::string& name, Placement placement, bool relo
 // Every layout reads the top-most option again, so a changed setting takes
 // effect with the next skin. A skin change only resizes the window: it stays
 // where the user left it, as far as its new size lets it stay on the screen.
-void CMainDlg::PlaceWindow(const QSize& size, Placement placement) {
+void CMainDlg::PlaceWindow(const QSize& size, EPlacement placement) {
   int topMost = 0;
   SetTopMost(g_prefex.GetOptionTopMost(&topMost) && topMost);
   setFixedSize(size);

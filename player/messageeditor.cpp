@@ -26,7 +26,7 @@ CMessageEditor::CMessageEditor(int editId, int counterId, QWidget* parent)
     : QObject(parent),
       edit_(new QPlainTextEdit(parent)),
       counter_(new QLineEdit(parent)),
-      codePage_(CServiceConfig::Current().codePage) {
+      codePage_(TServiceConfig::Current().codePage) {
   edit_->setObjectName(QString::number(editId));
   counter_->setObjectName(QString::number(counterId));
   edit_->setFrameShape(QFrame::NoFrame);

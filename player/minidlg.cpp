@@ -34,7 +34,7 @@ constexpr int kSkinAppliedDelayMs = 100;
 // command of the same function (0 for the way back, which is the mini
 // window's own). Close is posted: the main window ends the program with it,
 // and that must not happen under this window's feet.
-struct MiniButton {
+struct TMiniButton {
   int id;
   const char* key;
   const char* files;
@@ -42,7 +42,7 @@ struct MiniButton {
   int command;
   bool posted;
 };
-constexpr MiniButton kButtons[] = {
+constexpr TMiniButton kButtons[] = {
     {CMiniDlg::kMainId, "[MINI_MAIN]", "/mini_btn_main", str::kOriginal, 0, true},
     {CMiniDlg::kHideId, "[MINI_HIDE]", "/mini_btn_hide", str::kHide, cmd::kHide, false},
     {CMiniDlg::kCloseId, "[MINI_CLOSE]", "/mini_btn_close", str::kClose, cmd::kClose, true},
@@ -53,8 +53,8 @@ constexpr MiniButton kButtons[] = {
     {CMiniDlg::kViewId, "[MINI_VIEW]", "/mini_btn_view", str::kSeeingRadio, cmd::kView, false},
 };
 
-const MiniButton* EntryOf(int id) {
-  for (const MiniButton& b : kButtons)
+const TMiniButton* EntryOf(int id) {
+  for (const TMiniButton& b : kButtons)
     if (b.id == id) return &b;
   return nullptr;
 }
@@ -81,7 +81,7 @@ linkArea_(new CLinkArea(LoadResString(str::kHomePage), this)) {
   scroll_->setAccessibleName(LoadResString(str::kNews));
   connect(linkArea_, &CLinkArea::Activated, this, &CMiniDlg::OpenSite);
   setAttribute(Qt::WA_DeleteOnClose);
-  for (const MiniButton& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));
+  for (const TMiniButton& entry : kButtons) buttons_.push_back(CSkinPlacer::MakeButton(entry.id, entry.tooltip, this));
   volume_->setToolTip(LoadResString(str::kVolume));
   volume_->hide();
   scroll_->hide();
@@ -116,7 +116,7 @@ bool CMiniDlg::Create() {
   return true;
 }
 
-bool CMiniDlg::ApplySkin(const std::string& name, Placement placement, bool reload) {
+bool CMiniDlg::ApplySkin(const std::string& name, EPlacement placement, bool reload) {
   if (reload && !CSkinLayout::Load(name)) return false;
   layoutSkin_ = name;
   int width = 0, height = 0;
@@ -136,7 +136,7 @@ bool CMiniDlg::ApplySkin(const std::string& name, Placement placement, bool relo
 void CMiniDlg::PlaceControls() {
   CSkinPlacer placer(layoutSkin_);
   CSkinPlacer::PlaceScroll(scroll_, "[MINI_SCR]", "[MINI_SCR_COL]");
-  for (const MiniButton& b : kButtons) {
+  for (const TMiniButton& b : kButtons) {
     bool checkBox = b.id == kMuteId;
     bool show = b.id == kInfoId ? infoShown_ : b.id == kViewId ? viewShown_ : true;
     bool placed = placer.PlaceButton(Button(b.id), b.key, b.files,
@@ -194,7 +194,7 @@ bool CMiniDlg::OnMessage(CMessageEvent* m) {
 
 void CMiniDlg::OnButton(int id, int state) {
   if (id == kMainId) return ReturnToMain();
-  const MiniButton* entry = EntryOf(id);
+  const TMiniButton* entry = EntryOf(id);
   if (!entry || !owner_) return;
   qintptr lParam = id == kMuteId ? state : 0;
   if (entry->posted)
@@ -272,7 +272,7 @@ void CMiniDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CMiniDlg::OpenSite() {
-  if (linkHandler_) linkHandler_->OpenLink(this, QString::fromStdString(CServiceConfig::Current().ServiceUrl()));
+  if (linkHandler_) linkHandler_->OpenLink(this, QString::fromStdString(TServiceConfig::Current().ServiceUrl()));
 }
 
 // The main window's menu; its commands are the main window's to carry out.

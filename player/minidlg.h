@@ -23,7 +23,7 @@ class CWindowTimers;
 class CMiniDlg : public CSkinDialog {
   Q_OBJECT
  public:
-  enum Placement { kShowAtOwner, kKeepPlace };
+  enum EPlacement { kShowAtOwner, kKeepPlace };
   // Control ids.
   static constexpr int kHideId = 1025, kMainId = 1026, kInfoId = 1027, kPlayId = 1028, kStopId = 1029, kMuteId = 1030,
                        kViewId = 1031, kVolumeId = 1032, kCloseId = 1033, kScrollId = 1078;
@@ -42,7 +42,7 @@ class CMiniDlg : public CSkinDialog {
   // place. When the skin cannot be shown it says so, closes and deletes
   // itself later, and returns false.
   bool Create();
-  bool ApplySkin(const std::string& name, Placement placement, bool reload);
+  bool ApplySkin(const std::string& name, EPlacement placement, bool reload);
   // The main window's programme news: the info and view buttons come and go
   // with it, where the skin places them.
   void ShowInfoButton(bool shown);

@@ -22,7 +22,7 @@ class QTimer;
 class CPlayerCtrl : public QWidget {
   Q_OBJECT
  public:
-  enum StateFlag : uint8_t { PS_CREATED = 1, PS_PLAYING = 2, PS_SHOWN = 4, PS_MUTED = 8 };
+  enum EStateFlag : uint8_t { PS_CREATED = 1, PS_PLAYING = 2, PS_SHOWN = 4, PS_MUTED = 8 };
   // The Play command's (cmd::kPlay) lParam when a retry asks for it, not
   // the person: push buttons send 0, check boxes 1 or 2.
   static constexpr int kRetryPlay = 3;

@@ -13,11 +13,11 @@ constexpr char kInstallKey[] = "Software\\Morvane Tobri";
 constexpr size_t kTextBuffer = 200;
 
 // Opens the settings key for one operation and closes it afterwards.
-class KeySession {
+class CKeySession {
  public:
-  explicit KeySession(const char* subkey)
+  explicit CKeySession(const char* subkey)
       : key_(CRegistryKey::Instance()), lock_(key_.Mutex()), open_(key_.Open(subkey)) {}
-  ~KeySession() { key_.Close(); }
+  ~CKeySession() { key_.Close(); }
   bool Open() const { return open_; }
   CRegistryKey* operator->() { return &key_; }
 
@@ -45,7 +45,7 @@ CPrefex::CPrefex() {
 }
 
 CPrefex& CPrefex::operator=(const CPrefex& other) {
-  m_nResult = other.m_nResult;
+  result_ = other.result_;
   return *this;
 }
 
@@ -59,16 +59,16 @@ void CPrefex::MakeCode(const char* source, char* target, int encode, int offset)
 }
 
 int CPrefex::GetText(const char* name, int offset, std::string* out) {
-  KeySession key(kSettingsKey);
+  CKeySession key(kSettingsKey);
   if (!key.Open()) return 0;
   std::string stored;
-  m_nResult = key->ReadText(name, kTextBuffer, &stored);
-  if (m_nResult && !stored.empty()) {
+  result_ = key->ReadText(name, kTextBuffer, &stored);
+  if (result_ && !stored.empty()) {
     std::vector<char> clear(stored.size() + 1, 0);
     MakeCode(stored.c_str(), clear.data(), 0, offset);
     out->assign(clear.data(), stored.size());
   }
-  return m_nResult;
+  return result_;
 }
 
 // Longer texts do not fit the scrambling buffers; a text with an embedded
@@ -89,32 +89,32 @@ int CPrefex::CanStoreSkin(const std::string& skin) {
 int CPrefex::SetText(const char* name, int offset, size_t limit, const std::string& text) {
   std::vector<char> coded;
   if (!Encode(text, offset, limit, &coded)) return 0;
-  KeySession key(kSettingsKey);
+  CKeySession key(kSettingsKey);
   if (!key.Open()) return 0;
   std::vector<uint8_t> data(coded.begin(), coded.begin() + static_cast<long>(text.size() + 1));
-  return m_nResult = key->WriteBytes(name, data);
+  return result_ = key->WriteBytes(name, data);
 }
 
 int CPrefex::GetNumber(const char* name, uint32_t* out) {
-  KeySession key(kSettingsKey);
+  CKeySession key(kSettingsKey);
   if (!key.Open()) return 0;
   uint32_t value = 0;
-  m_nResult = key->ReadDword(name, &value);
-  if (m_nResult) *out = value;
-  return m_nResult;
+  result_ = key->ReadDword(name, &value);
+  if (result_) *out = value;
+  return result_;
 }
 
 int CPrefex::SetNumber(const char* name, uint32_t value) {
-  KeySession key(kSettingsKey);
+  CKeySession key(kSettingsKey);
   if (!key.Open()) return 0;
-  return m_nResult = key->WriteDword(name, value);
+  return result_ = key->WriteDword(name, value);
 }
 
 int CPrefex::GetFlag(const char* name, int* out) {
   uint32_t value = 0;
   if (!GetNumber(name, &value)) return 0;
   *out = static_cast<int>(value);
-  return m_nResult;
+  return result_;
 }
 
 int CPrefex::GetSkin(std::string* skin) { return GetText("Value00", kSkinOffset, skin); }
@@ -144,35 +144,35 @@ int CPrefex::SetOptionSchedule(int on) { return SetNumber("Value09", static_cast
 
 int CPrefex::GetSchedule(unsigned char* buffer, int length) {
   if (!buffer || length < 0 || length > kMaxScheduleLength) return 0;
-  KeySession key(kSettingsKey);
+  CKeySession key(kSettingsKey);
   if (!key.Open()) return 0;
   std::vector<uint8_t> data;
-  m_nResult = key->ReadBytes("Value10", static_cast<size_t>(length), &data);
-  if (m_nResult) std::memcpy(buffer, data.data(), data.size());
-  return m_nResult;
+  result_ = key->ReadBytes("Value10", static_cast<size_t>(length), &data);
+  if (result_) std::memcpy(buffer, data.data(), data.size());
+  return result_;
 }
 
 int CPrefex::SetSchedule(const unsigned char* buffer, int length) {
   if (length < 0 || length > kMaxScheduleLength || (!buffer && length > 0)) return 0;
-  KeySession key(kSettingsKey);
+  CKeySession key(kSettingsKey);
   if (!key.Open()) return 0;
-  return m_nResult = key->WriteBytes("Value10", std::vector<uint8_t>(buffer, buffer + length));
+  return result_ = key->WriteBytes("Value10", std::vector<uint8_t>(buffer, buffer + length));
 }
 
 int CPrefex::GetInstalledDir(std::string* dir) {
-  KeySession key(kInstallKey);
+  CKeySession key(kInstallKey);
   if (!key.Open()) return 0;
   std::string path;
-  m_nResult = key->ReadText("Path", kTextBuffer, &path) && !path.empty();
-  if (m_nResult) *dir = path;
-  return m_nResult;
+  result_ = key->ReadText("Path", kTextBuffer, &path) && !path.empty();
+  if (result_) *dir = path;
+  return result_;
 }
 
 int CPrefex::SetInstalledDir(const std::string& dir) {
-  if (dir.empty() || dir.size() >= kTextBuffer) return m_nResult = 0;
+  if (dir.empty() || dir.size() >= kTextBuffer) return result_ = 0;
   CRegistryKey& key = CRegistryKey::Instance();
   std::lock_guard<std::mutex> lock(key.Mutex());
-  m_nResult = (key.Open(kInstallKey) || key.Create(kInstallKey)) && key.WriteText("Path", dir);
+  result_ = (key.Open(kInstallKey) || key.Create(kInstallKey)) && key.WriteText("Path", dir);
   key.Close();
-  return m_nResult;
+  return result_;
 }

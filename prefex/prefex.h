@@ -83,7 +83,7 @@ class PREFEX_API CPrefex {
   int SetNumber(const char* name, uint32_t value);
   int GetFlag(const char* name, int* out);
 
-  int m_nResult = 0;
+  int result_ = 0;
 };
 
 PREFEX_API int fnPrefex();

@@ -117,7 +117,7 @@ bool ParseHexList(std::string_view s, std::vector<uint8_t>* out) {
   return true;
 }
 
-bool ParseData(std::string_view s, RegValue* value) {
+bool ParseData(std::string_view s, TRegValue* value) {
   if (s.starts_with("\"")) {
     std::string text;
     size_t used = 0;
@@ -187,7 +187,7 @@ bool PrintableString(const std::vector<uint8_t>& data) {
   return std::all_of(data.begin(), data.end() - 1, [](uint8_t b) { return b >= 0x20 && b != 0x7f; });
 }
 
-std::string FormatData(const RegValue& v) {
+std::string FormatData(const TRegValue& v) {
   char buf[32];
   if (v.type == CRegDocument::kRegDword && v.data.size() == 4) {
     uint32_t n = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (uint32_t(v.data[3]) << 24);
@@ -213,7 +213,7 @@ std::optional<std::string> SectionKey(std::string_view line) {
 }
 
 // A line "name"=data.
-bool ReadValue(std::string_view line, std::string* name, RegValue* value) {
+bool ReadValue(std::string_view line, std::string* name, TRegValue* value) {
   size_t used = 0;
   return ReadQuoted(line, &used, name) && used < line.size() && line[used] == '=' &&
          ParseData(line.substr(used + 1), value);
@@ -292,12 +292,12 @@ void CRegDocument::CreateKey(const std::string& key) {
   lines_.push_back({EKind::kSection, "[" + std::string(kRoot) + key + "]", key});
 }
 
-const RegValue* CRegDocument::Find(const std::string& key, const std::string& name) const {
+const TRegValue* CRegDocument::Find(const std::string& key, const std::string& name) const {
   long at = Last(EKind::kValue, key, name);
   return at < 0 ? nullptr : &lines_[static_cast<size_t>(at)].value;
 }
 
-void CRegDocument::Set(const std::string& key, const std::string& name, RegValue value) {
+void CRegDocument::Set(const std::string& key, const std::string& name, TRegValue value) {
   long at = Last(EKind::kValue, key, name);
   if (at < 0) {
     CreateKey(key);

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-struct RegValue {
+struct TRegValue {
   uint32_t type = 0;
   std::vector<uint8_t> data;
 };
@@ -42,8 +42,8 @@ class CRegDocument {
 
   bool HasKey(const std::string& key) const;
   void CreateKey(const std::string& key);
-  const RegValue* Find(const std::string& key, const std::string& name) const;
-  void Set(const std::string& key, const std::string& name, RegValue value);
+  const TRegValue* Find(const std::string& key, const std::string& name) const;
+  void Set(const std::string& key, const std::string& name, TRegValue value);
 
  private:
   // kOther: blank, comment or the header line. kNoSection: a line that
@@ -57,7 +57,7 @@ class CRegDocument {
     std::string text;  // as read, over several lines for a continued hex list
     std::string key;   // the section's key, for a section or value line
     std::string name;  // for a value line
-    RegValue value;
+    TRegValue value;
   };
 
   // One line as read; `section` is the key that value lines belong to at

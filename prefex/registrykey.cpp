@@ -49,7 +49,7 @@ bool CRegistryKey::Query(const std::string& name, size_t bufferSize, std::vector
     status_ = kAccessDenied;
     return false;
   }
-  const RegValue* value = doc.Find(subkey_, name);
+  const TRegValue* value = doc.Find(subkey_, name);
   if (!value) {
     status_ = kFileNotFound;
     return false;
@@ -72,7 +72,7 @@ bool CRegistryKey::Store(const std::string& name, uint32_t type, const std::vect
   }
   const std::string key = subkey_;
   bool ok = CRegStore::Update([&](CRegDocument& doc) {
-    doc.Set(key, name, RegValue{type, data});
+    doc.Set(key, name, TRegValue{type, data});
     return true;
   });
   status_ = ok ? kSuccess : kAccessDenied;

@@ -46,9 +46,9 @@ bool EnsureFolder() {
 
 // An advisory lock on a file beside the store; the store itself is replaced
 // by rename, so its own inode cannot carry the lock.
-class FileLock {
+class CFileLock {
  public:
-  FileLock() {
+  CFileLock() {
     if (!EnsureFolder()) return;
     std::string path = Folder() + "/HKCU.reg.lock";
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -61,7 +61,7 @@ class FileLock {
       fd_ = -1;
     }
   }
-  ~FileLock() {
+  ~CFileLock() {
     if (fd_ >= 0) close(fd_);
   }
   bool Held() const { return fd_ >= 0; }
@@ -259,7 +259,7 @@ std::string CRegStore::FilePath() {
 bool CRegStore::Read(CRegDocument* doc) { return !ReadDocument(FilePath(), doc).unread; }
 
 bool CRegStore::Update(const std::function<bool(CRegDocument&)>& change) {
-  FileLock lock;
+  CFileLock lock;
   if (!lock.Held()) return false;
   const std::string store = FilePath(), path = WrittenPath(store);
   if (path.empty()) {

@@ -9,8 +9,8 @@ void CActivityLog::OpenSiteLoggedIn(QWidget*, const char* url, const char* id, c
   CBrowserHandOff::OpenSignedIn(url, id, password);
 }
 
-int CActivityLog::CheckForUpdate(QWidget* owner) { return CUpdateCheck::Run(owner, CServiceConfig::Current()); }
+int CActivityLog::CheckForUpdate(QWidget* owner) { return CUpdateCheck::Run(owner, TServiceConfig::Current()); }
 
-int CActivityLog::CheckForUpdate(QWidget* owner, const CServiceConfig& config) {
+int CActivityLog::CheckForUpdate(QWidget* owner, const TServiceConfig& config) {
   return CUpdateCheck::Run(owner, config);
 }

@@ -56,7 +56,7 @@ bool CBrowserHandOff::Pause(int ms) {
 }
 
 void CBrowserHandOff::OpenSignedIn(const char* url, const char* id, const char* password) {
-  const CServiceConfig& config = CServiceConfig::Current();
+  const TServiceConfig& config = TServiceConfig::Current();
   std::string page = url && *url ? url : config.ServiceUrl();
   if (!CLinkGate::Admit(QString::fromStdString(page), kOpenAction)) return;
   bool ownDomain = page.find(config.domain) != std::string::npos;

@@ -32,11 +32,11 @@ void CDownloader::CancelAll() {
   }
 }
 
-bool CDownloader::Download(const QString& url, const QString& path, const Limits& limits) {
+bool CDownloader::Download(const QString& url, const QString& path, const TLimits& limits) {
   if (!QCoreApplication::instance() || CWaitLoop::Ending()) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.followRedirects = true;
   options.stallMs = limits.stallMs;
   options.maxBody = limits.maxBytes;
@@ -52,7 +52,7 @@ bool CDownloader::Download(const QString& url, const QString& path, const Limits
   if (!transfer.Start(write, [&wait] { wait.Done(); })) return false;
   g_active.push_back({&transfer, &wait, &cancelled});
   // The whole download's limit; the program's end cuts it short as well.
-  const CWaitLoop::Result waited = wait.Run(limits.totalMs);
+  const CWaitLoop::EResult waited = wait.Run(limits.totalMs);
   g_active.erase(std::find_if(g_active.begin(), g_active.end(),
                               [&transfer](const TActive& a) { return a.transfer == &transfer; }));
   // Ended by the limit or the program's end: its connection goes with it.

@@ -10,14 +10,14 @@
 
 class CDownloader {
  public:
-  struct Limits {
+  struct TLimits {
     int stallMs = 10000;        // under a byte a second for this long: give up
     int totalMs = 60000;        // the whole download
     qint64 maxBytes = 8 << 20;  // larger bodies are refused
   };
 
-  static bool Download(const QString& url, const QString& path) { return Download(url, path, Limits()); }
-  static bool Download(const QString& url, const QString& path, const Limits& limits);
+  static bool Download(const QString& url, const QString& path) { return Download(url, path, TLimits()); }
+  static bool Download(const QString& url, const QString& path, const TLimits& limits);
   // Ends every download under way at once; each returns false.
   static void CancelAll();
 };

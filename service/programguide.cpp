@@ -31,7 +31,7 @@ bool ReadWhole(const QString& path, std::string* text) {
 
 }  // namespace
 
-CProgramGuide::CProgramGuide(QObject* owner, CServiceClient* service, const CServiceConfig& config)
+CProgramGuide::CProgramGuide(QObject* owner, CServiceClient* service, const TServiceConfig& config)
     : QObject(owner),
       owner_(owner),
       service_(service),
@@ -129,7 +129,7 @@ bool CProgramGuide::CodeIsPlain() const {
 std::string CProgramGuide::ServiceUrl(const std::string& path) const { return config_.ServiceUrl(path); }
 
 bool CProgramGuide::Fetch(const std::string& url, const QString& path, qint64 maxBytes) {
-  CDownloader::Limits limits;
+  CDownloader::TLimits limits;
   limits.maxBytes = maxBytes;
   CDownloader::Download(QString::fromStdString(url), path, limits);
   return QFile::exists(path);
@@ -195,7 +195,7 @@ void CProgramGuide::DownloadFiles() {
 void CProgramGuide::ReadProgrammeInfo(const QString& path) {
   std::string text;
   if (!ReadWhole(path, &text)) return;
-  CProgrammeInfo info;
+  TProgrammeInfo info;
   info.Parse(text);
   auto decode = [this](const std::string& s) { return codePage_.ToUnicode(QByteArray::fromStdString(s)); };
   g_strProgTitle = decode(info.title);
@@ -213,7 +213,7 @@ void CProgramGuide::ReadProgrammeInfo(const QString& path) {
 void CProgramGuide::ReadEventFile(const QString& path) {
   std::string text;
   if (!ReadWhole(path, &text)) return;
-  CEventInfo event;
+  TEventInfo event;
   event.Parse(text);
   g_strEventLink = event.link;
   g_strEventImageUrl = event.imageUrl;
@@ -264,9 +264,9 @@ std::string CProgramGuide::FindCurrentProgramme(std::string* scrollText, std::st
   scrollText->clear();
   scrollLink->clear();
   if (!scrollBody.empty()) {
-    CScrollFile scroll;
+    TScrollFile scroll;
     scroll.Parse(scrollBody);
-    if (scroll.Shows(CScrollFile::Stamp(time[5], time[4], time[3], hour, minute))) {
+    if (scroll.Shows(TScrollFile::Stamp(time[5], time[4], time[3], hour, minute))) {
       *scrollText = scroll.text;
       *scrollLink = scroll.link;
     }

@@ -24,7 +24,7 @@ class QMessageBox;
 class CProgramGuide : public QObject {
   Q_OBJECT
  public:
-  enum Timer { kTableTimer = 1, kFilesTimer = 2, kPicturesTimer = 3, kRefreshTimer = 4 };
+  enum ETimer { kTableTimer = 1, kFilesTimer = 2, kPicturesTimer = 3, kRefreshTimer = 4 };
   static constexpr int kRefreshMs = 30000;
   static constexpr int kRetryMs = 5000;
   static constexpr int kBusyRetryMs = 1000;
@@ -32,7 +32,7 @@ class CProgramGuide : public QObject {
   static constexpr const char* kTimeFail = "timefail";
   static constexpr const char* kNewDay = "order";
 
-  CProgramGuide(QObject* owner, CServiceClient* service, const CServiceConfig& config = CServiceConfig::Current());
+  CProgramGuide(QObject* owner, CServiceClient* service, const TServiceConfig& config = TServiceConfig::Current());
   ~CProgramGuide() override;
 
   // How string 124 reaches the user; unless replaced, a message box that
@@ -72,7 +72,7 @@ class CProgramGuide : public QObject {
 
   QObject* owner_;
   CServiceClient* service_;
-  CServiceConfig config_;
+  TServiceConfig config_;
   CCodePage codePage_;
   CWindowTimers* timers_;
   CTimeTable table_;

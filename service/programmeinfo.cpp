@@ -7,7 +7,7 @@
 #include "tagtext.h"
 #include "textcaps.h"
 
-void CProgrammeInfo::Parse(std::string_view t) {
+void TProgrammeInfo::Parse(std::string_view t) {
   title = CTextCaps::Cut(CTagText::Value(t, "[TITLE]"), CTextCaps::kTitle);
   link1 = CTextCaps::Whole(CTagText::Value(t, "[LINK_1]"), CTextCaps::kAddress);
   link2 = CTextCaps::Whole(CTagText::Value(t, "[LINK_2]"), CTextCaps::kAddress);
@@ -21,7 +21,7 @@ void CProgrammeInfo::Parse(std::string_view t) {
   contents = CTextCaps::Cut(CTagText::ValueUntil(t, "[CONTENTS]", "[END]"), CTextCaps::kContents);
 }
 
-void CEventInfo::Parse(std::string_view t) {
+void TEventInfo::Parse(std::string_view t) {
   link = CTextCaps::Whole(CTagText::Value(t, "[LINK]"), CTextCaps::kAddress);
   imageUrl = CTextCaps::Whole(CTagText::Value(t, "[IMG]"), CTextCaps::kAddress);
   charLink = CTextCaps::Whole(CTagText::Value(t, "[TOBRI]"), CTextCaps::kAddress);
@@ -30,14 +30,14 @@ void CEventInfo::Parse(std::string_view t) {
   if (timesRead) charTime = {times[0], times[1], times[2]};
 }
 
-void CScrollFile::Parse(std::string_view body) {
+void TScrollFile::Parse(std::string_view body) {
   StringToInt64(CTagText::Value(body, "[SCR_ST]"), &start);
   StringToInt64(CTagText::Value(body, "[SCR_ET]"), &end);
   text = CTextCaps::Cut(CTagText::Value(body, "[SCR_TXT]"), CTextCaps::kScroll);
   link = CTextCaps::Whole(CTagText::Value(body, "[SCR_URL]"), CTextCaps::kAddress);
 }
 
-int64_t CScrollFile::Stamp(int yearsSince1900, int month, int day, int hour, int minute) {
+int64_t TScrollFile::Stamp(int yearsSince1900, int month, int day, int hour, int minute) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.4d%.2d%.2d%.2d%.2d", yearsSince1900 + 1900, month + 1, day, hour, minute);
   int64_t value = 0;
@@ -45,7 +45,7 @@ int64_t CScrollFile::Stamp(int yearsSince1900, int month, int day, int hour, int
   return value;
 }
 
-void CSetupInfo::Parse(std::string_view t) {
+void TSetupInfo::Parse(std::string_view t) {
   version = CTextCaps::Cut(CTagText::Value(t, "[VER]"), CTextCaps::kVersion);
   installerUrl = CTextCaps::Whole(CTagText::Value(t, "[URL]"), CTextCaps::kAddress);
   question = CTextCaps::Cut(CTagText::ValueUntil(t, "[MSG]", "[END]"), CTextCaps::kQuestion);

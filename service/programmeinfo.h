@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-struct CProgrammeInfo {
+struct TProgrammeInfo {
   std::string title, link1, link2, image1Url, image2Url, scroll, scrollLink, contents;
   int video = 0;  // [VFM] "Y": the programme has a picture channel
   int live = 0;   // [AIR] "L"
@@ -16,7 +16,7 @@ struct CProgrammeInfo {
   void Parse(std::string_view text);
 };
 
-struct CEventInfo {
+struct TEventInfo {
   std::string link, imageUrl, charLink;
   // Character enabled, on time (ms), off time (ms); only valid when timesRead.
   std::array<int, 3> charTime{};
@@ -25,7 +25,7 @@ struct CEventInfo {
   void Parse(std::string_view text);
 };
 
-struct CScrollFile {
+struct TScrollFile {
   int64_t start = 0, end = 0;  // YYYYMMDDhhmm, both inclusive
   std::string text, link;
 
@@ -36,7 +36,7 @@ struct CScrollFile {
 };
 
 // The version information file of the update check.
-struct CSetupInfo {
+struct TSetupInfo {
   std::string version, installerUrl, question;
   void Parse(std::string_view text);
 };

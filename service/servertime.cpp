@@ -31,7 +31,7 @@ int Number(const std::string& field) {
 
 }  // namespace
 
-int CServerTime::DaysInMonth(int month, int yearsSince1900) {
+int TServerTime::DaysInMonth(int month, int yearsSince1900) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month != 1) return kDays[month % 12];
   int year = yearsSince1900 + 1900;
@@ -39,7 +39,7 @@ int CServerTime::DaysInMonth(int month, int yearsSince1900) {
   return leap ? 29 : 28;
 }
 
-bool CServerTime::FromHeaders(std::string_view headers) {
+bool TServerTime::FromHeaders(std::string_view headers) {
   size_t at = headers.find("Date:");
   if (at == std::string_view::npos) return false;
   std::string_view date = headers.substr(at, kHeaderLength);
@@ -56,7 +56,7 @@ bool CServerTime::FromHeaders(std::string_view headers) {
   return true;
 }
 
-void CServerTime::AddNineHours() {
+void TServerTime::AddNineHours() {
   hour += 9;
   if (hour <= 23) return;
   hour -= 24;
@@ -68,7 +68,7 @@ void CServerTime::AddNineHours() {
   ++year;
 }
 
-void CServerTime::ToArray(int out[9]) const {
+void TServerTime::ToArray(int out[9]) const {
   const int values[9] = {second, minute, hour, day, month, year, weekday, yearDay, daylight};
   for (int i = 0; i < 9; ++i) out[i] = values[i];
 }

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-struct CServerTime {
+struct TServerTime {
   int second = 0;
   int minute = 0;
   int hour = 0;

@@ -62,12 +62,12 @@ void CServiceCall::BeforeNavigate2(const std::string& url, const std::string& po
   if (!Answered()) OnResponse();
 }
 
-CWaitLoop::Result CServiceCall::Wait() {
+CWaitLoop::EResult CServiceCall::Wait() {
   if (!owner_) return CWaitLoop::kOwnerGone;
   CWaitLoop wait(owner_);
   if (Answered()) wait.Done();
   wait_ = &wait;
-  CWaitLoop::Result result = wait.Run(static_cast<int>(std::max<qint64>(0, deadline_ - Now())));
+  CWaitLoop::EResult result = wait.Run(static_cast<int>(std::max<qint64>(0, deadline_ - Now())));
   wait_ = nullptr;
   if (browser_) browser_->Stop();
   return result;

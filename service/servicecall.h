@@ -23,7 +23,7 @@ class CWirel;
 class CServiceCall : public QObject {
   Q_OBJECT
  public:
-  enum State { kIdle = 0, kLogInPending, kTimePending, kMessagePending, kAnswered, kNotConnected };
+  enum EState { kIdle = 0, kLogInPending, kTimePending, kMessagePending, kAnswered, kNotConnected };
 
   // `owner`: the service window that made the call. It may be deleted by
   // something that runs inside the call's waits; the call then ends at once.
@@ -36,12 +36,12 @@ class CServiceCall : public QObject {
   void Post(const std::string& url, const std::string& body);
   // Waits for an answer or the limit; kOwnerGone when the owner was deleted
   // meanwhile (its caller must then return without touching it).
-  CWaitLoop::Result Wait();
+  CWaitLoop::EResult Wait();
 
   int State() const { return state_; }
   bool Answered() const { return state_ == kAnswered || state_ == kNotConnected; }
   bool Refused() const { return logInResponses_ == -1; }
-  const CServerTime& ServerTime() const { return serverTime_; }
+  const TServerTime& ServerTime() const { return serverTime_; }
   const std::string& TimeBody() const { return timeBody_; }
   int PostResult() const { return postResult_; }
 
@@ -65,7 +65,7 @@ class CServiceCall : public QObject {
   int method_ = 0;
   std::string url_, body_;
   int logInResponses_ = 0;
-  CServerTime serverTime_;
+  TServerTime serverTime_;
   std::string timeBody_;
   int postResult_ = -1;
 };

@@ -22,7 +22,7 @@ std::string EncodedText(const CCodePage& codePage, const std::string& utf8) {
 
 }  // namespace
 
-CServiceClient::CServiceClient(const CServiceConfig& config, QObject* parent)
+CServiceClient::CServiceClient(const TServiceConfig& config, QObject* parent)
     : QObject(parent), config_(config), codePage_(config.codePage) {
   g_bLoggedIn = 0;
   g_strUserName.clear();
@@ -32,7 +32,7 @@ CServiceClient::~CServiceClient() = default;
 
 bool CServiceClient::Busy() { return CServiceCall::Pending() > 0; }
 
-std::string CServiceClient::SignOnUrl(const CServiceConfig& config, const std::string& id,
+std::string CServiceClient::SignOnUrl(const TServiceConfig& config, const std::string& id,
                                       const std::string& password) {
   // The return address goes unencoded: the sign-on server expects it so.
   CCodePage codePage(config.codePage);
@@ -47,7 +47,7 @@ int CServiceClient::LogIn(const char* id, const char* password, unsigned timeout
   g_log.Write("TRY to log-in.");
   CServiceCall call(CServiceCall::kLogInPending, timeoutMs, codePage_, this);
   call.Navigate(SignOnUrl(config_, g_strUserId, password ? password : ""));
-  CWaitLoop::Result waited = call.Wait();
+  CWaitLoop::EResult waited = call.Wait();
   if (waited == CWaitLoop::kOwnerGone || !call.Answered()) {
     g_log.Write("FAIL to log-in: TIMEOVER.");
     return kTimeOver;
@@ -68,7 +68,7 @@ int CServiceClient::GetServerTime(int time[9], std::string* scrollText, unsigned
   g_log.Write("TRY to get the current time.");
   CServiceCall call(CServiceCall::kTimePending, timeoutMs, codePage_, this);
   call.Navigate(config_.ServiceUrl("/info/scroll.txt"));
-  CWaitLoop::Result waited = call.Wait();
+  CWaitLoop::EResult waited = call.Wait();
   int result = 0;
   if (waited == CWaitLoop::kOwnerGone || !call.Answered()) {
     g_log.Write("FAIL to get the current time: TIMEOVER.");
@@ -91,7 +91,7 @@ int CServiceClient::PostMessageText(const char* progCode, const char* text, unsi
   g_log.Write("TRY to send the message.");
   CServiceCall call(CServiceCall::kMessagePending, timeoutMs, codePage_, this);
   call.Post(config_.ServiceUrl("/tobri_board/pcRadio_act.asp"), body);
-  CWaitLoop::Result waited = call.Wait();
+  CWaitLoop::EResult waited = call.Wait();
   if (waited == CWaitLoop::kOwnerGone || !call.Answered())
     g_log.Write("FAIL to send the message: TIMEOVER.");
   else if (call.State() == CServiceCall::kNotConnected)

@@ -14,9 +14,9 @@
 class CServiceClient : public QObject {
   Q_OBJECT
  public:
-  enum LogInResult { kLoggedIn = 1, kRefused = 2, kNoConnection = 3, kTimeOver = 4 };
+  enum ELogInResult { kLoggedIn = 1, kRefused = 2, kNoConnection = 3, kTimeOver = 4 };
 
-  explicit CServiceClient(const CServiceConfig& config = CServiceConfig::Current(), QObject* parent = nullptr);
+  explicit CServiceClient(const TServiceConfig& config = TServiceConfig::Current(), QObject* parent = nullptr);
   ~CServiceClient() override;
 
   int LogIn(const char* id, const char* password, unsigned timeoutMs);
@@ -26,19 +26,19 @@ class CServiceClient : public QObject {
   // The service's answer code 0, 2, 3, 4 or 5; -1 when none was recognised.
   int PostMessageText(const char* progCode, const char* text, unsigned timeoutMs);
 
-  const CServiceConfig& Config() const { return config_; }
+  const TServiceConfig& Config() const { return config_; }
   // A request is under way (callers that can wait, such as the guide's
   // refresh, come back later rather than hold up the user's request).
   static bool Busy();
   // The member sign-on address that returns to the service's empty page.
-  static std::string SignOnUrl(const CServiceConfig& config, const std::string& id, const std::string& password);
+  static std::string SignOnUrl(const TServiceConfig& config, const std::string& id, const std::string& password);
 
   static constexpr int kLogInTimeoutMs = 40000;
   static constexpr int kTimeTimeoutMs = 2000;
   static constexpr int kPostTimeoutMs = 3000;
 
  private:
-  CServiceConfig config_;
+  TServiceConfig config_;
   CCodePage codePage_;
 };
 

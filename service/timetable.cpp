@@ -16,7 +16,7 @@ bool Section(std::string_view text, size_t* pos, std::string_view open, std::str
 }
 
 // Wide enough that any hour and minute a table may hold cannot overflow.
-int64_t StartMinute(const TimeTableRow& row) {
+int64_t StartMinute(const TTimeTableRow& row) {
   int hour = 0, minute = 0;
   StringToInt(row.hour, &hour);
   StringToInt(row.minute, &minute);
@@ -25,7 +25,7 @@ int64_t StartMinute(const TimeTableRow& row) {
 
 // One entry runs from its "<BRODTIME>" to the next one; an entry without a
 // time of the form h:m or without a code is left out, and the table goes on.
-bool ParseEntry(std::string_view entry, TimeTableRow* row) {
+bool ParseEntry(std::string_view entry, TTimeTableRow* row) {
   size_t pos = 0;
   std::string time;
   if (!Section(entry, &pos, "<BRODTIME>", "</BRODTIME>", &time)) return false;
@@ -44,7 +44,7 @@ void CTimeTable::Parse(std::string_view text) {
   size_t start = text.find(kEntry);
   while (start != std::string_view::npos && rows_.size() < kMaxRows) {
     size_t next = text.find(kEntry, start + kEntry.size());
-    TimeTableRow row;
+    TTimeTableRow row;
     if (ParseEntry(text.substr(start, next == std::string_view::npos ? next : next - start), &row))
       rows_.push_back(std::move(row));
     start = next;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-struct TimeTableRow {
+struct TTimeTableRow {
   std::string hour;
   std::string minute;
   std::string code;
@@ -18,7 +18,7 @@ class CTimeTable {
   // Reads every "<BRODTIME>h:m</BRODTIME> ... <PROGCD>code</PROGCD>" in
   // order; everything else is ignored.
   void Parse(std::string_view text);
-  const std::vector<TimeTableRow>& Rows() const { return rows_; }
+  const std::vector<TTimeTableRow>& Rows() const { return rows_; }
 
   // The code of the programme running at `minute`: "0000517" before the
   // first programme, the last one's code after its start, empty for an
@@ -30,7 +30,7 @@ class CTimeTable {
   static constexpr size_t kMaxRows = 2000;
 
  private:
-  std::vector<TimeTableRow> rows_;
+  std::vector<TTimeTableRow> rows_;
 };
 
 // The broadcast-day clock of the guide: it never runs backwards within a day.

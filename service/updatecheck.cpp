@@ -35,7 +35,7 @@ int VersionNumber(const std::string& text) {
   return value;
 }
 
-bool Download(const std::string& url, const QString& path, const CDownloader::Limits& limits) {
+bool Download(const std::string& url, const QString& path, const CDownloader::TLimits& limits) {
   QFile::remove(path);
   return CDownloader::Download(QString::fromStdString(url), path, limits);
 }
@@ -57,9 +57,9 @@ bool StartInstaller(const QString& path, const QByteArray& downloaded) {
 
 }  // namespace
 
-int CUpdateCheck::Run(QWidget* owner, const CServiceConfig& config) {
+int CUpdateCheck::Run(QWidget* owner, const TServiceConfig& config) {
   QString infoPath = DownloadPath("setup_info");
-  CDownloader::Limits infoLimits;
+  CDownloader::TLimits infoLimits;
   infoLimits.maxBytes = kMaxInfoBytes;
   infoLimits.stallMs = kStallMs;
   g_log.Write("TRY to download the version info file.");
@@ -71,11 +71,11 @@ int CUpdateCheck::Run(QWidget* owner, const CServiceConfig& config) {
 
   QFile file(infoPath);
   if (!file.open(QIODevice::ReadOnly)) return 0;
-  CSetupInfo info;
+  TSetupInfo info;
   info.Parse(file.read(kMaxInfoBytes).toStdString());
   if (VersionNumber(info.version) <= VersionNumber(LoadResString(str::kVersion).toStdString())) return 0;
 
-  CDownloader::Limits installerLimits;
+  CDownloader::TLimits installerLimits;
   installerLimits.maxBytes = kMaxInstallerBytes;
   installerLimits.totalMs = kInstallerTimeoutMs;
   installerLimits.stallMs = kStallMs;

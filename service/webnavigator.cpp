@@ -20,7 +20,7 @@ void CWebNavigator::Visit(const QUrl& url, int hop, unsigned generation) {
   handler_(address, std::string());
   // The handler may have stopped or restarted navigation meanwhile.
   if (generation != generation_ || (url.scheme() != "http" && url.scheme() != "https")) return;
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.totalMs = kPageTimeoutMs;
   // The page itself is of no interest; only where it leads.
   options.maxBody = kMaxPageBytes;

@@ -13,15 +13,15 @@
 
 CScrollLine::CScrollLine(int id, QWidget* parent)
     : QWidget(parent),
-      m_nId(id),
-      m_pTimers(new CWindowTimers(
+      id_(id),
+      timers_(new CWindowTimers(
           this,
           [this](int timer) {
   if (timer == kTimerId) OnTick();
           })),
-m_pScroller(CX11Scroller::Make(this)) {
+scroller_(CX11Scroller::Make(this)) {
   QColor face = palette().button().color();
-  m_bkColor = CSkinLayout::MakeColor(face.red(), face.green(), face.blue());
+  backColor_ = CSkinLayout::MakeColor(face.red(), face.green(), face.blue());
   InstallSkinAccessibility();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::TabFocus);
@@ -29,12 +29,12 @@ m_pScroller(CX11Scroller::Make(this)) {
   MakeFonts();
 }
 
-CScrollLine::~CScrollLine() { m_pTimers->KillAll(); }
+CScrollLine::~CScrollLine() { timers_->KillAll(); }
 
 void CScrollLine::MakeFonts() {
-  m_normalFont = font();
-  m_linkFont = font();
-  m_linkFont.setUnderline(true);
+  normalFont_ = font();
+  linkFont_ = font();
+  linkFont_.setUnderline(true);
 }
 
 void CScrollLine::changeEvent(QEvent* event) {
@@ -46,14 +46,14 @@ void CScrollLine::changeEvent(QEvent* event) {
 // of a hidden control; the pictures follow the line's height.
 void CScrollLine::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  for (auto& item : m_items)
+  for (auto& item : items_)
     if (item->width > 0) Prerender(item.get());
   UpdateTimer();
 }
 
 void CScrollLine::SetBkColor(COLORREF color) {
-  m_bkColor = color;
-  for (auto& item : m_items)
+  backColor_ = color;
+  for (auto& item : items_)
     if (item->width > 0) Prerender(item.get());
 }
 
@@ -61,104 +61,104 @@ bool CScrollLine::AddItem(const QString& text, const QString& link) {
   auto item = std::make_unique<CScrollItem>();
   item->text = text.left(kMaxTextLength);
   item->link = link;
-  m_items.push_back(std::move(item));
-  m_strLastText = text;
-  m_strLastLink = link;
+  items_.push_back(std::move(item));
+  lastText_ = text;
+  lastLink_ = link;
   return true;
 }
 
 void CScrollLine::Clear() {
-  m_items.clear();
-  m_visible.clear();
-  m_nHovered = -1;
+  items_.clear();
+  visible_.clear();
+  hovered_ = -1;
   update();
 }
 
 bool CScrollLine::Start(bool reset) {
-  if (m_items.empty()) return false;
+  if (items_.empty()) return false;
   if (reset) {
-    QFontMetrics metrics(m_normalFont);
-    for (auto& item : m_items) {
+    QFontMetrics metrics(normalFont_);
+    for (auto& item : items_) {
       item->width = metrics.horizontalAdvance(item->text);
       item->height = metrics.height();
       item->positions.clear();
       Prerender(item.get());
     }
-    m_visible.assign(1, 0);
-    m_items[0]->positions.push_back(InnerRect().x() + InnerRect().width());
+    visible_.assign(1, 0);
+    items_[0]->positions.push_back(InnerRect().x() + InnerRect().width());
     update();
     if (QAccessible::isActive()) {
       QAccessibleEvent event(this, QAccessible::NameChanged);
       QAccessible::updateAccessibility(&event);
     }
   }
-  m_bStarted = true;
+  started_ = true;
   UpdateTimer();
   return true;
 }
 
 void CScrollLine::UpdateTimer() {
-  if (m_bStarted && m_bOnScreen && !m_bHovering && !ShowsFocusMark() && HasRoom()) {
-    m_pTimers->Set(kTimerId, m_nInterval);
+  if (started_ && onScreen_ && !hovering_ && !ShowsFocusMark() && HasRoom()) {
+    timers_->Set(kTimerId, interval_);
     return;
   }
-  m_pTimers->Kill(kTimerId);
+  timers_->Kill(kTimerId);
   // Steps on the X server left Qt's copy of the line behind; a standing
   // line must be right there too, since an expose flushes from it.
-  if (m_bSteppedOnServer) update();
-  m_bSteppedOnServer = false;
+  if (steppedOnServer_) update();
+  steppedOnServer_ = false;
 }
 
 // A hidden line, or one whose window is hidden or minimised, keeps its place
 // and goes on from there when it is seen again.
 void CScrollLine::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  m_bOnScreen = true;
+  onScreen_ = true;
   UpdateTimer();
 }
 
 void CScrollLine::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  m_bOnScreen = false;
+  onScreen_ = false;
   UpdateTimer();
 }
 
 void CScrollLine::GetLastItem(QString* text, QString* link) const {
-  if (text) *text = m_strLastText;
-  if (link) *link = m_strLastLink;
+  if (text) *text = lastText_;
+  if (link) *link = lastLink_;
 }
 
 int CScrollLine::CurrentItem() const {
-  if (!m_visible.empty()) return m_visible.front();
-  return m_items.empty() ? -1 : 0;
+  if (!visible_.empty()) return visible_.front();
+  return items_.empty() ? -1 : 0;
 }
 
 QString CScrollLine::CurrentText() const {
   int item = CurrentItem();
-  return item < 0 ? QString() : m_items[item]->text;
+  return item < 0 ? QString() : items_[item]->text;
 }
 
 QString CScrollLine::CurrentLink() const {
   int item = CurrentItem();
-  return item < 0 ? QString() : m_items[item]->link;
+  return item < 0 ? QString() : items_[item]->link;
 }
 
 void CScrollLine::OpenCurrentLink() {
   const QString link = CurrentLink();
-  if (!link.isEmpty() && m_pLinkHandler) m_pLinkHandler->OpenLink(this, link);
+  if (!link.isEmpty() && linkHandler_) linkHandler_->OpenLink(this, link);
 }
 
-bool CScrollLine::IsScrolling() const { return m_pTimers->IsActive(kTimerId); }
+bool CScrollLine::IsScrolling() const { return timers_->IsActive(kTimerId); }
 
-int CScrollLine::TickInterval() const { return m_pTimers->Interval(kTimerId); }
+int CScrollLine::TickInterval() const { return timers_->Interval(kTimerId); }
 
 // The k-th copy of the line that shows item i uses the j-th position of item
 // i, j counting the earlier copies of the same item.
 std::vector<CScrollLine::TCopy> CScrollLine::Copies() const {
   std::vector<TCopy> copies;
-  std::vector<size_t> used(m_items.size(), 0);
-  for (int item : m_visible) {
-    const auto& positions = m_items[item]->positions;
+  std::vector<size_t> used(items_.size(), 0);
+  for (int item : visible_) {
+    const auto& positions = items_[item]->positions;
     if (used[item] < positions.size()) copies.push_back({item, positions[used[item]++]});
   }
   return copies;
@@ -171,12 +171,12 @@ std::vector<int> CScrollLine::CopyPositions() const {
 }
 
 QRect CScrollLine::CopyRect(const TCopy& copy) const {
-  return QRect(copy.position, InnerRect().y(), m_items[copy.item]->width, InnerRect().height());
+  return QRect(copy.position, InnerRect().y(), items_[copy.item]->width, InnerRect().height());
 }
 
 void CScrollLine::OnTick() {
-  if (m_visible.empty() || !HasRoom()) return;
-  for (auto& item : m_items)
+  if (visible_.empty() || !HasRoom()) return;
+  for (auto& item : items_)
     for (int& position : item->positions) --position;
   // Everything on the line moves one pixel: the window system shifts the
   // pixels already drawn, and only the column uncovered at the right edge is
@@ -186,25 +186,25 @@ void CScrollLine::OnTick() {
     repaint(QRect(InnerRect().right(), InnerRect().top(), 1, InnerRect().height()));
   }
 
-  CScrollItem* first = m_items[m_visible.front()].get();
+  CScrollItem* first = items_[visible_.front()].get();
   if (!first->positions.empty() && first->positions.front() + first->width <= InnerRect().x()) {
     first->positions.erase(first->positions.begin());
-    m_visible.erase(m_visible.begin());
+    visible_.erase(visible_.begin());
   }
-  if (m_visible.empty()) return;
-  const CScrollItem* last = m_items[m_visible.back()].get();
+  if (visible_.empty()) return;
+  const CScrollItem* last = items_[visible_.back()].get();
   int right = InnerRect().x() + InnerRect().width();
   if (!last->positions.empty() && last->positions.back() + last->width + kGap < right) {
-    int next = (m_visible.back() + 1) % static_cast<int>(m_items.size());
-    m_items[next]->positions.push_back(right);
-    m_visible.push_back(next);
+    int next = (visible_.back() + 1) % static_cast<int>(items_.size());
+    items_[next]->positions.push_back(right);
+    visible_.push_back(next);
   }
 }
 
 void CScrollLine::DrawText(QPainter& painter, const CScrollItem& item, const QRect& box, bool hovered) const {
   bool link = !item.link.isEmpty();
-  painter.setFont(hovered ? m_linkFont : m_normalFont);
-  painter.setPen(CSkinLayout::ToQColor(hovered ? m_hoverColor : link ? kLinkColor : kTextColor));
+  painter.setFont(hovered ? linkFont_ : normalFont_);
+  painter.setPen(CSkinLayout::ToQColor(hovered ? hoverColor_ : link ? kLinkColor : kTextColor));
   painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, item.text);
 }
 
@@ -216,7 +216,7 @@ void CScrollLine::Prerender(CScrollItem* item) const {
     return;
   }
   item->picture = QImage(std::max(item->width, 1), InnerRect().height(), QImage::Format_RGB32);
-  item->picture.fill(CSkinLayout::ToQColor(m_bkColor));
+  item->picture.fill(CSkinLayout::ToQColor(backColor_));
   QPainter painter(&item->picture);
   DrawText(painter, *item, item->picture.rect(), false);
 }
@@ -229,17 +229,17 @@ void CScrollLine::paintEvent(QPaintEvent* event) {
     CFocusMark::Draw(painter, rect());
   }
   // What Qt shows now is newer than the picture on the X server.
-  if (m_pScroller) m_pScroller->Invalidate();
+  if (scroller_) scroller_->Invalidate();
 }
 
 void CScrollLine::PaintLine(QPainter& painter, const QRect& area) const {
-  painter.fillRect(area, CSkinLayout::ToQColor(m_bkColor));
+  painter.fillRect(area, CSkinLayout::ToQColor(backColor_));
   painter.setClipRect(InnerRect());
   for (const TCopy& copy : Copies()) {
-    const CScrollItem& item = *m_items[copy.item];
+    const CScrollItem& item = *items_[copy.item];
     QRect box = CopyRect(copy);
     if (!box.intersects(area)) continue;
-    bool marked = (m_bHovering && copy.item == m_nHovered) || (ShowsFocusMark() && copy.item == CurrentItem());
+    bool marked = (hovering_ && copy.item == hovered_) || (ShowsFocusMark() && copy.item == CurrentItem());
     if (marked && !item.link.isEmpty())
       DrawText(painter, item, box, true);
     else
@@ -251,30 +251,30 @@ void CScrollLine::PaintLine(QPainter& painter, const QRect& area) const {
 // when it has none (a paint or a move since); false where the server cannot
 // scroll for us.
 bool CScrollLine::StepOnServer() {
-  if (!m_pScroller) return false;
+  if (!scroller_) return false;
   const QRect strip = InnerRect();
-  if (m_pScroller->Loaded(strip)) {
-    m_pScroller->Step(Column(strip));
+  if (scroller_->Loaded(strip)) {
+    scroller_->Step(Column(strip));
   } else {
     QImage picture(strip.size(), QImage::Format_RGB32);
     QPainter painter(&picture);
     painter.translate(-strip.topLeft());
     PaintLine(painter, strip);
     painter.end();
-    if (!m_pScroller->Load(picture, strip)) return false;
+    if (!scroller_->Load(picture, strip)) return false;
   }
-  m_bSteppedOnServer = true;
+  steppedOnServer_ = true;
   return true;
 }
 
 // The pixels of the line's rightmost inner column as a paint would draw them.
 QImage CScrollLine::Column(const QRect& strip) const {
   QImage column(1, strip.height(), QImage::Format_RGB32);
-  column.fill(CSkinLayout::ToQColor(m_bkColor));
+  column.fill(CSkinLayout::ToQColor(backColor_));
   const int x = strip.right();
   for (const TCopy& copy : Copies()) {
-    const QImage& picture = m_items[copy.item]->picture;
-    if (x < copy.position || x >= copy.position + m_items[copy.item]->width) continue;
+    const QImage& picture = items_[copy.item]->picture;
+    if (x < copy.position || x >= copy.position + items_[copy.item]->width) continue;
     const int rows = std::min(picture.height(), strip.height());
     for (int y = 0; y < rows; ++y) reinterpret_cast<QRgb*>(column.scanLine(y))[0] = picture.pixel(x - copy.position, y);
   }
@@ -286,7 +286,7 @@ QImage CScrollLine::Column(const QRect& strip) const {
 int CScrollLine::HitTest(const QPoint& point) const {
   int right = InnerRect().x() + InnerRect().width();
   for (const TCopy& copy : Copies()) {
-    const CScrollItem& item = *m_items[copy.item];
+    const CScrollItem& item = *items_[copy.item];
     int left = std::max(copy.position, InnerRect().x());
     int top = (InnerRect().height() - item.height) / 2;
     QRect box(QPoint(left, top), QPoint(std::min(copy.position + item.width, right) - 1, top + item.height - 1));
@@ -296,15 +296,15 @@ int CScrollLine::HitTest(const QPoint& point) const {
 }
 
 void CScrollLine::BeginHover(int item) {
-  m_bHovering = true;
+  hovering_ = true;
   UpdateTimer();
-  if (m_items[item]->link.isEmpty()) return;
+  if (items_[item]->link.isEmpty()) return;
   setCursor(Qt::PointingHandCursor);
   update(InnerRect());
 }
 
 void CScrollLine::EndHover() {
-  m_bHovering = false;
+  hovering_ = false;
   unsetCursor();
   update(InnerRect());
   UpdateTimer();
@@ -312,23 +312,23 @@ void CScrollLine::EndHover() {
 
 void CScrollLine::mouseMoveEvent(QMouseEvent* event) {
   int hit = HitTest(event->position().toPoint());
-  m_nHovered = hit;
-  if (m_bHovering && hit < 0)
+  hovered_ = hit;
+  if (hovering_ && hit < 0)
     EndHover();
-  else if (!m_bHovering && hit >= 0)
+  else if (!hovering_ && hit >= 0)
     BeginHover(hit);
 }
 
 void CScrollLine::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (m_bHovering) EndHover();
+  if (hovering_) EndHover();
 }
 
 void CScrollLine::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-  if (!m_bHovering || m_nHovered < 0) return;
-  const QString& link = m_items[m_nHovered]->link;
-  if (!link.isEmpty() && m_pLinkHandler) m_pLinkHandler->OpenLink(this, link);
+  if (!hovering_ || hovered_ < 0) return;
+  const QString& link = items_[hovered_]->link;
+  if (!link.isEmpty() && linkHandler_) linkHandler_->OpenLink(this, link);
 }
 
 void CScrollLine::keyPressEvent(QKeyEvent* event) {
@@ -341,14 +341,14 @@ void CScrollLine::keyPressEvent(QKeyEvent* event) {
 // opened is what stays in view.
 void CScrollLine::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  m_focusMark.FocusIn(event);
+  focusMark_.FocusIn(event);
   UpdateTimer();
   update();
 }
 
 void CScrollLine::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  m_focusMark.FocusOut(event);
+  focusMark_.FocusOut(event);
   UpdateTimer();
   update();
 }

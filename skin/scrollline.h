@@ -50,12 +50,12 @@ class CScrollLine : public QWidget {
   CScrollLine(int id, QWidget* parent);
   ~CScrollLine() override;
 
-  int GetDlgCtrlID() const { return m_nId; }
+  int GetDlgCtrlID() const { return id_; }
   void SetBkColor(COLORREF color);
   // Takes effect at the next start or resume; never below kMinInterval.
-  void SetInterval(int ms) { m_nInterval = std::max(ms, kMinInterval); }
-  int GetInterval() const { return m_nInterval; }
-  void SetLinkHandler(ILinkHandler* handler) { m_pLinkHandler = handler; }
+  void SetInterval(int ms) { interval_ = std::max(ms, kMinInterval); }
+  int GetInterval() const { return interval_; }
+  void SetLinkHandler(ILinkHandler* handler) { linkHandler_ = handler; }
   bool AddItem(const QString& text, const QString& link);
   void Clear();
   // False, changing nothing, when there are no items.
@@ -73,7 +73,7 @@ class CScrollLine : public QWidget {
   bool IsScrolling() const;
   // The period of the running timer in milliseconds; -1 while it stands.
   int TickInterval() const;
-  bool IsHovering() const { return m_bHovering; }
+  bool IsHovering() const { return hovering_; }
   // Left x of every copy now on the line, left to right.
   std::vector<int> CopyPositions() const;
   // The control less its margin: text is drawn and clipped here.
@@ -111,26 +111,26 @@ class CScrollLine : public QWidget {
   void BeginHover(int item);
   void EndHover();
   int CurrentItem() const;
-  bool ShowsFocusMark() const { return m_focusMark.Shows(this); }
+  bool ShowsFocusMark() const { return focusMark_.Shows(this); }
   // The timer runs while the line is started, on the screen, not hovered,
   // not read by the keyboard (which shows the mark) and has room for its text.
   void UpdateTimer();
 
-  int m_nId;
-  std::vector<std::unique_ptr<CScrollItem>> m_items;
-  COLORREF m_hoverColor = kLinkColor;
-  COLORREF m_bkColor;
-  int m_nInterval = kMinInterval;
-  QFont m_normalFont, m_linkFont;
-  int m_nHovered = -1;
-  bool m_bHovering = false;
-  bool m_bStarted = false;
-  bool m_bOnScreen = false;
-  std::vector<int> m_visible;  // item index of each copy on the line, left to right
-  QString m_strLastText, m_strLastLink;
-  ILinkHandler* m_pLinkHandler = nullptr;
-  CWindowTimers* m_pTimers;
-  std::unique_ptr<CX11Scroller> m_pScroller;
-  bool m_bSteppedOnServer = false;  // since the last stop
-  CFocusMark m_focusMark;
+  int id_;
+  std::vector<std::unique_ptr<CScrollItem>> items_;
+  COLORREF hoverColor_ = kLinkColor;
+  COLORREF backColor_;
+  int interval_ = kMinInterval;
+  QFont normalFont_, linkFont_;
+  int hovered_ = -1;
+  bool hovering_ = false;
+  bool started_ = false;
+  bool onScreen_ = false;
+  std::vector<int> visible_;  // item index of each copy on the line, left to right
+  QString lastText_, lastLink_;
+  ILinkHandler* linkHandler_ = nullptr;
+  CWindowTimers* timers_;
+  std::unique_ptr<CX11Scroller> scroller_;
+  bool steppedOnServer_ = false;  // since the last stop
+  CFocusMark focusMark_;
 };

@@ -11,7 +11,7 @@
 #include "skinaccessible.h"
 #include "skinbitmap.h"
 
-CSkinButton::CSkinButton(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
+CSkinButton::CSkinButton(int id, QWidget* parent) : QWidget(parent), id_(id) {
   InstallSkinAccessibility();
   setFocusPolicy(Qt::TabFocus);
   hide();
@@ -24,15 +24,15 @@ bool CSkinButton::LoadBitmaps(const QString& up, const QString& down, const QStr
 }
 
 bool CSkinButton::SetBitmaps(const QImage& up, const QImage& down, const QImage& disabled, int kind, bool handCursor) {
-  m_pCurrent = nullptr;
-  m_up = up;
-  m_down = down;
-  m_disabled = disabled;
-  for (QImage* image : {&m_up, &m_down, &m_disabled}) ApplyKey(image);
-  m_nKind = kind;
-  m_bChecked = false;
+  current_ = nullptr;
+  up_ = up;
+  down_ = down;
+  disabled_ = disabled;
+  for (QImage* image : {&up_, &down_, &disabled_}) ApplyKey(image);
+  kind_ = kind;
+  checked_ = false;
   ShowEnabledState();
-  m_bHandCursor = handCursor;
+  handCursor_ = handCursor;
   if (handCursor)
     setCursor(Qt::PointingHandCursor);
   else
@@ -44,31 +44,31 @@ bool CSkinButton::SetBitmaps(const QImage& up, const QImage& down, const QImage&
 // Key pixels become fully transparent once, in the image itself; the widget
 // system then shows the parent's picture through them at every paint.
 void CSkinButton::ApplyKey(QImage* image) const {
-  if (m_key != kNoKeyColor) *image = KeyedImage(*image, m_key);
+  if (key_ != kNoKeyColor) *image = KeyedImage(*image, key_);
 }
 
 void CSkinButton::SetTransparentColor(COLORREF key) {
-  m_key = key;
-  const QImage* current = m_pCurrent;
-  for (QImage* image : {&m_up, &m_down, &m_disabled}) ApplyKey(image);
-  m_pCurrent = current;
+  key_ = key;
+  const QImage* current = current_;
+  for (QImage* image : {&up_, &down_, &disabled_}) ApplyKey(image);
+  current_ = current;
   update();
 }
 
 void CSkinButton::SetState(int state) {
-  m_nState = state;
+  state_ = state;
   switch (state) {
     case kHidden:
       hide();
-      m_pCurrent = nullptr;
-      m_up = m_down = m_disabled = QImage();
+      current_ = nullptr;
+      up_ = down_ = disabled_ = QImage();
       break;
     case kUp:
     case kDown: {
-      bool was = m_bChecked;
-      m_bChecked = state == kDown;
-      ShowImage(m_bChecked ? &m_down : &m_up);
-      if (m_nKind == kCheckBox && was != m_bChecked) AnnounceChecked();
+      bool was = checked_;
+      checked_ = state == kDown;
+      ShowImage(checked_ ? &down_ : &up_);
+      if (kind_ == kCheckBox && was != checked_) AnnounceChecked();
       break;
     }
     case kDisabled: setEnabled(false); break;
@@ -82,63 +82,63 @@ void CSkinButton::PlaceAt(int x, int y, bool show) {
 }
 
 void CSkinButton::ShowImage(const QImage* image) {
-  if (image == m_pCurrent) return;
-  m_pCurrent = image;
+  if (image == current_) return;
+  current_ = image;
   ResizeToImage();
   repaint();
 }
 
-void CSkinButton::ResizeToImage() { resize(m_pCurrent ? m_pCurrent->size() : QSize(0, 0)); }
+void CSkinButton::ResizeToImage() { resize(current_ ? current_->size() : QSize(0, 0)); }
 
 void CSkinButton::paintEvent(QPaintEvent*) {
-  if (!m_pCurrent || m_pCurrent->isNull()) return;
+  if (!current_ || current_->isNull()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, *m_pCurrent);
-  if (m_focusMark.Shows(this)) CFocusMark::Draw(painter, rect());
+  painter.drawImage(0, 0, *current_);
+  if (focusMark_.Shows(this)) CFocusMark::Draw(painter, rect());
 }
 
 bool CSkinButton::Inside(const QPoint& p) const {
   return p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height();
 }
 
-void CSkinButton::Notify(int state) { PostMessage(parentWidget(), WM_SKINBUTTON, m_nId, state); }
+void CSkinButton::Notify(int state) { PostMessage(parentWidget(), WM_SKINBUTTON, id_, state); }
 
 void CSkinButton::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
-  ShowImage(&m_down);
-  if (m_nKind == kCheckBox) {
+  ShowImage(&down_);
+  if (kind_ == kCheckBox) {
     Toggle();
   } else {
-    m_nState = kDown;
-    m_bCaptured = true;
+    state_ = kDown;
+    captured_ = true;
   }
 }
 
 void CSkinButton::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   // Only a button that holds the mouse hears of moves outside itself.
-  if (m_bCaptured && (m_nKind == kPushButton || m_nState == kDown) && !Inside(event->position().toPoint())) {
-    m_bCaptured = false;
-    m_nState = kUp;
-    ShowImage(&m_up);
+  if (captured_ && (kind_ == kPushButton || state_ == kDown) && !Inside(event->position().toPoint())) {
+    captured_ = false;
+    state_ = kUp;
+    ShowImage(&up_);
   }
 }
 
 void CSkinButton::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
-  bool reachesUs = m_bCaptured || Inside(event->position().toPoint());
-  m_bCaptured = false;
-  if (m_nKind != kPushButton || !reachesUs) return;
-  m_nState = kUp;
-  ShowImage(&m_up);
+  bool reachesUs = captured_ || Inside(event->position().toPoint());
+  captured_ = false;
+  if (kind_ != kPushButton || !reachesUs) return;
+  state_ = kUp;
+  ShowImage(&up_);
   Notify(0);
 }
 
 void CSkinButton::Toggle() {
-  SetState(m_bChecked ? kUp : kDown);
-  Notify(m_nState);
+  SetState(checked_ ? kUp : kDown);
+  Notify(state_);
 }
 
 void CSkinButton::AnnounceChecked() const {
@@ -150,7 +150,7 @@ void CSkinButton::AnnounceChecked() const {
 }
 
 void CSkinButton::Press() {
-  if (m_nKind == kCheckBox)
+  if (kind_ == kCheckBox)
     Toggle();
   else
     Notify(0);
@@ -172,24 +172,24 @@ void CSkinButton::changeEvent(QEvent* event) {
 // a disabled picture of its own it shows that value meanwhile. A push button
 // comes back up.
 void CSkinButton::ShowEnabledState() {
-  const QImage* value = m_nKind == kCheckBox && m_bChecked ? &m_down : &m_up;
+  const QImage* value = kind_ == kCheckBox && checked_ ? &down_ : &up_;
   if (isEnabled()) {
-    m_nState = value == &m_down ? kDown : kUp;
+    state_ = value == &down_ ? kDown : kUp;
     ShowImage(value);
   } else {
-    m_nState = kDisabled;
-    ShowImage(m_disabled.isNull() ? value : &m_disabled);
+    state_ = kDisabled;
+    ShowImage(disabled_.isNull() ? value : &disabled_);
   }
 }
 
 void CSkinButton::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  m_focusMark.FocusIn(event);
+  focusMark_.FocusIn(event);
   update();
 }
 
 void CSkinButton::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  m_focusMark.FocusOut(event);
+  focusMark_.FocusOut(event);
   update();
 }

@@ -23,14 +23,14 @@
 class CSkinButton : public QWidget {
   Q_OBJECT
  public:
-  enum Kind { kPushButton = 0, kCheckBox = 2 };
-  enum State { kHidden = 0, kUp = 1, kDown = 2, kDisabled = 3 };
+  enum EKind { kPushButton = 0, kCheckBox = 2 };
+  enum EState { kHidden = 0, kUp = 1, kDown = 2, kDisabled = 3 };
   // No key colour: the images are shown as they are.
   static constexpr COLORREF kNoKeyColor = 0x10000000;
 
   CSkinButton(int id, QWidget* parent);
 
-  int GetDlgCtrlID() const { return m_nId; }
+  int GetDlgCtrlID() const { return id_; }
   // An empty or unreadable path gives a null image: nothing shows while it is current.
   bool LoadBitmaps(const QString& up, const QString& down, const QString& disabled, int kind, bool handCursor);
   bool SetBitmaps(const QImage& up, const QImage& down, const QImage& disabled, int kind, bool handCursor);
@@ -39,13 +39,13 @@ class CSkinButton : public QWidget {
   // 0 hides the button and drops its images; 1 and 2 show the up and down
   // images; 3 disables it.
   void SetState(int state);
-  int GetState() const { return m_nState; }
-  bool IsCheckBox() const { return m_nKind == kCheckBox; }
-  bool IsChecked() const { return m_bChecked; }
+  int GetState() const { return state_; }
+  bool IsCheckBox() const { return kind_ == kCheckBox; }
+  bool IsChecked() const { return checked_; }
   // A picture that opens a page rather than a command: it is a link to
   // screen readers, and otherwise the same button.
-  void SetLink(bool link) { m_bLink = link; }
-  bool IsLink() const { return m_bLink; }
+  void SetLink(bool link) { link_ = link; }
+  bool IsLink() const { return link_; }
   // What a click does: a push button reports a click, a check box toggles.
   void Press();
   // Moves the button to (x, y) in its parent at its own size, on top.
@@ -73,18 +73,18 @@ class CSkinButton : public QWidget {
   // Tells screen readers of a new checked state.
   void AnnounceChecked() const;
 
-  int m_nId;
-  QImage m_up, m_down, m_disabled;
-  const QImage* m_pCurrent = nullptr;
-  COLORREF m_key = kNoKeyColor;
-  bool m_bHandCursor = false;
-  int m_nKind = kPushButton;
-  int m_nState = kHidden;
+  int id_;
+  QImage up_, down_, disabled_;
+  const QImage* current_ = nullptr;
+  COLORREF key_ = kNoKeyColor;
+  bool handCursor_ = false;
+  int kind_ = kPushButton;
+  int state_ = kHidden;
   // A check box's value, kept while the box is disabled.
-  bool m_bChecked = false;
+  bool checked_ = false;
   // A push button holds the mouse from its press until the release or until
   // the mouse leaves it; a release it no longer holds counts only over it.
-  bool m_bCaptured = false;
-  CFocusMark m_focusMark;
-  bool m_bLink = false;
+  bool captured_ = false;
+  CFocusMark focusMark_;
+  bool link_ = false;
 };

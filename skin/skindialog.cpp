@@ -25,7 +25,7 @@ CSkinDialog::CSkinDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(paren
   setMouseTracking(true);
 }
 
-void CSkinDialog::PlaceBeside(const QWidget* owner, const QSize& size, Side side) {
+void CSkinDialog::PlaceBeside(const QWidget* owner, const QSize& size, ESide side) {
   QRect beside = owner ? owner->window()->frameGeometry() : QRect();
   int x = 0, y = 0;
   if (owner) x = side == kRightOfOwner ? beside.left() + beside.width() : beside.left() - size.width();
@@ -42,7 +42,7 @@ void CSkinDialog::KeepOnTop(bool onTop) {
   if (shown) show();
 }
 
-bool CSkinDialog::OpenOnBackground(const char* file, QWidget* owner, Side side) {
+bool CSkinDialog::OpenOnBackground(const char* file, QWidget* owner, ESide side) {
   int width = 0, height = 0;
   if (!GetBitmapFileSize(SkinFilePath(file), &width, &height)) {
     SayFilesMissing(owner, kCannotOpen);
@@ -61,8 +61,8 @@ bool CSkinDialog::EndOnEnter(QKeyEvent* event, int result) {
 }
 
 bool CSkinDialog::SetTransparentColor(COLORREF key, bool enable) {
-  m_bTransparent = enable;
-  m_key = key;
+  transparent_ = enable;
+  key_ = key;
   if (enable) {
     UpdateShape();
   } else {
@@ -78,22 +78,22 @@ bool CSkinDialog::SetTransparentColor(COLORREF key, bool enable) {
 // change those may be the new background's face, or its holes.
 void CSkinDialog::UpdateShape() {
   // Rendering delivers pending resize events, which would come back here.
-  if (size().isEmpty() || m_bShaping) return;
-  m_bShaping = true;
+  if (size().isEmpty() || shaping_) return;
+  shaping_ = true;
   QImage painting(size(), QImage::Format_RGB32);
   // A window that paints its holes transparent leaves them as the key here.
   QColor unpainted =
-      testAttribute(Qt::WA_TranslucentBackground) ? CSkinLayout::ToQColor(m_key) : palette().window().color();
+      testAttribute(Qt::WA_TranslucentBackground) ? CSkinLayout::ToQColor(key_) : palette().window().color();
   painting.fill(unpainted);
   render(&painting, QPoint(), QRegion(), RenderFlags(IgnoreMask));
-  QRgb key = CSkinLayout::ToQColor(m_key).rgb();
+  QRgb key = CSkinLayout::ToQColor(key_).rgb();
   setMask(QBitmap::fromImage(painting.createMaskFromColor(key, Qt::MaskInColor)));
-  m_bShaping = false;
+  shaping_ = false;
 }
 
 void CSkinDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  if (m_bTransparent) UpdateShape();
+  if (transparent_) UpdateShape();
 }
 
 bool CSkinDialog::SwallowDialogKeys(QKeyEvent* event) {
@@ -107,7 +107,7 @@ bool CSkinDialog::SwallowDialogKeys(QKeyEvent* event) {
 }
 
 void CSkinDialog::mousePressEvent(QMouseEvent* event) {
-  if (m_bDragByBody && event->button() == Qt::LeftButton) StartMove(event);
+  if (dragByBody_ && event->button() == Qt::LeftButton) StartMove(event);
   QDialog::mousePressEvent(event);
 }
 
@@ -115,13 +115,13 @@ void CSkinDialog::mousePressEvent(QMouseEvent* event) {
 // window follows the mouse itself until the button is released.
 void CSkinDialog::StartMove(QMouseEvent* press) {
   if (windowHandle() && windowHandle()->startSystemMove()) return;
-  m_bMoving = true;
-  m_moveOffset = press->globalPosition().toPoint() - pos();
+  moving_ = true;
+  moveOffset_ = press->globalPosition().toPoint() - pos();
 }
 
 void CSkinDialog::mouseMoveEvent(QMouseEvent* event) {
-  if (m_bMoving && (event->buttons() & Qt::LeftButton))
-    move(event->globalPosition().toPoint() - m_moveOffset);
+  if (moving_ && (event->buttons() & Qt::LeftButton))
+    move(event->globalPosition().toPoint() - moveOffset_);
   else
     ShowLinkCursor(OverLink(event->position().toPoint()));
   QDialog::mouseMoveEvent(event);
@@ -134,8 +134,8 @@ void CSkinDialog::RefreshLinkCursor() {
 }
 
 void CSkinDialog::ShowLinkCursor(bool overLink) {
-  if (overLink == m_bOverLink) return;
-  m_bOverLink = overLink;
+  if (overLink == overLink_) return;
+  overLink_ = overLink;
   if (overLink)
     setCursor(Qt::PointingHandCursor);
   else
@@ -143,11 +143,11 @@ void CSkinDialog::ShowLinkCursor(bool overLink) {
 }
 
 void CSkinDialog::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_bMoving = false;
+  if (event->button() == Qt::LeftButton) moving_ = false;
   QDialog::mouseReleaseEvent(event);
 }
 
-void CSkinDialog::SayFilesMissing(QWidget* over, MissingFiles what) {
+void CSkinDialog::SayFilesMissing(QWidget* over, EMissingFiles what) {
   g_strMessage = LoadResString(str::kFilesMissing);
   if (what == kCannotOpen)
     QMessageBox::critical(over, "Tobri", g_strMessage);

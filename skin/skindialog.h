@@ -24,28 +24,28 @@ class CSkinDialog : public QDialog {
   // Enable: every pixel of exactly `key` in the window's painting stops being
   // part of the window. Disable: the whole rectangle is the window again.
   bool SetTransparentColor(COLORREF key, bool enable);
-  bool IsTransparent() const { return m_bTransparent; }
+  bool IsTransparent() const { return transparent_; }
 
-  enum Side { kLeftOfOwner, kRightOfOwner };
+  enum ESide { kLeftOfOwner, kRightOfOwner };
   // Takes `size` and stands against that edge of `owner`'s window, level with
   // its top, kept on the screen (at the screen's top left without an owner).
-  void PlaceBeside(const QWidget* owner, const QSize& size, Side side);
+  void PlaceBeside(const QWidget* owner, const QSize& size, ESide side);
   // A dialog that is its skin background `file` ("/set_bg.bmp"): takes its
   // size and stands beside `owner`, shaped by the key colour. Without the
   // file it says string 106 in a box over `owner` and returns false.
-  bool OpenOnBackground(const char* file, QWidget* owner, Side side);
-  void SetDragByBody(bool drag) { m_bDragByBody = drag; }
+  bool OpenOnBackground(const char* file, QWidget* owner, ESide side);
+  void SetDragByBody(bool drag) { dragByBody_ = drag; }
   // Says that the skin's files are missing (string 106, kept in g_strMessage)
   // in a box over `over`: kCannotOpen where the window cannot open, kSkinStays
   // where the skin in force stays.
-  enum MissingFiles { kCannotOpen, kSkinStays };
-  static void SayFilesMissing(QWidget* over, MissingFiles what);
+  enum EMissingFiles { kCannotOpen, kSkinStays };
+  static void SayFilesMissing(QWidget* over, EMissingFiles what);
   // Above every other window or not; a shown window stays shown.
   void KeepOnTop(bool onTop);
   // One of the player's own windows (the main and the mini window), which
   // screen readers meet as a frame, not as a dialog.
-  void SetPlayerWindow() { m_bPlayerWindow = true; }
-  bool IsPlayerWindow() const { return m_bPlayerWindow; }
+  void SetPlayerWindow() { playerWindow_ = true; }
+  bool IsPlayerWindow() const { return playerWindow_; }
   // Shows the hand or the arrow for where the mouse stands now: an area
   // that opens a page may come or go under a mouse that does not move.
   void RefreshLinkCursor();
@@ -74,12 +74,12 @@ class CSkinDialog : public QDialog {
   void UpdateShape();
   void ShowLinkCursor(bool overLink);
 
-  bool m_bDragByBody = true;
-  bool m_bTransparent = false;
-  COLORREF m_key = 0;
-  bool m_bShaping = false;
-  bool m_bMoving = false;
-  bool m_bOverLink = false;
-  bool m_bPlayerWindow = false;
-  QPoint m_moveOffset;
+  bool dragByBody_ = true;
+  bool transparent_ = false;
+  COLORREF key_ = 0;
+  bool shaping_ = false;
+  bool moving_ = false;
+  bool overLink_ = false;
+  bool playerWindow_ = false;
+  QPoint moveOffset_;
 };

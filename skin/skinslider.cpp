@@ -28,7 +28,7 @@ void ReplaceBlackByParent(QImage* image, const QImage& parentPicture) {
 
 }  // namespace
 
-CSkinSlider::CSkinSlider(int id, QWidget* parent) : QWidget(parent), m_nId(id) {
+CSkinSlider::CSkinSlider(int id, QWidget* parent) : QWidget(parent), id_(id) {
   InstallSkinAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -47,48 +47,48 @@ bool CSkinSlider::LoadLayer(const QString& file, bool transparent, COLORREF key,
 bool CSkinSlider::SetBitmapChannel(const QString& channel, const QString& activeChannel, bool transparent, COLORREF key,
                                    int keyX, int keyY) {
   if (channel.isEmpty()) {
-    m_bHasChannel = m_bHasActiveChannel = false;
-    m_channel = m_activeChannel = TLayer();
+    hasChannel_ = hasActiveChannel_ = false;
+    channel_ = activeChannel_ = TLayer();
     return true;
   }
-  if (!LoadLayer(channel, transparent, key, keyX, keyY, &m_channel)) return false;
-  m_bHasActiveChannel =
-      !activeChannel.isEmpty() && LoadLayer(activeChannel, transparent, key, keyX, keyY, &m_activeChannel);
-  m_nWidth = m_channel.image.width();
-  m_nHeight = m_channel.image.height();
-  resize(m_nWidth, m_nHeight);
-  m_bChannelTransparent = transparent;
-  m_bHasChannel = true;
+  if (!LoadLayer(channel, transparent, key, keyX, keyY, &channel_)) return false;
+  hasActiveChannel_ =
+      !activeChannel.isEmpty() && LoadLayer(activeChannel, transparent, key, keyX, keyY, &activeChannel_);
+  width_ = channel_.image.width();
+  height_ = channel_.image.height();
+  resize(width_, height_);
+  channelTransparent_ = transparent;
+  hasChannel_ = true;
   return true;
 }
 
 bool CSkinSlider::SetBitmapThumb(const QString& thumb, const QString& activeThumb, bool transparent, COLORREF key,
                                  int keyX, int keyY) {
   if (thumb.isEmpty()) {
-    m_bHasThumb = m_bHasActiveThumb = false;
-    m_thumb = m_activeThumb = TLayer();
+    hasThumb_ = hasActiveThumb_ = false;
+    thumb_ = activeThumb_ = TLayer();
     return true;
   }
-  if (!LoadLayer(thumb, transparent, key, keyX, keyY, &m_thumb)) return false;
-  m_bHasActiveThumb = !activeThumb.isEmpty() && LoadLayer(activeThumb, transparent, key, keyX, keyY, &m_activeThumb);
-  m_nThumbWidth = m_thumb.image.width();
-  m_nThumbHeight = m_thumb.image.height();
-  if (!m_bHasChannel) {
-    m_nWidth = width();
-    m_nHeight = height();
+  if (!LoadLayer(thumb, transparent, key, keyX, keyY, &thumb_)) return false;
+  hasActiveThumb_ = !activeThumb.isEmpty() && LoadLayer(activeThumb, transparent, key, keyX, keyY, &activeThumb_);
+  thumbWidth_ = thumb_.image.width();
+  thumbHeight_ = thumb_.image.height();
+  if (!hasChannel_) {
+    width_ = width();
+    height_ = height();
   }
-  m_bThumbTransparent = transparent;
-  m_bHasThumb = true;
+  thumbTransparent_ = transparent;
+  hasThumb_ = true;
   return true;
 }
 
 void CSkinSlider::SetRangeMin(int value, bool redraw) {
-  m_nMin = value;
+  min_ = value;
   if (redraw) update();
 }
 
 void CSkinSlider::SetRangeMax(int value, bool redraw) {
-  m_nMax = value;
+  max_ = value;
   if (redraw) update();
 }
 
@@ -98,13 +98,13 @@ void CSkinSlider::SetRange(int min, int max, bool redraw) {
 }
 
 void CSkinSlider::SetPos(int value) {
-  const int before = m_nPos;
-  m_nPos = value;
-  if (m_nPos > m_nMax) m_nPos = m_nMax;
-  if (m_nPos < m_nMin) m_nPos = m_nMin;
+  const int before = pos_;
+  pos_ = value;
+  if (pos_ > max_) pos_ = max_;
+  if (pos_ < min_) pos_ = min_;
   update();
-  if (m_nPos != before && QAccessible::isActive()) {
-    QAccessibleValueChangeEvent event(this, m_nPos);
+  if (pos_ != before && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, pos_);
     QAccessible::updateAccessibility(&event);
   }
 }
@@ -121,15 +121,15 @@ void CSkinSlider::PlaceAt(int x, int y, bool show) {
 }
 
 int CSkinSlider::CentreOf(int pos) const {
-  if (m_nMax == m_nMin) return m_nThumbWidth / 2;
-  double share = static_cast<double>(pos - m_nMin) / (m_nMax - m_nMin);
-  return m_nThumbWidth / 2 + static_cast<int>(std::trunc(share * (m_nWidth - m_nThumbWidth)));
+  if (max_ == min_) return thumbWidth_ / 2;
+  double share = static_cast<double>(pos - min_) / (max_ - min_);
+  return thumbWidth_ / 2 + static_cast<int>(std::trunc(share * (width_ - thumbWidth_)));
 }
 
 int CSkinSlider::PositionOf(int centre) const {
-  if (m_nWidth == m_nThumbWidth) return m_nMin;
-  double share = static_cast<double>(centre - m_nThumbWidth / 2) / (m_nWidth - m_nThumbWidth);
-  return static_cast<int>(std::trunc(share * (m_nMax - m_nMin) + m_nMin));
+  if (width_ == thumbWidth_) return min_;
+  double share = static_cast<double>(centre - thumbWidth_ / 2) / (width_ - thumbWidth_);
+  return static_cast<int>(std::trunc(share * (max_ - min_) + min_));
 }
 
 // What the parent window itself paints beneath the slider.
@@ -147,48 +147,47 @@ QImage CSkinSlider::ParentPicture() const {
 void CSkinSlider::paintEvent(QPaintEvent*) {
   QImage picture(size(), QImage::Format_RGB32);
   QImage parentPicture;
-  if (m_bChannelTransparent) {
+  if (channelTransparent_) {
     parentPicture = ParentPicture();
     picture = parentPicture;
   } else {
     picture.fill(palette().window().color());
   }
-  int centre = CentreOf(m_nPos);
+  int centre = CentreOf(pos_);
   {
     QPainter painter(&picture);
-    if (m_bHasChannel) DrawChannel(painter, parentPicture, centre);
-    if (m_bHasThumb && isEnabled()) DrawThumb(painter, centre);
-    if (m_focusMark.Shows(this)) CFocusMark::Draw(painter, picture.rect());
+    if (hasChannel_) DrawChannel(painter, parentPicture, centre);
+    if (hasThumb_ && isEnabled()) DrawThumb(painter, centre);
+    if (focusMark_.Shows(this)) CFocusMark::Draw(painter, picture.rect());
   }
   QPainter(this).drawImage(0, 0, picture);
 }
 
 void CSkinSlider::DrawChannel(QPainter& painter, const QImage& parentPicture, int centre) {
-  bool transparent = m_bChannelTransparent;
-  if (!m_bHasActiveChannel || !isEnabled()) {
-    DrawMasked(painter, 0, 0, m_nWidth, m_nHeight, m_channel.image, 0, 0, m_channel.mask, transparent);
+  bool transparent = channelTransparent_;
+  if (!hasActiveChannel_ || !isEnabled()) {
+    DrawMasked(painter, 0, 0, width_, height_, channel_.image, 0, 0, channel_.mask, transparent);
     return;
   }
-  if (transparent) ReplaceBlackByParent(&m_channel.image, parentPicture);
-  DrawMasked(painter, centre, 0, m_nWidth - centre, m_nHeight, m_channel.image, centre, 0, m_activeChannel.mask,
-             transparent);
-  if (transparent) ReplaceBlackByParent(&m_activeChannel.image, parentPicture);
-  DrawMasked(painter, 0, 0, centre, m_nHeight, m_activeChannel.image, 0, 0, m_channel.mask, transparent);
+  if (transparent) ReplaceBlackByParent(&channel_.image, parentPicture);
+  DrawMasked(painter, centre, 0, width_ - centre, height_, channel_.image, centre, 0, activeChannel_.mask, transparent);
+  if (transparent) ReplaceBlackByParent(&activeChannel_.image, parentPicture);
+  DrawMasked(painter, 0, 0, centre, height_, activeChannel_.image, 0, 0, channel_.mask, transparent);
 }
 
 void CSkinSlider::DrawThumb(QPainter& painter, int centre) {
-  const QImage& image = m_bHasActiveThumb && m_bDragging ? m_activeThumb.image : m_thumb.image;
-  int left = centre - m_nThumbWidth / 2;
-  DrawMasked(painter, left, 0, m_nThumbWidth, m_nThumbHeight, image, 0, 0, m_thumb.mask, m_bThumbTransparent);
+  const QImage& image = hasActiveThumb_ && dragging_ ? activeThumb_.image : thumb_.image;
+  int left = centre - thumbWidth_ / 2;
+  DrawMasked(painter, left, 0, thumbWidth_, thumbHeight_, image, 0, 0, thumb_.mask, thumbTransparent_);
 }
 
-void CSkinSlider::Notify(int message) { PostMessage(parentWidget(), message, m_nId, m_nPos); }
+void CSkinSlider::Notify(int message) { PostMessage(parentWidget(), message, id_, pos_); }
 
 void CSkinSlider::DragTo(int x) {
-  int centre = x - m_nGrabOffset;
-  if (centre < m_nThumbWidth / 2) centre = m_nThumbWidth / 2;
-  if (centre > m_nWidth - m_nThumbWidth / 2) centre = m_nWidth - m_nThumbWidth / 2;
-  if (CentreOf(m_nPos) == centre) return;
+  int centre = x - grabOffset_;
+  if (centre < thumbWidth_ / 2) centre = thumbWidth_ / 2;
+  if (centre > width_ - thumbWidth_ / 2) centre = width_ - thumbWidth_ / 2;
+  if (CentreOf(pos_) == centre) return;
   SetPos(PositionOf(centre));
   Notify(WM_SKINSLIDER_MOVING);
 }
@@ -197,34 +196,34 @@ void CSkinSlider::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
   setFocus(Qt::MouseFocusReason);
-  m_bDragging = true;
+  dragging_ = true;
   int x = event->position().toPoint().x();
-  int offset = x - CentreOf(m_nPos);
-  m_nGrabOffset = std::abs(offset) <= m_nThumbWidth / 2 ? offset : 0;
+  int offset = x - CentreOf(pos_);
+  grabOffset_ = std::abs(offset) <= thumbWidth_ / 2 ? offset : 0;
   DragTo(x);
   update();
 }
 
 void CSkinSlider::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  if (m_bDragging && isEnabled()) DragTo(event->position().toPoint().x());
+  if (dragging_ && isEnabled()) DragTo(event->position().toPoint().x());
 }
 
 void CSkinSlider::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
-  m_bDragging = false;
+  dragging_ = false;
   update();
   Notify(WM_SKINSLIDER_MOVED);
 }
 
 void CSkinSlider::keyPressEvent(QKeyEvent* event) {
-  int pos = m_nPos;
+  int pos = pos_;
   switch (event->key()) {
-    case Qt::Key_PageUp: pos -= m_nPage; break;
-    case Qt::Key_PageDown: pos += m_nPage; break;
-    case Qt::Key_End: pos = m_nMax; break;
-    case Qt::Key_Home: pos = m_nMin; break;
+    case Qt::Key_PageUp: pos -= page_; break;
+    case Qt::Key_PageDown: pos += page_; break;
+    case Qt::Key_End: pos = max_; break;
+    case Qt::Key_Home: pos = min_; break;
     case Qt::Key_Left:
     case Qt::Key_Up: pos -= 1; break;
     case Qt::Key_Right:
@@ -236,13 +235,13 @@ void CSkinSlider::keyPressEvent(QKeyEvent* event) {
 
 void CSkinSlider::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  m_focusMark.FocusIn(event);
+  focusMark_.FocusIn(event);
   update();
 }
 
 void CSkinSlider::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  m_focusMark.FocusOut(event);
+  focusMark_.FocusOut(event);
   update();
 }
 

@@ -27,7 +27,7 @@ class CSkinSlider : public QWidget {
  public:
   CSkinSlider(int id, QWidget* parent);
 
-  int GetDlgCtrlID() const { return m_nId; }
+  int GetDlgCtrlID() const { return id_; }
   // An empty channel file removes the channel; false when a file cannot be read.
   bool SetBitmapChannel(const QString& channel, const QString& activeChannel, bool transparent, COLORREF key, int keyX,
                         int keyY);
@@ -37,18 +37,18 @@ class CSkinSlider : public QWidget {
   void SetRangeMax(int value, bool redraw);
   void SetRange(int min, int max, bool redraw);
   void SetPos(int value);
-  int GetPos() const { return m_nPos; }
-  int GetRangeMin() const { return m_nMin; }
-  int GetRangeMax() const { return m_nMax; }
+  int GetPos() const { return pos_; }
+  int GetRangeMin() const { return min_; }
+  int GetRangeMax() const { return max_; }
   // Moves the thumb as a key would: to `pos`, held to the range, and tells the parent.
   void MoveTo(int pos);
-  void SetPageSize(int page) { m_nPage = page; }
+  void SetPageSize(int page) { page_ = page; }
   void PlaceAt(int x, int y, bool show = true);
 
   // Where the thumb centre stands for a position, and the reverse.
   int CentreOf(int pos) const;
   int PositionOf(int centre) const;
-  int ThumbWidth() const { return m_nThumbWidth; }
+  int ThumbWidth() const { return thumbWidth_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -72,15 +72,15 @@ class CSkinSlider : public QWidget {
   void DragTo(int x);
   void Notify(int message);
 
-  int m_nId;
-  int m_nMax = 100, m_nMin = 0, m_nPos = 0, m_nPage = 20;
-  int m_nWidth = 0, m_nHeight = 0;
-  int m_nThumbWidth = 0, m_nThumbHeight = 0;
-  int m_nGrabOffset = 0;
-  bool m_bHasActiveChannel = false, m_bHasActiveThumb = false;
-  bool m_bChannelTransparent = false, m_bThumbTransparent = false;
-  bool m_bHasThumb = false, m_bHasChannel = false;
-  bool m_bDragging = false;
-  CFocusMark m_focusMark;
-  TLayer m_channel, m_activeChannel, m_thumb, m_activeThumb;
+  int id_;
+  int max_ = 100, min_ = 0, pos_ = 0, page_ = 20;
+  int width_ = 0, height_ = 0;
+  int thumbWidth_ = 0, thumbHeight_ = 0;
+  int grabOffset_ = 0;
+  bool hasActiveChannel_ = false, hasActiveThumb_ = false;
+  bool channelTransparent_ = false, thumbTransparent_ = false;
+  bool hasThumb_ = false, hasChannel_ = false;
+  bool dragging_ = false;
+  CFocusMark focusMark_;
+  TLayer channel_, activeChannel_, thumb_, activeThumb_;
 };

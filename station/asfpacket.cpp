@@ -12,9 +12,9 @@ int WidthOf(int lengthType) {
   return widths[lengthType & 3];
 }
 
-class Reader {
+class CReader {
  public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  CReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   bool Has(size_t n) const { return pos_ + n <= size_; }
   size_t Pos() const { return pos_; }
@@ -36,7 +36,7 @@ class Reader {
 
 std::optional<CAsfPacket> CAsfPacket::Parse(const uint8_t* data, size_t size) {
   if (size < 8) return std::nullopt;
-  Reader r(data, size);
+  CReader r(data, size);
   uint32_t value = 0;
   // Error correction data comes first when bit 7 is set; its length sits
   // in the low nibble and only the "length type 0" form exists.
@@ -76,7 +76,7 @@ std::optional<CAsfPacket> CAsfPacket::Parse(const uint8_t* data, size_t size) {
     return std::nullopt;  // the stream number field is always one byte
 
   for (int i = 0; i < payloadCount; ++i) {
-    Payload p;
+    TPayload p;
     uint32_t streamByte = 0, offset = 0, replicated = 0;
     if (!r.Read(1, streamByte)) return std::nullopt;
     p.stream = static_cast<uint8_t>(streamByte & 0x7F);
@@ -118,7 +118,7 @@ std::optional<CAsfPacket> CAsfPacket::Parse(const uint8_t* data, size_t size) {
 
 void CAsfPacket::Shift(uint8_t* data, uint32_t deltaMs, const std::map<uint8_t, uint32_t>& objectDelta) const {
   WriteLe(data + sendTimeAt_, sendTime_ + deltaMs, 4);
-  for (const Payload& p : payloads_) {
+  for (const TPayload& p : payloads_) {
     if (p.presentationTimeAt != 0) WriteLe(data + p.presentationTimeAt, p.presentationTime + deltaMs, 4);
     auto it = objectDelta.find(p.stream);
     if (p.objectNumberWidth > 0 && it != objectDelta.end())

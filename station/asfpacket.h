@@ -13,7 +13,7 @@ namespace station {
 
 class CAsfPacket {
  public:
-  struct Payload {
+  struct TPayload {
     uint8_t stream = 0;
     bool keyFrame = false;
     bool startsObject = false;  // first fragment of a media object
@@ -29,7 +29,7 @@ class CAsfPacket {
   static std::optional<CAsfPacket> Parse(const uint8_t* data, size_t size);
 
   uint32_t SendTime() const { return sendTime_; }
-  const std::vector<Payload>& Payloads() const { return payloads_; }
+  const std::vector<TPayload>& Payloads() const { return payloads_; }
 
   // Moves a copy of the packet `deltaMs` later and advances each stream's
   // media object numbers by that stream's entry in `objectDelta`.
@@ -38,7 +38,7 @@ class CAsfPacket {
  private:
   size_t sendTimeAt_ = 0;
   uint32_t sendTime_ = 0;
-  std::vector<Payload> payloads_;
+  std::vector<TPayload> payloads_;
 };
 
 }  // namespace station

@@ -2,10 +2,10 @@
 
 namespace station {
 
-void CFaultPolicy::Add(Fault fault, const std::string& pattern) { rules_.push_back({fault, pattern}); }
+void CFaultPolicy::Add(EFault fault, const std::string& pattern) { rules_.push_back({fault, pattern}); }
 
-CFaultPolicy::Fault CFaultPolicy::For(const std::string& path) const {
-  for (const Rule& rule : rules_) {
+CFaultPolicy::EFault CFaultPolicy::For(const std::string& path) const {
+  for (const TRule& rule : rules_) {
     const std::string& p = rule.pattern;
     if (!p.empty() && p.back() == '*') {
       if (path.compare(0, p.size() - 1, p, 0, p.size() - 1) == 0) return rule.fault;
@@ -13,7 +13,7 @@ CFaultPolicy::Fault CFaultPolicy::For(const std::string& path) const {
       return rule.fault;
     }
   }
-  return Fault::None;
+  return EFault::None;
 }
 
 }  // namespace station

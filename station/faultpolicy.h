@@ -9,7 +9,7 @@ namespace station {
 
 class CFaultPolicy {
  public:
-  enum class Fault {
+  enum class EFault {
     None,
     Slow,        // accept the request and never answer
     Fail,        // answer at once with a server error
@@ -18,16 +18,16 @@ class CFaultPolicy {
 
   // `pattern` is a path without query; a trailing "*" matches any path
   // that starts with the part before it.
-  void Add(Fault fault, const std::string& pattern);
-  Fault For(const std::string& path) const;
+  void Add(EFault fault, const std::string& pattern);
+  EFault For(const std::string& path) const;
   bool Empty() const { return rules_.empty(); }
 
  private:
-  struct Rule {
-    Fault fault;
+  struct TRule {
+    EFault fault;
     std::string pattern;
   };
-  std::vector<Rule> rules_;
+  std::vector<TRule> rules_;
 };
 
 }  // namespace station

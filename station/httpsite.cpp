@@ -14,13 +14,13 @@ constexpr time_t kKeepAliveSeconds = 1;
 }  // namespace
 
 namespace {
-std::unique_ptr<httplib::Server> MakeServer(const CHttpSite::Tls* tls) {
+std::unique_ptr<httplib::Server> MakeServer(const CHttpSite::TTls* tls) {
   if (!tls) return std::make_unique<httplib::Server>();
   return std::make_unique<httplib::SSLServer>(tls->certFile.c_str(), tls->keyFile.c_str());
 }
 }  // namespace
 
-CHttpSite::CHttpSite(const CStationClock& clock, const CFaultPolicy& faults, const Tls* tls)
+CHttpSite::CHttpSite(const CStationClock& clock, const CFaultPolicy& faults, const TTls* tls)
     : clock_(clock), faults_(faults), server_(MakeServer(tls)) {
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   // An idle keep-alive connection holds its worker until this runs out, and
@@ -79,14 +79,14 @@ void CHttpSite::Stop() {
 
 httplib::Server::HandlerResponse CHttpSite::BeforeRouting(const httplib::Request& req, httplib::Response& res) {
   switch (faults_.For(req.path)) {
-    case CFaultPolicy::Fault::Slow: {
+    case CFaultPolicy::EFault::Slow: {
       std::unique_lock lock(mutex_);
       released_.wait(lock, [this] { return stopping_; });
       res.status = 503;
       res.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
-    case CFaultPolicy::Fault::Fail:
+    case CFaultPolicy::EFault::Fail:
       res.status = 500;
       res.set_content("failure requested for " + req.path + "\n", "text/plain");
       return httplib::Server::HandlerResponse::Handled;
@@ -101,7 +101,7 @@ void CHttpSite::Send(const httplib::Request& req, httplib::Response& res, std::s
     return;
   }
   auto shared = std::make_shared<const std::string>(std::move(body));
-  const size_t limit = faults_.For(req.path) == CFaultPolicy::Fault::CloseEarly ? shared->size() / 2 : shared->size();
+  const size_t limit = faults_.For(req.path) == CFaultPolicy::EFault::CloseEarly ? shared->size() / 2 : shared->size();
   res.set_content_provider(shared->size(), type,
                            [shared, limit](size_t offset, size_t length, httplib::DataSink& sink) {
     if (offset >= limit) return false;  // ends the connection short of Content-Length

@@ -18,11 +18,11 @@ namespace station {
 class CHttpSite {
  public:
   // With a certificate and key (PEM files) the site speaks HTTPS.
-  struct Tls {
+  struct TTls {
     std::string certFile;
     std::string keyFile;
   };
-  CHttpSite(const CStationClock& clock, const CFaultPolicy& faults, const Tls* tls = nullptr);
+  CHttpSite(const CStationClock& clock, const CFaultPolicy& faults, const TTls* tls = nullptr);
   ~CHttpSite();
   CHttpSite(const CHttpSite&) = delete;
   CHttpSite& operator=(const CHttpSite&) = delete;

@@ -57,7 +57,7 @@ void CLiveChannel::Publish(Clock::time_point due) {
   std::map<uint8_t, uint32_t> objectDelta;
   for (auto [stream, perLoop] : media_->ObjectsPerLoop()) objectDelta[stream] = static_cast<uint32_t>(loop_ * perLoop);
   media_->Layout(index_).Shift(packet.data(), static_cast<uint32_t>(loop_ * media_->LoopDurationMs()), objectDelta);
-  Chunk chunk;
+  TChunk chunk;
   chunk.sequence = nextSequence_++;
   chunk.due = due;
   chunk.sync = media_->IsSyncPoint(index_);
@@ -69,8 +69,8 @@ void CLiveChannel::Publish(Clock::time_point due) {
 uint64_t CLiveChannel::JoinSequence() const {
   if (window_.empty()) return nextSequence_;
   const Clock::time_point from = window_.back().due - burst_;
-  const Chunk* latestSync = nullptr;
-  for (const Chunk& c : window_) {
+  const TChunk* latestSync = nullptr;
+  for (const TChunk& c : window_) {
     if (!c.sync) continue;
     if (c.due >= from) return c.sequence;
     latestSync = &c;
@@ -78,7 +78,7 @@ uint64_t CLiveChannel::JoinSequence() const {
   return latestSync ? latestSync->sequence : nextSequence_;
 }
 
-const CLiveChannel::Chunk* CLiveChannel::Find(uint64_t sequence) const {
+const CLiveChannel::TChunk* CLiveChannel::Find(uint64_t sequence) const {
   if (window_.empty() || sequence < window_.front().sequence || sequence > window_.back().sequence) return nullptr;
   return &window_[sequence - window_.front().sequence];
 }

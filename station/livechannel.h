@@ -16,7 +16,7 @@ namespace station {
 class CLiveChannel {
  public:
   using Clock = std::chrono::steady_clock;
-  struct Chunk {
+  struct TChunk {
     uint64_t sequence = 0;
     Clock::time_point due;
     bool sync = false;
@@ -44,7 +44,7 @@ class CLiveChannel {
   uint64_t EndSequence() const { return nextSequence_; }
   // The chunk with that sequence number, or null when it has left the
   // window (or is not yet on air).
-  const Chunk* Find(uint64_t sequence) const;
+  const TChunk* Find(uint64_t sequence) const;
 
  private:
   void Publish(Clock::time_point due);
@@ -59,7 +59,7 @@ class CLiveChannel {
   size_t index_ = 0;
   uint64_t nextSequence_ = 1;
   Clock::time_point nextDue_;
-  std::deque<Chunk> window_;
+  std::deque<TChunk> window_;
 };
 
 }  // namespace station

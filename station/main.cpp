@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<CWebService> secureWeb;
   std::string secureHost;
   if (config.tlsPort) {
-    const CHttpSite::Tls tls{config.tlsCert, config.tlsKey};
+    const CHttpSite::TTls tls{config.tlsCert, config.tlsKey};
     secureSite = std::make_unique<CHttpSite>(clock, config.faults, &tls);
     if (!secureSite->Valid())
       return Fail("cannot read the certificate " + config.tlsCert + " or its key " + config.tlsKey);

@@ -11,20 +11,20 @@ namespace station {
 
 class CMessageBoard {
  public:
-  struct Post {
+  struct TPost {
     std::string time;  // broadcaster's local time, "YYYY-MM-DD hh:mm"
     std::string userId;
     std::string writer;    // CP949
     std::string contents;  // CP949
   };
 
-  void Add(const std::string& programme, Post post);
+  void Add(const std::string& programme, TPost post);
   // Newest first.
-  std::vector<Post> List(const std::string& programme) const;
+  std::vector<TPost> List(const std::string& programme) const;
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, std::vector<Post>> posts_;
+  std::map<std::string, std::vector<TPost>> posts_;
 };
 
 }  // namespace station

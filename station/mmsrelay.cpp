@@ -36,20 +36,20 @@ int BoundPort(int fd) {
 void SetReuseAddress(int fd, int on) { setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on); }
 }  // namespace
 
-struct CMmsRelay::Client {
-  enum class State { Reading, Streaming, Finishing, Held };
-  struct Pending {
+struct CMmsRelay::TClient {
+  enum class EState { Reading, Streaming, Finishing, Held };
+  struct TPending {
     std::shared_ptr<const std::string> bytes;
     size_t offset = 0;
     Clock::time_point due;  // not sent before
   };
   int fd = -1;
-  State state = State::Reading;
+  EState state = EState::Reading;
   std::string request;
   Clock::time_point accepted;
   CLiveChannel* channel = nullptr;
   uint64_t nextSequence = 0;
-  std::deque<Pending> out;
+  std::deque<TPending> out;
   size_t queued = 0;
   bool closed = false;
   CPacketJitter jitter{std::chrono::milliseconds(0)};
@@ -159,7 +159,7 @@ void CMmsRelay::Run() {
     if (ready > 0) {
       if (fds[1].revents & POLLIN) AcceptAll();
       for (size_t i = 2; i < fds.size(); ++i) {
-        Client& c = *clients_[i - 2];
+        TClient& c = *clients_[i - 2];
         if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) Read(c);
         if (!c.closed && (fds[i].revents & POLLOUT)) Flush(c);
       }
@@ -167,8 +167,8 @@ void CMmsRelay::Run() {
     FlushDue();
     const Clock::time_point now = Clock::now();
     for (auto& c : clients_)
-      if (c->state == Client::State::Reading && now - c->accepted > kRequestTimeout) c->closed = true;
-    std::erase_if(clients_, [](const std::unique_ptr<Client>& c) {
+      if (c->state == TClient::EState::Reading && now - c->accepted > kRequestTimeout) c->closed = true;
+    std::erase_if(clients_, [](const std::unique_ptr<TClient>& c) {
       if (c->closed) close(c->fd);
       return c->closed;
     });
@@ -182,7 +182,7 @@ void CMmsRelay::AdvanceChannels() {
   for (auto& channel : channels_) {
     if (channel->Advance(now) == 0) continue;
     for (auto& c : clients_)
-      if (c->channel == channel.get() && c->state == Client::State::Streaming) Feed(*c);
+      if (c->channel == channel.get() && c->state == TClient::EState::Streaming) Feed(*c);
   }
 }
 
@@ -207,7 +207,7 @@ void CMmsRelay::AcceptAll() {
   for (;;) {
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    auto client = std::make_unique<Client>();
+    auto client = std::make_unique<TClient>();
     client->fd = fd;
     client->accepted = Clock::now();
     client->jitter = CPacketJitter(jitter_);
@@ -215,7 +215,7 @@ void CMmsRelay::AcceptAll() {
   }
 }
 
-void CMmsRelay::Read(Client& client) {
+void CMmsRelay::Read(TClient& client) {
   char buf[4096];
   for (;;) {
     const ssize_t n = recv(client.fd, buf, sizeof buf, 0);
@@ -224,7 +224,7 @@ void CMmsRelay::Read(Client& client) {
       return;
     }
     if (n < 0) return;
-    if (client.state != Client::State::Reading) continue;  // anything a listener sends after its request is ignored
+    if (client.state != TClient::EState::Reading) continue;  // anything a listener sends after its request is ignored
     client.request.append(buf, static_cast<size_t>(n));
     if (client.request.find("\r\n\r\n") != std::string::npos) {
       Answer(client);
@@ -257,18 +257,18 @@ std::string CMmsRelay::ResponseHead(const std::string& contentType) {
          "Connection: close\r\n\r\n";
 }
 
-void CMmsRelay::Reply(Client& client, const std::string& status, const std::string& body) {
+void CMmsRelay::Reply(TClient& client, const std::string& status, const std::string& body) {
   Enqueue(client,
           std::make_shared<const std::string>(
               "HTTP/1.0 " + status + "\r\nServer: tobri-station\r\nDate: " + CStationClock::HttpDate(clock_.Now()) +
               "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
               "\r\nConnection: close\r\n\r\n" + body));
-  client.state = Client::State::Finishing;
+  client.state = TClient::EState::Finishing;
   Flush(client);
 }
 
-void CMmsRelay::Answer(Client& client) {
-  const CMmsRequest request = CMmsRequest::Parse(client.request);
+void CMmsRelay::Answer(TClient& client) {
+  const TMmsRequest request = TMmsRequest::Parse(client.request);
   if (!request.valid) {
     Reply(client, "400 Bad Request", "bad request\n");
     return;
@@ -276,12 +276,12 @@ void CMmsRelay::Answer(Client& client) {
   const std::string& path = request.path;
   const bool play = request.play;
 
-  const CFaultPolicy::Fault fault = faults_.For(path);
-  if (fault == CFaultPolicy::Fault::Slow) {
-    client.state = Client::State::Held;
+  const CFaultPolicy::EFault fault = faults_.For(path);
+  if (fault == CFaultPolicy::EFault::Slow) {
+    client.state = TClient::EState::Held;
     return;
   }
-  if (fault == CFaultPolicy::Fault::Fail) {
+  if (fault == CFaultPolicy::EFault::Fail) {
     Reply(client, "500 Internal Server Error", "failure requested for " + path + "\n");
     return;
   }
@@ -300,35 +300,35 @@ void CMmsRelay::Answer(Client& client) {
     // connection ends.
     Enqueue(client, std::make_shared<const std::string>(ResponseHead("application/vnd.ms.wms-hdr.asfv1")));
     Enqueue(client, client.channel->HeaderChunk());
-    client.state = Client::State::Finishing;
+    client.state = TClient::EState::Finishing;
   } else {
     Enqueue(client, std::make_shared<const std::string>(ResponseHead("application/x-mms-framed")));
     Enqueue(client, client.channel->HeaderChunk());
     client.nextSequence = client.channel->JoinSequence();
-    client.state = Client::State::Streaming;
+    client.state = TClient::EState::Streaming;
     Feed(client);
-    if (fault == CFaultPolicy::Fault::CloseEarly) client.state = Client::State::Finishing;  // header and burst only
+    if (fault == CFaultPolicy::EFault::CloseEarly) client.state = TClient::EState::Finishing;  // header and burst only
   }
   Flush(client);
 }
 
-void CMmsRelay::Feed(Client& client) {
+void CMmsRelay::Feed(TClient& client) {
   const uint64_t end = client.channel->EndSequence();
   for (; client.nextSequence < end; ++client.nextSequence) {
-    const CLiveChannel::Chunk* chunk = client.channel->Find(client.nextSequence);
+    const CLiveChannel::TChunk* chunk = client.channel->Find(client.nextSequence);
     if (chunk) Enqueue(client, chunk->bytes, client.jitter.Release(Clock::now()));
   }
   if (client.queued > kMaxBacklog) client.closed = true;
 }
 
-void CMmsRelay::Enqueue(Client& client, std::shared_ptr<const std::string> bytes, Clock::time_point due) {
+void CMmsRelay::Enqueue(TClient& client, std::shared_ptr<const std::string> bytes, Clock::time_point due) {
   client.queued += bytes->size();
   client.out.push_back({std::move(bytes), 0, due});
 }
 
-void CMmsRelay::Flush(Client& client) {
+void CMmsRelay::Flush(TClient& client) {
   while (!client.out.empty()) {
-    Client::Pending& front = client.out.front();
+    TClient::TPending& front = client.out.front();
     if (front.due > Clock::now()) return;  // held back by the jitter
     const ssize_t n = send(client.fd, front.bytes->data() + front.offset, front.bytes->size() - front.offset,
                            MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -341,7 +341,7 @@ void CMmsRelay::Flush(Client& client) {
     if (front.offset < front.bytes->size()) return;
     client.out.pop_front();
   }
-  if (client.state == Client::State::Finishing) {
+  if (client.state == TClient::EState::Finishing) {
     shutdown(client.fd, SHUT_WR);
     client.closed = true;
   }

@@ -43,26 +43,26 @@ class CMmsRelay {
   bool PutOnAir(std::string& error);
 
  private:
-  struct Client;
+  struct TClient;
   void Serve();
   void Run();
   void AdvanceChannels();
   int PollTimeoutMs() const;
   void FlushDue();
   void AcceptAll();
-  void Read(Client& client);
-  void Answer(Client& client);
-  void Reply(Client& client, const std::string& status, const std::string& body);
-  void Feed(Client& client);
-  void Flush(Client& client);
-  void Enqueue(Client& client, std::shared_ptr<const std::string> bytes, CPacketJitter::Clock::time_point due = {});
+  void Read(TClient& client);
+  void Answer(TClient& client);
+  void Reply(TClient& client, const std::string& status, const std::string& body);
+  void Feed(TClient& client);
+  void Flush(TClient& client);
+  void Enqueue(TClient& client, std::shared_ptr<const std::string> bytes, CPacketJitter::Clock::time_point due = {});
   std::string ResponseHead(const std::string& contentType);
 
   const CStationClock& clock_;
   const CFaultPolicy& faults_;
   const std::chrono::milliseconds jitter_;
   std::vector<std::unique_ptr<CLiveChannel>> channels_;
-  std::vector<std::unique_ptr<Client>> clients_;
+  std::vector<std::unique_ptr<TClient>> clients_;
   int listenFd_ = -1;
   int wakeFd_ = -1;
   std::string host_;

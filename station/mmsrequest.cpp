@@ -12,8 +12,8 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 }
 }  // namespace
 
-CMmsRequest CMmsRequest::Parse(const std::string& req) {
-  CMmsRequest request;
+TMmsRequest TMmsRequest::Parse(const std::string& req) {
+  TMmsRequest request;
   const size_t lineEnd = req.find("\r\n");
   const std::string line = req.substr(0, lineEnd);
   const size_t sp1 = line.find(' ');

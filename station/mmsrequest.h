@@ -7,14 +7,14 @@
 
 namespace station {
 
-struct CMmsRequest {
+struct TMmsRequest {
   bool valid = false;  // a request line of three parts
   std::string method;
   std::string path;
   bool play = false;
 
   // `text` is the request up to and including its blank line.
-  static CMmsRequest Parse(const std::string& text);
+  static TMmsRequest Parse(const std::string& text);
 };
 
 }  // namespace station

@@ -34,7 +34,7 @@ std::string CookieValue(const std::string& cookies, const std::string& name) {
 
 CSignOnService::CSignOnService(const CStationData& data, CHttpSite& site) : data_(data), site_(site) {}
 
-std::string CSignOnService::MemberCookie(const CStationData::Member& member) {
+std::string CSignOnService::MemberCookie(const CStationData::TMember& member) {
   const std::string name = CCodePage::FromUtf8(member.name).value_or(member.name);
   const std::string id = IsPlainId(member.id) ? member.id : CCodePage::PercentEncodeAll(member.id);
   return "RmUserid=USER%5FID=" + id + "&USER%5FNAME=" + CCodePage::PercentEncodeAll(name) + "&USER%5FLEVEL=1";

@@ -20,7 +20,7 @@ class CSignOnService {
 
   // The member cookie as the site sets it: "USER%5FNAME=" is followed by
   // the display name as percent-encoded CP949 bytes and an "&".
-  static std::string MemberCookie(const CStationData::Member& member);
+  static std::string MemberCookie(const CStationData::TMember& member);
 
  private:
   void SignOn(const httplib::Request& req, httplib::Response& res);

@@ -96,11 +96,11 @@ bool CStationConfig::Parse(int argc, char** argv, std::string& error) {
     } else if (arg == "--setup-version")
       setupVersion = value;
     else if (arg == "--slow")
-      faults.Add(CFaultPolicy::Fault::Slow, value);
+      faults.Add(CFaultPolicy::EFault::Slow, value);
     else if (arg == "--fail")
-      faults.Add(CFaultPolicy::Fault::Fail, value);
+      faults.Add(CFaultPolicy::EFault::Fail, value);
     else if (arg == "--close-early")
-      faults.Add(CFaultPolicy::Fault::CloseEarly, value);
+      faults.Add(CFaultPolicy::EFault::CloseEarly, value);
     else if (arg == "--jitter")
       ok = ReadNumber(value, kMaxJitterMs, jitterMs);
     else {

@@ -99,8 +99,8 @@ bool CStationData::IsServableCode(const std::string& code) {
   return true;
 }
 
-std::vector<CStationData::Programme> CStationData::Programmes() const {
-  std::vector<Programme> list;
+std::vector<CStationData::TProgramme> CStationData::Programmes() const {
+  std::vector<TProgramme> list;
   for (auto& row : Rows("programmes.txt", 2)) {
     const size_t colon = row[0].find(':');
     if (colon == std::string::npos) continue;
@@ -109,9 +109,9 @@ std::vector<CStationData::Programme> CStationData::Programmes() const {
   return list;
 }
 
-std::optional<CStationData::Member> CStationData::FindMember(const std::string& id) const {
+std::optional<CStationData::TMember> CStationData::FindMember(const std::string& id) const {
   for (auto& row : Rows("members.txt", 3))
-    if (row[0] == id) return Member{row[0], row[1], row[2]};
+    if (row[0] == id) return TMember{row[0], row[1], row[2]};
   return std::nullopt;
 }
 

@@ -12,12 +12,12 @@ namespace station {
 
 class CStationData {
  public:
-  struct Programme {
+  struct TProgramme {
     std::string hour;  // as written; 24 to 28 for the hours after midnight
     std::string minute;
     std::string code;
   };
-  struct Member {
+  struct TMember {
     std::string id;
     std::string password;
     std::string name;  // UTF-8
@@ -32,8 +32,8 @@ class CStationData {
 
   // Codes the site serves information files for: letters, digits, "_", "-".
   static bool IsServableCode(const std::string& code);
-  std::vector<Programme> Programmes() const;
-  std::optional<Member> FindMember(const std::string& id) const;
+  std::vector<TProgramme> Programmes() const;
+  std::optional<TMember> FindMember(const std::string& id) const;
 
   // A text file with its variables filled in (UTF-8).
   std::optional<std::string> Text(const std::string& relativePath) const;

@@ -16,7 +16,7 @@ class CWebService {
   void Register();
 
   // The board's answer codes: the whole body is the number.
-  enum PostResult { kStored = 0, kNoProgramme = 2, kNoUser = 3, kNoWriter = 4, kNoContents = 5 };
+  enum EPostResult { kStored = 0, kNoProgramme = 2, kNoUser = 3, kNoWriter = 4, kNoContents = 5 };
 
  private:
   void TimeTable(const httplib::Request& req, httplib::Response& res);

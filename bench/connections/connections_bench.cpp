@@ -66,7 +66,7 @@ std::vector<Request> OurClients(const std::string& folder) {
     wirel.SendRequest(0, url.c_str(), "", headers, body);
       },
       [folder](const std::string& url) {
-    CDownloader::Limits limits;
+    CDownloader::TLimits limits;
     limits.totalMs = kLimitMs;
     CDownloader::Download(QString::fromStdString(url), QString::fromStdString(folder + "/page"), limits);
   },
@@ -107,13 +107,13 @@ struct TSample {
 };
 
 struct TServers {
-  std::vector<std::unique_ptr<MisbehavingServer>> all;
+  std::vector<std::unique_ptr<CMisbehavingServer>> all;
   TServers() {
-    MisbehavingServer::Pace flood;
+    CMisbehavingServer::TPace flood;
     flood.headerBytesPerSecond = kFloodPace;
-    all.push_back(std::make_unique<MisbehavingServer>(MisbehavingServer::kEndlessHeader, flood));
-    all.push_back(std::make_unique<MisbehavingServer>(MisbehavingServer::kTricklingBody));
-    all.push_back(std::make_unique<MisbehavingServer>(MisbehavingServer::kSilent));
+    all.push_back(std::make_unique<CMisbehavingServer>(CMisbehavingServer::kEndlessHeader, flood));
+    all.push_back(std::make_unique<CMisbehavingServer>(CMisbehavingServer::kTricklingBody));
+    all.push_back(std::make_unique<CMisbehavingServer>(CMisbehavingServer::kSilent));
   }
   TSample Sample(const QElapsedTimer& clock, long requests) const {
     TSample s;

@@ -83,7 +83,7 @@ bool PlayUntilShown(CBenchRig& rig, TRun& run) {
   return true;
 }
 
-TRun Texts(const char* name, CStationProcess::Options station) {
+TRun Texts(const char* name, CStationProcess::TOptions station) {
   TRun run;
   CBenchRig rig(BenchScratch(std::string("outside/") + name), station);
   if (!PlayUntilShown(rig, run)) throw std::runtime_error(std::string(name) + ": the player did not play");
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    CStationProcess::Options huge;
+    CStationProcess::TOptions huge;
     huge.prepareData = HugeTexts;
     TRun plain = Texts("plain", {}), hostile = Texts("huge", huge);
     TFlood flood = Flood(calls);

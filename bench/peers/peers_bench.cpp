@@ -129,7 +129,7 @@ class CPeersBench {
   }
 
   static std::unique_ptr<CStationProcess> StartStation() {
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     o.streamPort = 8080;
     o.busyPortWait = 15min;
     o.prepareData = [](const fs::path& data) {

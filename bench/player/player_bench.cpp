@@ -78,7 +78,7 @@ using Environment = std::map<std::string, std::string>;
 // The stream port is the player's fixed 8080, which other test runs on this
 // machine may hold for a while: the station is tried again until it is free.
 std::unique_ptr<CStationProcess> StartStation(std::vector<std::string> args) {
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.streamPort = 8080;
   o.args = std::move(args);
   o.prepareData = [](const fs::path& data) {

@@ -77,7 +77,7 @@ std::vector<TRow> ReadProbe(const fs::path& file, const std::string& step) {
 std::vector<TRow> Measure(const TCase& c, const CDesktop& desktop, const fs::path& scratch, int seconds) {
   fs::path dir = scratch / c.name;
   fs::create_directories(dir);
-  CStationProcess::Options options;
+  CStationProcess::TOptions options;
   options.args = {"--slow", c.silentPath};
   CStationProcess station(options);
   CPlayerInstall install(dir / "Tobri", station.ServiceHost(), station.SignOnHost());

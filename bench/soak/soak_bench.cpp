@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   const fs::path scratch = BenchScratch("soak");
   double steadyAfter = 0;
   try {
-    CStationProcess::Options station;
+    CStationProcess::TOptions station;
     station.args = {"--clock", kClockStart};
     // The table also covers the wait for steady memory (at most 15 minutes).
     station.prepareData = [&](const fs::path& data) { WriteTimeTable(data, minutes + 16, every); };

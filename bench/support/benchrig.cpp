@@ -18,7 +18,8 @@ constexpr std::chrono::minutes kPortWait{15};
 constexpr std::chrono::seconds kRestartPortWait{10};
 }  // namespace
 
-CBenchRig::CBenchRig(const fs::path& scratch, CStationProcess::Options station) : scratch_(scratch), desktop_(scratch) {
+CBenchRig::CBenchRig(const fs::path& scratch, CStationProcess::TOptions station)
+    : scratch_(scratch), desktop_(scratch) {
   CPrefex store;
   if (!store.SetID("demo") || !store.SetPW("demo1234") || !store.SetOptionAutoLogin(1))
     throw std::runtime_error("cannot seed the settings store");

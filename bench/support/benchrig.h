@@ -19,7 +19,7 @@ class CBenchRig {
  public:
   // Everything goes into `scratch` (see BenchScratch); throws
   // std::runtime_error when the desktop or the station does not come up.
-  CBenchRig(const std::filesystem::path& scratch, tobri::test::CStationProcess::Options station);
+  CBenchRig(const std::filesystem::path& scratch, tobri::test::CStationProcess::TOptions station);
   ~CBenchRig();
   CBenchRig(const CBenchRig&) = delete;
   CBenchRig& operator=(const CBenchRig&) = delete;
@@ -52,7 +52,7 @@ class CBenchRig {
  private:
   std::filesystem::path scratch_;
   tobri::test::CDesktop desktop_;
-  tobri::test::CStationProcess::Options stationOptions_;
+  tobri::test::CStationProcess::TOptions stationOptions_;
   std::unique_ptr<tobri::test::CStationProcess> station_;
   std::unique_ptr<tobri::test::CPlayerInstall> install_;
   std::unique_ptr<CSoundWatch> sound_;

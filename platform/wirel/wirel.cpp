@@ -62,7 +62,7 @@ int CWirel::SendRequest(int method, const char* url, const std::string& body, st
   timedOut_ = false;
   cancelled_ = false;
   if (!url || !QCoreApplication::instance()) return 0;
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.post = method == 1;
   if (options.post) options.body = body;
   options.totalMs = timeoutMs_;

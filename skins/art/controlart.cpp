@@ -59,11 +59,11 @@ void CControlArt::FillShape(QPainter& painter, const QRectF& box, const QString&
   QPainterPath path = ShapePath(box, shape);
   painter.fillPath(path.translated(0, 1), QColor(0, 0, 0, 90));
   QLinearGradient fill(box.topLeft(), box.bottomLeft());
-  QColor top = m_look.Colour(down ? "pressed" : "button"), bottom = m_look.Colour(down ? "pressed2" : "button2");
+  QColor top = look_.Colour(down ? "pressed" : "button"), bottom = look_.Colour(down ? "pressed2" : "button2");
   fill.setColorAt(0, top);
   fill.setColorAt(1, bottom);
   painter.fillPath(path, fill);
-  painter.setPen(QPen(m_look.Colour(down ? "pressedRim" : "buttonRim"), 1.2));
+  painter.setPen(QPen(look_.Colour(down ? "pressedRim" : "buttonRim"), 1.2));
   painter.drawPath(path);
   // A soft highlight on the upper half reads as a lit, raised face.
   QRectF shine = box.adjusted(box.width() * 0.12, 1.5, -box.width() * 0.12, -box.height() * 0.5);
@@ -74,9 +74,9 @@ void CControlArt::FillShape(QPainter& painter, const QRectF& box, const QString&
 }
 
 void CControlArt::DrawContent(QPainter& painter, const QRectF& box, const QString& content, bool down) const {
-  QColor ink = m_look.Colour(down ? "pressedText" : "buttonText");
+  QColor ink = look_.Colour(down ? "pressedText" : "buttonText");
   if (content.startsWith("text:")) {
-    painter.setFont(LabelFont(m_look, std::min(13.0, box.height() * 0.5), true));
+    painter.setFont(LabelFont(look_, std::min(13.0, box.height() * 0.5), true));
     painter.setPen(ink);
     painter.drawText(box.translated(0, down ? 1 : 0), Qt::AlignCenter, content.mid(5));
     return;
@@ -93,20 +93,20 @@ void CControlArt::DrawCheckBox(QPainter& painter, const QRectF& box, const QStri
   QRectF mark(box.left(), box.center().y() - side / 2, side, side);
   QPainterPath path;
   path.addRoundedRect(mark, 3.5, 3.5);
-  painter.fillPath(path, m_look.Colour(down ? "pressed" : "well"));
-  painter.setPen(QPen(m_look.Colour(down ? "pressedRim" : "buttonRim"), 1.2));
+  painter.fillPath(path, look_.Colour(down ? "pressed" : "well"));
+  painter.setPen(QPen(look_.Colour(down ? "pressedRim" : "buttonRim"), 1.2));
   painter.drawPath(path);
-  if (down) CIconPainter::Draw(painter, mark.adjusted(1, 1, -1, -1), EIcon::kCheck, m_look.Colour("pressedText"));
-  painter.setFont(LabelFont(m_look, std::min(12.0, box.height() * 0.72), false));
-  painter.setPen(m_look.Colour("text"));
+  if (down) CIconPainter::Draw(painter, mark.adjusted(1, 1, -1, -1), EIcon::kCheck, look_.Colour("pressedText"));
+  painter.setFont(LabelFont(look_, std::min(12.0, box.height() * 0.72), false));
+  painter.setPen(look_.Colour("text"));
   painter.drawText(box.adjusted(side + 7, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 
 void CControlArt::DrawLink(QPainter& painter, const QRectF& box, const QString& label, bool down) const {
-  QFont font = LabelFont(m_look, std::min(12.0, box.height() * 0.85), false);
+  QFont font = LabelFont(look_, std::min(12.0, box.height() * 0.85), false);
   font.setUnderline(down);
   painter.setFont(font);
-  painter.setPen(m_look.Colour(down ? "accent2" : "accent"));
+  painter.setPen(look_.Colour(down ? "accent2" : "accent"));
   painter.drawText(box, Qt::AlignCenter, label);
 }
 
@@ -121,11 +121,11 @@ QImage CControlArt::Channel(const QImage& backdrop, bool active) const {
   painter.fillPath(path.translated(0, 1), QColor(255, 255, 255, 40));
   if (active) {
     QLinearGradient fill(groove.topLeft(), groove.topRight());
-    fill.setColorAt(0, m_look.Colour("accent2"));
-    fill.setColorAt(1, m_look.Colour("accent"));
+    fill.setColorAt(0, look_.Colour("accent2"));
+    fill.setColorAt(1, look_.Colour("accent"));
     painter.fillPath(path, fill);
   } else {
-    painter.fillPath(path, m_look.Colour("well"));
+    painter.fillPath(path, look_.Colour("well"));
   }
   painter.setPen(QPen(QColor(0, 0, 0, 110), 1));
   painter.drawPath(path);
@@ -139,14 +139,14 @@ QImage CControlArt::Thumb(const QSize& size, bool active) const {
   painter.setRenderHint(QPainter::Antialiasing);
   QRectF knob = QRectF(canvas.rect()).adjusted(1, 1, -1, -1);
   QRadialGradient fill(knob.center() - QPointF(knob.width() * 0.2, knob.height() * 0.25), knob.width());
-  fill.setColorAt(0, m_look.Colour(active ? "pressed" : "knob"));
-  fill.setColorAt(1, m_look.Colour(active ? "pressed2" : "knob2"));
+  fill.setColorAt(0, look_.Colour(active ? "pressed" : "knob"));
+  fill.setColorAt(1, look_.Colour(active ? "pressed2" : "knob2"));
   QPainterPath path;
   path.addRoundedRect(knob, knob.width() / 2, knob.width() / 2);
   painter.fillPath(path, fill);
-  painter.setPen(QPen(m_look.Colour("buttonRim"), 1));
+  painter.setPen(QPen(look_.Colour("buttonRim"), 1));
   painter.drawPath(path);
   painter.end();
   // Its rim sits on the groove, so that is what the soft edge blends into.
-  return CArtFile::Flatten(canvas, m_look.Colour("well"));
+  return CArtFile::Flatten(canvas, look_.Colour("well"));
 }

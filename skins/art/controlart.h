@@ -13,7 +13,7 @@ class QPainter;
 
 class CControlArt {
  public:
-  explicit CControlArt(const CLook& look) : m_look(look) {}
+  explicit CControlArt(const CLook& look) : look_(look) {}
 
   // drawing: width, height, shape (circle, pill, rounded, link, check), content
   // ("play", "text:OK", "speaker/muted" for a check box that changes glyph,
@@ -30,5 +30,5 @@ class CControlArt {
   void DrawCheckBox(QPainter& painter, const QRectF& box, const QString& label, bool down) const;
   void DrawLink(QPainter& painter, const QRectF& box, const QString& label, bool down) const;
 
-  const CLook& m_look;
+  const CLook& look_;
 };

@@ -6,7 +6,7 @@
 bool CLook::Load(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    m_error = "cannot read " + path;
+    error_ = "cannot read " + path;
     return false;
   }
   QTextStream in(&file);
@@ -22,10 +22,10 @@ bool CLook::Load(const QString& path) {
     }
     int equals = line.indexOf('=');
     if (equals < 0) {
-      m_error = QString("%1:%2: expected key = value").arg(path).arg(number);
+      error_ = QString("%1:%2: expected key = value").arg(path).arg(number);
       return false;
     }
-    m_sections[section].emplace_back(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    sections_[section].emplace_back(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
   }
   return true;
 }
@@ -49,8 +49,8 @@ int CLook::StyleInt(const QString& key, int fallback) const {
 
 std::vector<QStringList> CLook::Values(const QString& section, const QString& key) const {
   std::vector<QStringList> values;
-  auto found = m_sections.find(section);
-  if (found == m_sections.end()) return values;
+  auto found = sections_.find(section);
+  if (found == sections_.end()) return values;
   for (const auto& [name, text] : found->second) {
     if (name != key) continue;
     QStringList parts = text.split(',');

@@ -14,7 +14,7 @@
 class CLook {
  public:
   bool Load(const QString& path);
-  const QString& Error() const { return m_error; }
+  const QString& Error() const { return error_; }
 
   // A named colour of [colours], or a literal "#rrggbb".
   QColor Colour(const QString& nameOrHex) const;
@@ -28,6 +28,6 @@ class CLook {
 
  private:
   using Entries = std::vector<std::pair<QString, QString>>;
-  std::map<QString, Entries> m_sections;
-  QString m_error;
+  std::map<QString, Entries> sections_;
+  QString error_;
 };

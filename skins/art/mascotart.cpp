@@ -18,8 +18,8 @@ void CMascotArt::DrawBird(QPainter& painter, double tilt, bool singing) const {
   painter.translate(50, 58);
   painter.rotate(tilt);
   painter.translate(-50, -58);
-  QColor body = m_look.Colour("mascot"), belly = m_look.Colour("mascotBelly");
-  QColor ink(30, 24, 40), phones = m_look.Colour("phones");
+  QColor body = look_.Colour("mascot"), belly = look_.Colour("mascotBelly");
+  QColor ink(30, 24, 40), phones = look_.Colour("phones");
   painter.setPen(Qt::NoPen);
   // Feet and tail first, so the body covers their roots.
   painter.setBrush(QColor(242, 148, 48));
@@ -66,7 +66,7 @@ void CMascotArt::DrawBird(QPainter& painter, double tilt, bool singing) const {
 }
 
 void CMascotArt::DrawNote(QPainter& painter, const QPointF& at, double size, int alpha) const {
-  QColor colour = m_look.Colour("accent");
+  QColor colour = look_.Colour("accent");
   colour.setAlpha(alpha);
   CIconPainter::Draw(painter, QRectF(at, QSizeF(size, size)), EIcon::kNote, colour);
 }

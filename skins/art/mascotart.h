@@ -10,7 +10,7 @@ class QPainter;
 
 class CMascotArt {
  public:
-  explicit CMascotArt(const CLook& look) : m_look(look) {}
+  explicit CMascotArt(const CLook& look) : look_(look) {}
 
   // The character alone, the key colour around it; its edges blend into `matte`.
   QImage Character(int size, const QColor& matte) const;
@@ -24,5 +24,5 @@ class CMascotArt {
   void DrawBird(QPainter& painter, double tilt, bool singing) const;
   void DrawNote(QPainter& painter, const QPointF& at, double size, int alpha) const;
 
-  const CLook& m_look;
+  const CLook& look_;
 };

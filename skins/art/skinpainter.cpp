@@ -28,10 +28,10 @@ QImage OverBackdrop(const QImage& keyed, const QColor& backdrop) {
 
 }  // namespace
 
-CSkinPainter::CSkinPainter(const CLook& look, const QString& layout) : m_look(look) {
+CSkinPainter::CSkinPainter(const CLook& look, const QString& layout) : look_(look) {
   QString text = layout;
   text.replace("\r\n", "\n").replace("\n", "\r\n");
-  m_layout = text.toStdString();
+  layout_ = text.toStdString();
 }
 
 bool CSkinPainter::Fail(const QString& why) const {
@@ -43,11 +43,11 @@ bool CSkinPainter::Write(const QString& folder) {
   for (const TSkinWindow& window : CSkinCatalogue::Windows())
     if (!WriteWindow(window, folder)) return false;
   return WriteCharacter(folder) && WriteChoice(folder) &&
-         CArtFile::SaveCrLfText(QString::fromStdString(m_layout), folder + "/skininfo.ini");
+         CArtFile::SaveCrLfText(QString::fromStdString(layout_), folder + "/skininfo.ini");
 }
 
 bool CSkinPainter::WriteWindow(const TSkinWindow& window, const QString& folder) {
-  CWindowArt art(m_look, m_layout);
+  CWindowArt art(look_, layout_);
   if (art.Size(window).isEmpty()) return Fail(QString("the look gives no size for window ") + window.name);
   QImage background = art.Background(window);
   if (!CArtFile::SaveBitmap(background, folder + window.background)) return false;
@@ -63,25 +63,25 @@ bool CSkinPainter::WritePart(const TSkinPart& part, const QImage& background, co
 }
 
 bool CSkinPainter::WriteButton(const TSkinPart& part, const QImage& background, const QString& folder) {
-  QStringList drawing = m_look.Value("controls", part.stem);
+  QStringList drawing = look_.Value("controls", part.stem);
   int at[2];
   if (drawing.size() < 4) return Fail(QString("the look does not draw ") + part.stem);
-  if (!CSkinLayout::GetKeyValues(m_layout, part.key, at, 2)) return Fail(QString("the layout lacks ") + part.key);
+  if (!CSkinLayout::GetKeyValues(layout_, part.key, at, 2)) return Fail(QString("the layout lacks ") + part.key);
   QImage backdrop = background.copy(at[0], at[1], drawing[0].toInt(), drawing[1].toInt());
-  CControlArt art(m_look);
+  CControlArt art(look_);
   std::vector<std::string> files = CSkinCatalogue::PartFiles(part);
   return CArtFile::SaveBitmap(art.Button(backdrop, drawing, false), folder + files[0].c_str()) &&
          CArtFile::SaveBitmap(art.Button(backdrop, drawing, true), folder + files[1].c_str());
 }
 
 bool CSkinPainter::WriteSlider(const TSkinPart& part, const QImage& background, const QString& folder) {
-  QStringList drawing = m_look.Value("controls", part.stem);
+  QStringList drawing = look_.Value("controls", part.stem);
   int at[2];
   if (drawing.size() < 4) return Fail(QString("the look does not draw ") + part.stem);
-  if (!CSkinLayout::GetKeyValues(m_layout, part.key, at, 2)) return Fail(QString("the layout lacks ") + part.key);
+  if (!CSkinLayout::GetKeyValues(layout_, part.key, at, 2)) return Fail(QString("the layout lacks ") + part.key);
   QImage backdrop = background.copy(at[0], at[1], drawing[0].toInt(), drawing[1].toInt());
   QSize thumb(drawing[2].toInt(), drawing[3].toInt());
-  CControlArt art(m_look);
+  CControlArt art(look_);
   std::vector<std::string> files = CSkinCatalogue::PartFiles(part);
   return CArtFile::SaveBitmap(art.Channel(backdrop, false), folder + files[0].c_str()) &&
          CArtFile::SaveBitmap(art.Channel(backdrop, true), folder + files[1].c_str()) &&
@@ -91,16 +91,16 @@ bool CSkinPainter::WriteSlider(const TSkinPart& part, const QImage& background, 
 
 bool CSkinPainter::WriteCharacter(const QString& folder) {
   const TSkinWindow* main = CSkinCatalogue::Window("main");
-  QImage background = CWindowArt(m_look, m_layout).Background(*main);
-  CMascotArt mascot(m_look);
+  QImage background = CWindowArt(look_, layout_).Background(*main);
+  CMascotArt mascot(look_);
   int area[6];
-  if (!CSkinLayout::GetKeyValues(m_layout, "[MAIN_TOBRI]", area, 4)) return Fail("the layout lacks [MAIN_TOBRI]");
+  if (!CSkinLayout::GetKeyValues(layout_, "[MAIN_TOBRI]", area, 4)) return Fail("the layout lacks [MAIN_TOBRI]");
   QColor matte = background.pixelColor(area[0] + area[2] / 2, area[1] + area[3] / 2);
   if (!CArtFile::SaveBitmap(mascot.Character(kBigCharacter, matte), folder + "/tobri_big.bmp") ||
       !CArtFile::SaveBitmap(mascot.Character(kSmallCharacter, matte), folder + "/tobri_small.bmp") ||
       !CArtFile::SaveBitmap(Banner(), folder + "/event_null.bmp"))
     return false;
-  if (!CSkinLayout::GetKeyValues(m_layout, "[MAIN_TOBRI_G]", area, 6)) return Fail("the layout lacks [MAIN_TOBRI_G]");
+  if (!CSkinLayout::GetKeyValues(layout_, "[MAIN_TOBRI_G]", area, 6)) return Fail("the layout lacks [MAIN_TOBRI_G]");
   int frames = area[4] & 0xFF;
   QImage backdrop = background.copy(area[0], area[1], area[2], area[3]);
   for (int frame = 0; frame < frames; ++frame) {
@@ -116,17 +116,17 @@ QImage CSkinPainter::Banner() const {
   QPainter painter(&canvas);
   painter.setRenderHint(QPainter::Antialiasing);
   QLinearGradient fill(0, 0, canvas.width(), canvas.height());
-  fill.setColorAt(0, m_look.Colour("bannerFrom"));
-  fill.setColorAt(1, m_look.Colour("bannerTo"));
+  fill.setColorAt(0, look_.Colour("bannerFrom"));
+  fill.setColorAt(1, look_.Colour("bannerTo"));
   painter.fillRect(canvas.rect(), fill);
   int side = canvas.height() - 6;
-  QImage bird = CMascotArt(m_look).Character(side, m_look.Colour("bannerFrom"));
-  painter.drawImage(6, 3, OverBackdrop(bird, m_look.Colour("bannerFrom")));
-  QFont font(m_look.Style("font", "DejaVu Sans"));
+  QImage bird = CMascotArt(look_).Character(side, look_.Colour("bannerFrom"));
+  painter.drawImage(6, 3, OverBackdrop(bird, look_.Colour("bannerFrom")));
+  QFont font(look_.Style("font", "DejaVu Sans"));
   font.setPixelSize(15);
   font.setBold(true);
   painter.setFont(font);
-  painter.setPen(m_look.Colour("bannerText"));
+  painter.setPen(look_.Colour("bannerText"));
   QRect text(side + 14, 5, canvas.width() - side - 18, canvas.height() / 2);
   painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, "TOBRI RADIO");
   font.setPixelSize(11);
@@ -140,8 +140,8 @@ QImage CSkinPainter::Banner() const {
 // The chooser's picture of the skin: its main window, shrunk.
 bool CSkinPainter::WriteChoice(const QString& folder) {
   const TSkinWindow* main = CSkinCatalogue::Window("main");
-  QColor backdrop = m_look.Colour("choiceBack");
-  QImage window = OverBackdrop(CWindowArt(m_look, m_layout).Background(*main), backdrop);
+  QColor backdrop = look_.Colour("choiceBack");
+  QImage window = OverBackdrop(CWindowArt(look_, layout_).Background(*main), backdrop);
   int side = CSkinCatalogue::kChoiceSize;
   QImage choice(side, side, QImage::Format_RGB32);
   choice.fill(backdrop);

@@ -33,6 +33,6 @@ class CSkinPainter {
   QImage Banner() const;
   bool Fail(const QString& why) const;
 
-  const CLook& m_look;
-  std::string m_layout;  // with CR LF line ends, as the player reads it
+  const CLook& look_;
+  std::string layout_;  // with CR LF line ends, as the player reads it
 };

@@ -28,7 +28,7 @@ QRectF RectOf(const QStringList& values, int first = 0) {
 QString CWindowArt::Section(const TSkinWindow& window) const { return QString("window ") + window.name; }
 
 QSize CWindowArt::Size(const TSkinWindow& window) const {
-  QStringList size = m_look.Value(Section(window), "size");
+  QStringList size = look_.Value(Section(window), "size");
   return QSize(Int(size, 0), Int(size, 1));
 }
 
@@ -37,14 +37,14 @@ QRect CWindowArt::KeyRect(const std::string& key) const {
   if (!part) return {};
   int values[6] = {};
   int count = CSkinCatalogue::ValueCount(part->kind);
-  if (count < 2 || !CSkinLayout::GetKeyValues(m_layout, key, values, count)) return {};
+  if (count < 2 || !CSkinLayout::GetKeyValues(layout_, key, values, count)) return {};
   if (count == 2) return QRect(values[0], values[1], part->width, part->height);
   return QRect(values[0], values[1], values[2], values[3]);
 }
 
 QColor CWindowArt::KeyColour(const std::string& key, const QColor& fallback) const {
   int rgb[3];
-  if (!CSkinLayout::GetKeyValues(m_layout, key, rgb, 3)) return fallback;
+  if (!CSkinLayout::GetKeyValues(layout_, key, rgb, 3)) return fallback;
   return CSkinLayout::ToQColor(CSkinLayout::MakeColor(rgb[0], rgb[1], rgb[2]));
 }
 
@@ -66,21 +66,21 @@ QImage CWindowArt::Background(const TSkinWindow& window) const {
 }
 
 void CWindowArt::DrawBody(QPainter& painter, const QString& section, const QSize& size) const {
-  QStringList handle = m_look.Value(section, "handle");
+  QStringList handle = look_.Value(section, "handle");
   int top = handle.isEmpty() ? 0 : Int(handle, 2);
   // A window may set its own corner: the view window is a plain rectangle,
   // since nothing cuts its shape out of the desktop.
-  QStringList ownCorner = m_look.Value(section, "corner");
-  double corner = ownCorner.isEmpty() ? m_look.StyleInt("corner", 14) : Int(ownCorner, 0);
+  QStringList ownCorner = look_.Value(section, "corner");
+  double corner = ownCorner.isEmpty() ? look_.StyleInt("corner", 14) : Int(ownCorner, 0);
   QRectF body(0.5, top + 0.5, size.width() - 1, size.height() - top - 1);
   QPainterPath outline;
   outline.addRoundedRect(body, corner, corner);
   if (!handle.isEmpty()) DrawHandle(painter, handle);
   QLinearGradient fill(body.topLeft(), body.bottomLeft());
-  fill.setColorAt(0, m_look.Colour("body"));
-  fill.setColorAt(1, m_look.Colour("body2"));
+  fill.setColorAt(0, look_.Colour("body"));
+  fill.setColorAt(1, look_.Colour("body2"));
   painter.fillPath(outline, fill);
-  if (m_look.Style("body") == "wood") {
+  if (look_.Style("body") == "wood") {
     // Grain: long, gently waving strokes of a darker tone.
     QRandomGenerator grain(size.width() * 31 + size.height());
     painter.save();
@@ -95,15 +95,15 @@ void CWindowArt::DrawBody(QPainter& painter, const QString& section, const QSize
     }
     painter.restore();
   }
-  QStringList header = m_look.Value(section, "header");
+  QStringList header = look_.Value(section, "header");
   if (!header.isEmpty()) {
     painter.save();
     painter.setClipPath(outline);
-    painter.fillRect(QRectF(0, top, size.width(), Int(header, 0)), m_look.Colour("header"));
-    painter.fillRect(QRectF(0, top + Int(header, 0), size.width(), 1.5), m_look.Colour("accent"));
+    painter.fillRect(QRectF(0, top, size.width(), Int(header, 0)), look_.Colour("header"));
+    painter.fillRect(QRectF(0, top + Int(header, 0), size.width(), 1.5), look_.Colour("accent"));
     painter.restore();
   }
-  painter.setPen(QPen(m_look.Colour("rim"), 2));
+  painter.setPen(QPen(look_.Colour("rim"), 2));
   painter.drawPath(outline);
   painter.setPen(QPen(QColor(255, 255, 255, 50), 1));
   painter.drawRoundedRect(body.adjusted(2.5, 2.5, -2.5, -2.5), std::max(0.0, corner - 2), std::max(0.0, corner - 2));
@@ -116,15 +116,15 @@ void CWindowArt::DrawHandle(QPainter& painter, const QStringList& handle) const 
   arch.addRoundedRect(QRectF(x, 1, width, height * 2), height, height);
   QPainterPath hole;
   hole.addRoundedRect(QRectF(x + 9, 10, width - 18, height * 2), height - 9, height - 9);
-  painter.fillPath(arch.subtracted(hole), m_look.Colour("rim"));
+  painter.fillPath(arch.subtracted(hole), look_.Colour("rim"));
 }
 
 void CWindowArt::DrawWells(QPainter& painter, const QString& section) const {
-  for (const QStringList& well : m_look.Values(section, "well")) {
+  for (const QStringList& well : look_.Values(section, "well")) {
     QRect rect = KeyRect(well.value(0).toStdString());
     if (rect.isEmpty()) continue;
-    QColor fill = well.value(1).startsWith('[') ? KeyColour(well.value(1).toStdString(), m_look.Colour("well"))
-                                                : m_look.Colour(well.value(1, "well"));
+    QColor fill = well.value(1).startsWith('[') ? KeyColour(well.value(1).toStdString(), look_.Colour("well"))
+                                                : look_.Colour(well.value(1, "well"));
     QRectF box = QRectF(rect).adjusted(-kWellMargin, -kWellMargin, kWellMargin, kWellMargin);
     QPainterPath path;
     path.addRoundedRect(box, kWellRadius, kWellRadius);
@@ -136,7 +136,7 @@ void CWindowArt::DrawWells(QPainter& painter, const QString& section) const {
 }
 
 void CWindowArt::DrawPanels(QPainter& painter, const QString& section) const {
-  for (const QStringList& panel : m_look.Values(section, "panel")) {
+  for (const QStringList& panel : look_.Values(section, "panel")) {
     QRectF box = RectOf(panel);
     QString kind = panel.value(4);
     if (kind == "grille") {
@@ -147,8 +147,8 @@ void CWindowArt::DrawPanels(QPainter& painter, const QString& section) const {
       QPainterPath path;
       path.addRoundedRect(box, 8, 8);
       QLinearGradient fill(box.topLeft(), box.bottomLeft());
-      fill.setColorAt(0, m_look.Colour(kind.isEmpty() ? "plate" : kind));
-      fill.setColorAt(1, m_look.Colour(kind.isEmpty() ? "plate2" : kind).darker(115));
+      fill.setColorAt(0, look_.Colour(kind.isEmpty() ? "plate" : kind));
+      fill.setColorAt(1, look_.Colour(kind.isEmpty() ? "plate2" : kind).darker(115));
       painter.fillPath(path, fill);
       painter.setPen(QPen(QColor(0, 0, 0, 70), 1));
       painter.drawPath(path);
@@ -159,17 +159,17 @@ void CWindowArt::DrawPanels(QPainter& painter, const QString& section) const {
 void CWindowArt::DrawGrille(QPainter& painter, const QRectF& box) const {
   QPainterPath frame;
   frame.addRoundedRect(box, 10, 10);
-  painter.fillPath(frame, m_look.Colour("grille"));
+  painter.fillPath(frame, look_.Colour("grille"));
   painter.save();
   painter.setClipPath(frame);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(m_look.Colour("grilleHole"));
+  painter.setBrush(look_.Colour("grilleHole"));
   const double pitch = 7;
   for (double y = box.top() + pitch / 2; y < box.bottom(); y += pitch)
     for (double x = box.left() + pitch / 2 + (static_cast<int>(y / pitch) % 2) * pitch / 2; x < box.right(); x += pitch)
       painter.drawEllipse(QPointF(x, y), 2.1, 2.1);
   painter.restore();
-  painter.setPen(QPen(m_look.Colour("rim"), 2));
+  painter.setPen(QPen(look_.Colour("rim"), 2));
   painter.drawPath(frame);
 }
 
@@ -177,11 +177,11 @@ void CWindowArt::DrawGrille(QPainter& painter, const QRectF& box) const {
 void CWindowArt::DrawDial(QPainter& painter, const QRectF& box) const {
   QPainterPath glass;
   glass.addRoundedRect(box, 6, 6);
-  painter.fillPath(glass, m_look.Colour("dial"));
-  painter.setPen(QPen(m_look.Colour("rim"), 2));
+  painter.fillPath(glass, look_.Colour("dial"));
+  painter.setPen(QPen(look_.Colour("rim"), 2));
   painter.drawPath(glass);
-  QColor ink = m_look.Colour("dialInk");
-  QFont font(m_look.Style("font", "DejaVu Sans"));
+  QColor ink = look_.Colour("dialInk");
+  QFont font(look_.Style("font", "DejaVu Sans"));
   font.setPixelSize(9);
   painter.setFont(font);
   const int marks = 21;
@@ -199,9 +199,9 @@ void CWindowArt::DrawDial(QPainter& painter, const QRectF& box) const {
 }
 
 void CWindowArt::DrawTexts(QPainter& painter, const QString& section) const {
-  QString family = m_look.Style("font", "DejaVu Sans");
-  for (const QStringList& title : m_look.Values(section, "title")) {
-    QFont font(m_look.Style("titleFont", family));
+  QString family = look_.Style("font", "DejaVu Sans");
+  for (const QStringList& title : look_.Values(section, "title")) {
+    QFont font(look_.Style("titleFont", family));
     font.setPixelSize(Int(title, 2));
     font.setBold(true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, Int(title, 2) * 0.08);
@@ -210,24 +210,24 @@ void CWindowArt::DrawTexts(QPainter& painter, const QString& section) const {
     QString text = title.mid(3).join(", ");
     painter.setPen(QColor(0, 0, 0, 90));
     painter.drawText(at + QPointF(1, 1.5), text);
-    painter.setPen(m_look.Colour("title"));
+    painter.setPen(look_.Colour("title"));
     painter.drawText(at, text);
   }
-  for (const QStringList& label : m_look.Values(section, "label")) {
+  for (const QStringList& label : look_.Values(section, "label")) {
     QFont font(family);
     font.setPixelSize(Int(label, 2));
     font.setBold(label.value(3).endsWith('!'));
     painter.setFont(font);
     QString colour = label.value(3);
     colour.remove('!');
-    painter.setPen(m_look.Colour(colour));
+    painter.setPen(look_.Colour(colour));
     painter.drawText(QPointF(Int(label, 0), Int(label, 1) + Int(label, 2)), label.mid(4).join(", "));
   }
 }
 
 void CWindowArt::DrawMascots(QPainter& painter, const QString& section) const {
-  CMascotArt mascot(m_look);
-  for (const QStringList& place : m_look.Values(section, "mascot")) {
+  CMascotArt mascot(look_);
+  for (const QStringList& place : look_.Values(section, "mascot")) {
     painter.drawImage(Int(place, 0), Int(place, 1), mascot.Figure(QSize(Int(place, 2), Int(place, 2))));
   }
 }

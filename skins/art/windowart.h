@@ -14,7 +14,7 @@ struct TSkinWindow;
 
 class CWindowArt {
  public:
-  CWindowArt(const CLook& look, const std::string& layout) : m_look(look), m_layout(layout) {}
+  CWindowArt(const CLook& look, const std::string& layout) : look_(look), layout_(layout) {}
 
   QSize Size(const TSkinWindow& window) const;
   // The background with the key colour outside the body.
@@ -35,6 +35,6 @@ class CWindowArt {
   void DrawDial(QPainter& painter, const QRectF& box) const;
   QColor KeyColour(const std::string& key, const QColor& fallback) const;
 
-  const CLook& m_look;
-  const std::string& m_layout;
+  const CLook& look_;
+  const std::string& layout_;
 };

@@ -49,7 +49,7 @@ bool Values(const char* key, int* values, int count) {
 
 }  // namespace
 
-CPreviewWindow::CPreviewWindow(const TSkinWindow& window) : m_window(window) {
+CPreviewWindow::CPreviewWindow(const TSkinWindow& window) : window_(window) {
   int width = 0, height = 0;
   GetBitmapFileSize(SkinFilePath(window.background), &width, &height);
   setFixedSize(width, height);
@@ -78,7 +78,7 @@ void CPreviewWindow::Place(const TSkinPart& part) {
 }
 
 void CPreviewWindow::PlaceButton(const TSkinPart& part, int x, int y) {
-  auto* button = new CSkinButton(m_nextId++, this);
+  auto* button = new CSkinButton(nextId_++, this);
   std::string stem = std::string("/") + part.stem;
   button->LoadBitmaps(SkinFilePath((stem + "_up.bmp").c_str()), SkinFilePath((stem + "_dn.bmp").c_str()), {},
                       part.kind == EPart::kCheckBox ? CSkinButton::kCheckBox : CSkinButton::kPushButton, false);
@@ -89,7 +89,7 @@ void CPreviewWindow::PlaceButton(const TSkinPart& part, int x, int y) {
 }
 
 void CPreviewWindow::PlaceSlider(const TSkinPart& part, int x, int y) {
-  auto* slider = new CSkinSlider(m_nextId++, this);
+  auto* slider = new CSkinSlider(nextId_++, this);
   std::string stem = std::string("/") + part.stem;
   slider->SetBitmapChannel(SkinFilePath((stem + "_channel.bmp").c_str()),
                            SkinFilePath((stem + "_channel_dn.bmp").c_str()), true, kKeyColor, 0, 0);
@@ -109,7 +109,7 @@ void CPreviewWindow::PlacePicture(const TSkinPart& part, int x, int y) {
     video->setGeometry(x, y, part.width, part.height);
     return;
   }
-  auto* button = new CSkinButton(m_nextId++, this);
+  auto* button = new CSkinButton(nextId_++, this);
   if (key == "[MAIN_LINK3]") {
     QString banner = SkinFilePath("/event_null.bmp");
     button->LoadBitmaps(banner, banner, {}, CSkinButton::kPushButton, true);
@@ -127,7 +127,7 @@ void CPreviewWindow::PlaceBox(const TSkinPart& part, const QRect& rect) {
   std::string key = part.key;
   QWidget* widget = nullptr;
   if (part.kind == EPart::kScroll) {
-    auto* line = new CScrollLine(m_nextId++, this);
+    auto* line = new CScrollLine(nextId_++, this);
     line->setGeometry(rect);
     QColor colour = KeyColour(key == "[MAIN_SCR]" ? "[MAIN_SCR_COL]" : "[MINI_SCR_COL]");
     line->SetBkColor(CSkinLayout::MakeColor(colour.red(), colour.green(), colour.blue()));
@@ -199,9 +199,9 @@ void CPreviewWindow::PlaceScheduleRows() {
 }
 
 void CPreviewWindow::paintEvent(QPaintEvent*) {
-  PaintBitmapFile(this, SkinFilePath(m_window.background));
+  PaintBitmapFile(this, SkinFilePath(window_.background));
   int area[4];
-  if (std::string(m_window.name) != "main" || !Values("[MAIN_TOBRI]", area, 4)) return;
+  if (std::string(window_.name) != "main" || !Values("[MAIN_TOBRI]", area, 4)) return;
   QImage bird(SkinFilePath("/tobri_big.bmp"));
   bird = bird.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < bird.height(); ++y)

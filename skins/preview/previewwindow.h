@@ -28,6 +28,6 @@ class CPreviewWindow : public CSkinDialog {
   void PlaceScheduleRows();
   QColor KeyColour(const char* key) const;
 
-  const TSkinWindow& m_window;
-  int m_nextId = 1000;
+  const TSkinWindow& window_;
+  int nextId_ = 1000;
 };

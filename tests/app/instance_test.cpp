@@ -56,8 +56,8 @@ std::string ReadOneConnection(int listener) {
 
 class InstanceClaim : public ::testing::Test {
  protected:
-  TempDir runtime_;
-  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.str()};
+  CTempDir runtime_;
+  CScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.str()};
   std::string path_ = CInstanceChannel::SocketPath();
   int argc_ = 1;
   char arg0_[16] = "instance_test";
@@ -151,17 +151,17 @@ void AnswerOnce() {
   EXPECT_TRUE(ProcessEventsUntil([&] { return window.messages.size() == 1; }, 5000));
 }
 
-struct FolderCase {
-  friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+struct TFolderCase {
+  friend void PrintTo(const TFolderCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   // Makes what $XDG_RUNTIME_DIR names under `scratch`; returns its value.
   std::function<std::string(const fs::path& scratch)> make;
 };
 
-class InstanceFolder : public InstanceClaim, public ::testing::WithParamInterface<FolderCase> {
+class InstanceFolder : public InstanceClaim, public ::testing::WithParamInterface<TFolderCase> {
  protected:
-  TempDir scratch_, cache_;
-  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", cache_.str()};
+  CTempDir scratch_, cache_;
+  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", cache_.str()};
   void SetUp() override {}
 };
 
@@ -170,7 +170,7 @@ class InstanceFolder : public InstanceClaim, public ::testing::WithParamInterfac
 // write into, and never into the shared /tmp.
 TEST_P(InstanceFolder, SocketGoesToAPrivateFolderOfTheUsersOwn) {
   std::string runtime = GetParam().make(scratch_.path());
-  ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+  CScopedEnv env("XDG_RUNTIME_DIR", runtime);
   const fs::path own = cache_ / "Tobri" / "run";
   ASSERT_EQ(CInstanceChannel::SocketPath(), (own / "tobri-instance").string());
 
@@ -189,33 +189,33 @@ TEST_P(InstanceFolder, SocketGoesToAPrivateFolderOfTheUsersOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runtime, InstanceFolder,
-                         ::testing::Values(FolderCase{"unset", [](const fs::path&) { return std::string(); }},
-                                           FolderCase{"missing",
-                                                      [](const fs::path& s) { return (s / "gone").string(); }},
-                                           FolderCase{"owned_by_another_user",
-                                                      [](const fs::path& s) {
+                         ::testing::Values(TFolderCase{"unset", [](const fs::path&) { return std::string(); }},
+                                           TFolderCase{"missing",
+                                                       [](const fs::path& s) { return (s / "gone").string(); }},
+                                           TFolderCase{"owned_by_another_user",
+                                                       [](const fs::path& s) {
   fs::create_directory(s / "run");
   fs::permissions(s / "run", fs::perms::owner_all, fs::perm_options::replace);
   EXPECT_EQ(chown((s / "run").c_str(), kNobody, kNobody), 0);
   return (s / "run").string();
-                                                      }},
-                                           FolderCase{"writable_by_all",
-                                                      [](const fs::path& s) {
+                                                       }},
+                                           TFolderCase{"writable_by_all",
+                                                       [](const fs::path& s) {
   fs::create_directory(s / "run");
   fs::permissions(s / "run", fs::perms::all, fs::perm_options::replace);
   return (s / "run").string();
-                                                      }},
-                         FolderCase{"a_link_to_a_folder_of_ours",
-                                    [](const fs::path& s) {
+                                                       }},
+                         TFolderCase{"a_link_to_a_folder_of_ours",
+                                     [](const fs::path& s) {
   fs::create_directory(s / "real");
   fs::permissions(s / "real", fs::perms::owner_all, fs::perm_options::replace);
   fs::create_directory_symlink(s / "real", s / "run");
   return (s / "run").string();
-                                    }}),
+                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct PlantCase {
-  friend void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.name; }
+struct TPlantCase {
+  friend void PrintTo(const TPlantCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   // Puts something at the socket's or the lock's place in `folder`;
   // returns a listener it made, or -1.
@@ -223,13 +223,13 @@ struct PlantCase {
   CInstanceChannel::EClaim claim;
 };
 
-class InstancePlanted : public InstanceClaim, public ::testing::WithParamInterface<PlantCase> {};
+class InstancePlanted : public InstanceClaim, public ::testing::WithParamInterface<TPlantCase> {};
 
 // A socket file, lock file or link that is not this user's is neither
 // connected to, told anything, removed nor replaced; the player goes on
 // without the channel. A leftover socket of the user's own is replaced.
 TEST_P(InstancePlanted, OnlyTheUsersOwnSocketIsUsed) {
-  const PlantCase& c = GetParam();
+  const TPlantCase& c = GetParam();
   int listener = c.plant(runtime_.path());
   auto before = Entries(runtime_.path());
 
@@ -268,44 +268,44 @@ int OthersSocket(const fs::path& path, bool live) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runtime, InstancePlanted,
-    ::testing::Values(PlantCase{"another_users_live_socket",
-                                [](const fs::path& f) { return OthersSocket(f / "tobri-instance", true); },
-                                CInstanceChannel::kNoChannel},
-                      PlantCase{"another_users_stale_socket",
-                                [](const fs::path& f) { return OthersSocket(f / "tobri-instance", false); },
-                                CInstanceChannel::kNoChannel},
-                      PlantCase{"a_link_to_a_live_socket",
-                                [](const fs::path& f) {
+    ::testing::Values(TPlantCase{"another_users_live_socket",
+                                 [](const fs::path& f) { return OthersSocket(f / "tobri-instance", true); },
+                                 CInstanceChannel::kNoChannel},
+                      TPlantCase{"another_users_stale_socket",
+                                 [](const fs::path& f) { return OthersSocket(f / "tobri-instance", false); },
+                                 CInstanceChannel::kNoChannel},
+                      TPlantCase{"a_link_to_a_live_socket",
+                                 [](const fs::path& f) {
   int fd = CUnixSocket::Listen(f / "elsewhere");
   fs::create_symlink(f / "elsewhere", f / "tobri-instance");
   return fd;
-                                },
-                                CInstanceChannel::kNoChannel},
-                      PlantCase{"a_plain_file",
-                                [](const fs::path& f) {
+                                 },
+                                 CInstanceChannel::kNoChannel},
+                      TPlantCase{"a_plain_file",
+                                 [](const fs::path& f) {
   std::ofstream(f / "tobri-instance") << "not a socket";
   return -1;
-                                },
-                                CInstanceChannel::kNoChannel},
-    PlantCase{"another_users_lock_file",
-              [](const fs::path& f) {
+                                 },
+                                 CInstanceChannel::kNoChannel},
+    TPlantCase{"another_users_lock_file",
+               [](const fs::path& f) {
   std::ofstream(f / "tobri-instance.lock") << "";
   EXPECT_EQ(chown((f / "tobri-instance.lock").c_str(), kNobody, kNobody), 0);
   return -1;
-              },
-              CInstanceChannel::kNoChannel},
-    PlantCase{"a_link_as_lock_file",
-              [](const fs::path& f) {
+               },
+               CInstanceChannel::kNoChannel},
+    TPlantCase{"a_link_as_lock_file",
+               [](const fs::path& f) {
   fs::create_symlink(f / "made-through-the-link", f / "tobri-instance.lock");
   return -1;
-              },
-              CInstanceChannel::kNoChannel},
-    PlantCase{"our_own_stale_socket",
-              [](const fs::path& f) {
+               },
+               CInstanceChannel::kNoChannel},
+    TPlantCase{"our_own_stale_socket",
+               [](const fs::path& f) {
   close(CUnixSocket::Listen(f / "tobri-instance"));
   return -1;
-              },
-              CInstanceChannel::kClaimed}),
+               },
+               CInstanceChannel::kClaimed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whether the far end closed the connection `fd`: it reads as ended.
@@ -393,9 +393,9 @@ class InstanceOnADesktop : public ::testing::Test {
  protected:
   static constexpr char kNobody[] = "127.0.0.1:1";
 
-  TempDir root_;
+  CTempDir root_;
   fs::path runtime_ = root_ / "run";
-  XServer x_;
+  CXServer x_;
   std::unique_ptr<tobri::test::CPlayerInstall> install_;
 
   void SetUp() override {

@@ -42,13 +42,13 @@ constexpr char kNoDisplay[] = "FAIL to open the display.";
 
 class StartupTest : public ::testing::Test {
  protected:
-  TempDir root_;
+  CTempDir root_;
   fs::path install_ = root_ / "install";
   fs::path config_ = root_ / "config";
   fs::path runtime_ = root_ / "run";
   fs::path state_ = root_ / "state";
-  ScopedEnv configEnv_{"XDG_CONFIG_HOME", config_.string()};
-  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.string()};
+  CScopedEnv configEnv_{"XDG_CONFIG_HOME", config_.string()};
+  CScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.string()};
 
   void SetUp() override {
     fs::create_directories(install_);
@@ -73,12 +73,12 @@ class StartupTest : public ::testing::Test {
     return all;
   }
 
-  ProgramResult Start(std::vector<std::string> args = {}) {
+  TProgramResult Start(std::vector<std::string> args = {}) {
     return RunProgram(BuiltProgram("Tobri"), args, install_.string(), Env());
   }
 
   // Ends a player that waits in its log-in dialog, as a session ending does.
-  ProgramResult TerminateAtLogIn(pid_t pid) {
+  TProgramResult TerminateAtLogIn(pid_t pid) {
     // The update check's two lines come once the log-in dialog runs.
     for (int i = 0; i < 500 && LogLineCount() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(pid, SIGTERM);
@@ -110,7 +110,7 @@ class StartupTest : public ::testing::Test {
 using Lines = std::vector<std::string>;
 
 TEST_F(StartupTest, EmptyFolderEndsWithoutASkin) {
-  ProgramResult r = Start();
+  TProgramResult r = Start();
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(LogLines(), (Lines{kStart, kNoSkin}));
 }
@@ -205,7 +205,7 @@ TEST_F(StartupTest, TheFirstStartRecordsItsFolderUnlessOneIsRecorded) {
 TEST_F(StartupTest, ALogThatCannotBeWrittenInTheFolderGoesToTheUsersOwn) {
   AddSkin("Tobri2");
   std::ofstream(install_ / "Log") << "not a folder";
-  ProgramResult r = Start();
+  TProgramResult r = Start();
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(LogLines(state_ / "Tobri" / "Log"), (Lines{kStart, kNoDisplay}));
@@ -218,18 +218,18 @@ TEST_F(StartupTest, ALogThatCannotBeWrittenInTheFolderGoesToTheUsersOwn) {
   EXPECT_EQ(ReadFile(install_ / "Log"), "not a folder");
 }
 
-struct FirstCase {
-  friend void PrintTo(const FirstCase& c, std::ostream* os) { *os << c.name; }
+struct TFirstCase {
+  friend void PrintTo(const TFirstCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   const char* stored;
   bool markerRemains;
   const char* skinWithInfo;  // the only skin that can be loaded
 };
 
-class FirstMarker : public StartupTest, public ::testing::WithParamInterface<FirstCase> {};
+class FirstMarker : public StartupTest, public ::testing::WithParamInterface<TFirstCase> {};
 
 TEST_P(FirstMarker, FirstStartAfterInstall) {
-  const FirstCase& c = GetParam();
+  const TFirstCase& c = GetParam();
   for (const char* skin : {"Tobri", "Tobri2", "Ocean"}) AddSkin(skin, std::string(skin) == c.skinWithInfo);
   ASSERT_EQ(CPrefex().SetSkin(c.stored), 1);
   std::ofstream(install_ / "First") << "";
@@ -239,24 +239,24 @@ TEST_P(FirstMarker, FirstStartAfterInstall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstMarker,
-                         ::testing::Values(FirstCase{"old_default_upper", "TOBRI", false, "Tobri2"},
-                                           FirstCase{"old_default_mixed", "tObRi", false, "Tobri2"},
-                                           FirstCase{"other_skin", "Ocean", false, "Ocean"},
-                                           FirstCase{"fresh_install", "", true, "Tobri2"}),
+                         ::testing::Values(TFirstCase{"old_default_upper", "TOBRI", false, "Tobri2"},
+                                           TFirstCase{"old_default_mixed", "tObRi", false, "Tobri2"},
+                                           TFirstCase{"other_skin", "Ocean", false, "Ocean"},
+                                           TFirstCase{"fresh_install", "", true, "Tobri2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct CommandCase {
-  friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+struct TCommandCase {
+  friend void PrintTo(const TCommandCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::vector<std::string> args;
   int scheduleOption;  // -1: never stored
   bool discarded;
 };
 
-class CommandLine : public StartupTest, public ::testing::WithParamInterface<CommandCase> {};
+class CommandLine : public StartupTest, public ::testing::WithParamInterface<TCommandCase> {};
 
 TEST_P(CommandLine, ScheduledStartNeedsTheScheduleOption) {
-  const CommandCase& c = GetParam();
+  const TCommandCase& c = GetParam();
   AddSkin("Tobri2");
   if (c.scheduleOption >= 0) {
     ASSERT_EQ(CPrefex().SetOptionSchedule(c.scheduleOption), 1);
@@ -267,13 +267,13 @@ TEST_P(CommandLine, ScheduledStartNeedsTheScheduleOption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine,
-                         ::testing::Values(CommandCase{"a_option_off", {"/a"}, 0, true},
-                                           CommandCase{"a_option_never_set", {"/a"}, -1, true},
-                                           CommandCase{"a_option_on", {"/a"}, 1, false},
-                                           CommandCase{"capital_A_is_ordinary", {"/A"}, 0, false},
-                                           CommandCase{"trailing_blank_is_ordinary", {"/a "}, 0, false},
-                                           CommandCase{"two_words_is_ordinary", {"/a", "x"}, 0, false},
-                                           CommandCase{"no_argument", {}, 0, false}),
+                         ::testing::Values(TCommandCase{"a_option_off", {"/a"}, 0, true},
+                                           TCommandCase{"a_option_never_set", {"/a"}, -1, true},
+                                           TCommandCase{"a_option_on", {"/a"}, 1, false},
+                                           TCommandCase{"capital_A_is_ordinary", {"/A"}, 0, false},
+                                           TCommandCase{"trailing_blank_is_ordinary", {"/a "}, 0, false},
+                                           TCommandCase{"two_words_is_ordinary", {"/a", "x"}, 0, false},
+                                           TCommandCase{"no_argument", {}, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
@@ -286,7 +286,7 @@ TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
   CInstanceChannel channel(&holder);
   ASSERT_TRUE(channel.Listen());
 
-  ProgramResult r = Start();
+  TProgramResult r = Start();
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(LogLines(), (Lines{kStart, kAlready}));
 
@@ -301,7 +301,7 @@ TEST_F(StartupTest, TerminationEndsTheRunningPlayerWithItsLogLines) {
   AddSkin("Tobri2");
   // No station answers: the log-in dialog waits for the user.
   pid_t pid = StartProgram(BuiltProgram("Tobri"), {}, install_.string(), Env({{"QT_QPA_PLATFORM", "offscreen"}}));
-  ProgramResult r = TerminateAtLogIn(pid);
+  TProgramResult r = TerminateAtLogIn(pid);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.code, 0);
   Lines lines = LogLines();
@@ -337,7 +337,7 @@ TEST_F(StartupTest, WithoutAnInstanceSocketThePlayerRunsOn) {
   ASSERT_GE(listener, 0);
   ASSERT_EQ(chown((theirs / "tobri-instance").c_str(), 65534, 65534), 0);
   for (const fs::path& runtime : {deep, theirs}) {
-    ProgramResult r =
+    TProgramResult r =
         RunProgram(BuiltProgram("Tobri"), {}, install_.string(), Env({{"XDG_RUNTIME_DIR", runtime.string()}}));
     ASSERT_TRUE(r.exited) << runtime;
     EXPECT_EQ(LogLines(), (Lines{kStart, "FAIL to open the instance socket. (The result is ignored.)", kNoDisplay}))
@@ -389,15 +389,15 @@ std::string UnservedDisplay() {
   return ":" + std::to_string(n);
 }
 
-struct NoDisplayCase {
-  friend void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+struct TNoDisplayCase {
+  friend void PrintTo(const TNoDisplayCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   // NAME=value words for env(1), which can also set a variable to empty;
   // "<unserved>" stands for a display nobody serves.
   std::vector<std::string> env;
 };
 
-class NoDisplay : public StartupTest, public ::testing::WithParamInterface<NoDisplayCase> {};
+class NoDisplay : public StartupTest, public ::testing::WithParamInterface<TNoDisplayCase> {};
 
 TEST_P(NoDisplay, EndsWithALogLineAndAnErrorCode) {
   AddSkin("Tobri2");
@@ -408,7 +408,7 @@ TEST_P(NoDisplay, EndsWithALogLineAndAnErrorCode) {
     args.push_back(word);
   }
   args.push_back(BuiltProgram("Tobri"));
-  ProgramResult r = RunProgram("/usr/bin/env", args, install_.string(), Env());
+  TProgramResult r = RunProgram("/usr/bin/env", args, install_.string(), Env());
   ASSERT_TRUE(r.exited) << "ended by a signal";
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(LogLines(), (Lines{kStart, kNoDisplay}));
@@ -416,10 +416,10 @@ TEST_P(NoDisplay, EndsWithALogLineAndAnErrorCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoDisplay,
-    ::testing::Values(NoDisplayCase{"display_unset", {}}, NoDisplayCase{"display_empty", {"DISPLAY="}},
-                      NoDisplayCase{"nobody_serves_the_display", {"DISPLAY=<unserved>"}},
-                      NoDisplayCase{"no_wayland_socket", {"WAYLAND_DISPLAY=wayland-none"}},
-                      NoDisplayCase{"xcb_named_nobody_serves", {"QT_QPA_PLATFORM=xcb", "DISPLAY=<unserved>"}}),
+    ::testing::Values(TNoDisplayCase{"display_unset", {}}, TNoDisplayCase{"display_empty", {"DISPLAY="}},
+                      TNoDisplayCase{"nobody_serves_the_display", {"DISPLAY=<unserved>"}},
+                      TNoDisplayCase{"no_wayland_socket", {"WAYLAND_DISPLAY=wayland-none"}},
+                      TNoDisplayCase{"xcb_named_nobody_serves", {"QT_QPA_PLATFORM=xcb", "DISPLAY=<unserved>"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A code page the system cannot convert would blank every service text: the
@@ -427,17 +427,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupTest, UnknownCodePageIsNamedInTheLogAndReplaced) {
   AddSkin("Tobri2");
   std::ofstream(install_ / "service.ini") << "code_page=NO-SUCH-PAGE\n";
-  ProgramResult r = Start();
+  TProgramResult r = Start();
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(LogLines(), (Lines{kStart, "FAIL to use the code page NO-SUCH-PAGE. (CP949 is used.)", kNoDisplay}));
 }
 
 TEST_F(StartupTest, RealDisplayLetsTheStartThroughToTheLogIn) {
-  XServer x;
+  CXServer x;
   ASSERT_TRUE(x.Running());
   AddSkin("Tobri2");
   pid_t pid = StartProgram(BuiltProgram("Tobri"), {}, install_.string(), Env({{"DISPLAY", x.Display()}}));
-  ProgramResult r = TerminateAtLogIn(pid);
+  TProgramResult r = TerminateAtLogIn(pid);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.code, 0);
   Lines lines = LogLines();
@@ -449,17 +449,17 @@ TEST_F(StartupTest, RealDisplayLetsTheStartThroughToTheLogIn) {
 // Which platform the check lets Qt use, in this process.
 class DisplayChoice : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { x_ = new XServer; }
+  static void SetUpTestSuite() { x_ = new CXServer; }
   static void TearDownTestSuite() {
     delete x_;
     x_ = nullptr;
   }
-  static XServer* x_;
+  static CXServer* x_;
 
-  TempDir runtime_;
-  ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.str()};
+  CTempDir runtime_;
+  CScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.str()};
 };
-XServer* DisplayChoice::x_ = nullptr;
+CXServer* DisplayChoice::x_ = nullptr;
 
 TEST_F(DisplayChoice, TriesTheDisplaysAndNamesTheOneThatWorks) {
   ASSERT_TRUE(x_->Running());
@@ -476,7 +476,7 @@ TEST_F(DisplayChoice, TriesTheDisplaysAndNamesTheOneThatWorks) {
   // whose last client leaves starts over and refuses connections meanwhile.
   CDisplayCheck stays;
   {
-    ScopedEnv display("DISPLAY", live);
+    CScopedEnv display("DISPLAY", live);
     ASSERT_TRUE(stays.X11Opens());
   }
 
@@ -497,10 +497,10 @@ TEST_F(DisplayChoice, TriesTheDisplaysAndNamesTheOneThatWorks) {
       {"named_wayland_without_compositor", live, "wayland-stale", "wayland", false, "wayland"},
   };
   for (const auto& c : cases) {
-    ScopedEnv display("DISPLAY", c.display);
-    ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
+    CScopedEnv display("DISPLAY", c.display);
+    CScopedEnv platform("QT_QPA_PLATFORM", c.platform);
     // An empty WAYLAND_DISPLAY means the default name, "wayland-0": none here.
-    ScopedEnv waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
+    CScopedEnv waylandDisplay("WAYLAND_DISPLAY", c.waylandDisplay);
     EXPECT_EQ(CDisplayCheck().Choose(), c.usable) << c.name;
     EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), c.platformAfter) << c.name;
   }

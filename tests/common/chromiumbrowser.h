@@ -34,12 +34,12 @@ class CChromiumBrowser {
  private:
   static constexpr const char* kPath = "/usr/bin/chromium";
 
-  TempDir dir_;
-  TempDir scratchDir_{"/tmp"};
+  CTempDir dir_;
+  CTempDir scratchDir_{"/tmp"};
   std::string profile_ = (dir_ / "profile").string();
-  ScopedEnv scratch_{"TMPDIR", scratchDir_.str()};
+  CScopedEnv scratch_{"TMPDIR", scratchDir_.str()};
   // As root Chromium runs only without its sandbox.
-  ScopedEnv browser_{"BROWSER", std::string(kPath) + " --no-sandbox --user-data-dir=" + profile_ +
-                                    " --no-first-run --no-default-browser-check --disable-gpu"
-                                    " --password-store=basic --disable-features=Translate %s"};
+  CScopedEnv browser_{"BROWSER", std::string(kPath) + " --no-sandbox --user-data-dir=" + profile_ +
+                                     " --no-first-run --no-default-browser-check --disable-gpu"
+                                     " --password-store=basic --disable-features=Translate %s"};
 };

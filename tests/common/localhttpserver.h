@@ -7,10 +7,10 @@
 #include <chrono>
 #include <thread>
 
-class LocalHttpServer {
+class CLocalHttpServer {
  public:
-  LocalHttpServer() = default;
-  ~LocalHttpServer() { Stop(); }
+  CLocalHttpServer() = default;
+  ~CLocalHttpServer() { Stop(); }
 
   httplib::Server& server() { return server_; }
 

@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-class MisbehavingServer {
+class CMisbehavingServer {
  public:
-  enum Kind { kEndlessHeader, kTricklingBody, kSilent, kShortBody };
+  enum EKind { kEndlessHeader, kTricklingBody, kSilent, kShortBody };
 
-  struct Pace {
+  struct TPace {
     // The endless header: this many bytes of field lines a second.
     int headerBytesPerSecond = 1 << 20;
     // The trickling body: one byte this often, of this declared length
@@ -39,8 +39,8 @@ class MisbehavingServer {
   static constexpr int kShortDeclared = 1000;
   static constexpr int kShortSent = kShortDeclared / 2;
 
-  explicit MisbehavingServer(Kind kind) : MisbehavingServer(kind, Pace{}) {}
-  MisbehavingServer(Kind kind, Pace pace) : kind_(kind), pace_(pace) {
+  explicit CMisbehavingServer(EKind kind) : CMisbehavingServer(kind, TPace{}) {}
+  CMisbehavingServer(EKind kind, TPace pace) : kind_(kind), pace_(pace) {
     listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -53,7 +53,7 @@ class MisbehavingServer {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;
     thread_ = std::thread([this] { Serve(); });
   }
-  ~MisbehavingServer() {
+  ~CMisbehavingServer() {
     stop_ = true;
     if (thread_.joinable()) {
       char c = 0;
@@ -64,8 +64,8 @@ class MisbehavingServer {
     for (int fd : {listen_, wake_[0], wake_[1]})
       if (fd >= 0) close(fd);
   }
-  MisbehavingServer(const MisbehavingServer&) = delete;
-  MisbehavingServer& operator=(const MisbehavingServer&) = delete;
+  CMisbehavingServer(const CMisbehavingServer&) = delete;
+  CMisbehavingServer& operator=(const CMisbehavingServer&) = delete;
 
   int Port() const { return port_; }
   std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
@@ -178,8 +178,8 @@ class MisbehavingServer {
     return true;
   }
 
-  Kind kind_;
-  Pace pace_;
+  EKind kind_;
+  TPace pace_;
   int listen_ = -1;
   int wake_[2] = {-1, -1};
   int port_ = 0;

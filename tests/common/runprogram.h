@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-struct ProgramResult {
+struct TProgramResult {
   bool exited = false;  // false: killed after the time limit
   int code = -1;
 };
@@ -46,8 +46,8 @@ inline pid_t StartProgram(const std::string& program, const std::vector<std::str
 }
 
 // Waits for a started program; kills it when the limit passes.
-inline ProgramResult WaitProgram(pid_t pid, std::chrono::milliseconds limit) {
-  ProgramResult result;
+inline TProgramResult WaitProgram(pid_t pid, std::chrono::milliseconds limit) {
+  TProgramResult result;
   auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -63,8 +63,8 @@ inline ProgramResult WaitProgram(pid_t pid, std::chrono::milliseconds limit) {
   return result;
 }
 
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& workdir, const std::map<std::string, std::string>& env = {},
-                                std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline TProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& workdir, const std::map<std::string, std::string>& env = {},
+                                 std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   return WaitProgram(StartProgram(program, args, workdir, env), limit);
 }

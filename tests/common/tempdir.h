@@ -7,20 +7,20 @@
 #include <filesystem>
 #include <string>
 
-class TempDir {
+class CTempDir {
  public:
-  explicit TempDir(const std::filesystem::path& base = std::filesystem::current_path()) {
+  explicit CTempDir(const std::filesystem::path& base = std::filesystem::current_path()) {
     std::string pattern = (base / "tmp-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     path_ = made ? made : "";
   }
-  ~TempDir() {
+  ~CTempDir() {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
   }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  CTempDir(const CTempDir&) = delete;
+  CTempDir& operator=(const CTempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   std::string str() const { return path_.string(); }
@@ -31,13 +31,13 @@ class TempDir {
 };
 
 // Points an environment variable somewhere for one scope.
-class ScopedEnv {
+class CScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  CScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old, had_ = true;
     setenv(name, value.c_str(), 1);
   }
-  ~ScopedEnv() {
+  ~CScopedEnv() {
     if (had_)
       setenv(name_.c_str(), old_.c_str(), 1);
     else

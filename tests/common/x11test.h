@@ -16,7 +16,7 @@
 class CX11Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new XServer;
+    server_ = new CXServer;
     if (!server_->Running()) return;
     setenv("DISPLAY", server_->Display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -42,5 +42,5 @@ class CX11Test : public ::testing::Test {
   }
 
  private:
-  static inline XServer* server_ = nullptr;
+  static inline CXServer* server_ = nullptr;
 };

@@ -20,10 +20,10 @@ inline bool DisplayInUse(int n) {
          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock");
 }
 
-class XServer {
+class CXServer {
  public:
   // `screen`: width x height x depth of the one screen.
-  explicit XServer(const std::string& screen = "1024x768x24") {
+  explicit CXServer(const std::string& screen = "1024x768x24") {
     for (int n = 140 + getpid() % 300; n < 1000 && pid_ < 0; n += 7) {
       if (DisplayInUse(n)) continue;
       display_ = ":" + std::to_string(n);
@@ -35,7 +35,7 @@ class XServer {
       Stop();
     }
   }
-  ~XServer() { Stop(); }
+  ~CXServer() { Stop(); }
 
   bool Running() const { return pid_ > 0; }
   const std::string& Display() const { return display_; }

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A clock the test moves by hand.
-struct FakeClock {
+struct TFakeClock {
   std::tm now{};
-  FakeClock() {
+  TFakeClock() {
     now.tm_year = 2026 - 1900;
     now.tm_mon = 11;
     now.tm_mday = 8;
@@ -41,9 +41,9 @@ size_t CountLogs(const fs::path& folder) {
 
 class ActivityLogTest : public ::testing::Test {
  protected:
-  TempDir dir_;
+  CTempDir dir_;
   fs::path folder_ = dir_ / "Log";
-  FakeClock clock_;
+  TFakeClock clock_;
 };
 
 TEST_F(ActivityLogTest, CreatesTheFolderAndANamedFileWithTimedLines) {
@@ -72,13 +72,13 @@ TEST_F(ActivityLogTest, PastMidnightKeepsTheStartFileAndRestartsTheClock) {
   EXPECT_EQ(ReadFile(first), "00:00:01 after midnight\r\n");
 }
 
-struct CleanupCase {
-  friend void PrintTo(const CleanupCase& c, std::ostream* os) { *os << c.existing << " files"; }
+struct TCleanupCase {
+  friend void PrintTo(const TCleanupCase& c, std::ostream* os) { *os << c.existing << " files"; }
   int existing;
   size_t expectedAfter;
 };
 
-class ActivityLogCleanup : public ActivityLogTest, public ::testing::WithParamInterface<CleanupCase> {};
+class ActivityLogCleanup : public ActivityLogTest, public ::testing::WithParamInterface<TCleanupCase> {};
 
 TEST_P(ActivityLogCleanup, MoreThanAHundredFilesAreAllDeleted) {
   fs::create_directories(folder_);
@@ -91,8 +91,8 @@ TEST_P(ActivityLogCleanup, MoreThanAHundredFilesAreAllDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ActivityLogCleanup,
-                         ::testing::Values(CleanupCase{0, 1}, CleanupCase{99, 100}, CleanupCase{100, 101},
-                                           CleanupCase{101, 1}, CleanupCase{150, 1}));
+                         ::testing::Values(TCleanupCase{0, 1}, TCleanupCase{99, 100}, TCleanupCase{100, 101},
+                                           TCleanupCase{101, 1}, TCleanupCase{150, 1}));
 
 // Starts within one second each get a file of their own, numbered after
 // the first, and none empties another's.
@@ -138,18 +138,18 @@ TEST_F(ActivityLogTest, UncreatableFolderLosesLinesQuietlyThenRecovers) {
 }
 
 // Where the lines go when the installation folder takes no log.
-struct FallbackCase {
-  friend void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+struct TFallbackCase {
+  friend void PrintTo(const TFallbackCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   bool logIsAFile;        // a plain file where ./Log belongs
   mode_t fallbackMode;    // 0: the fallback folder does not exist yet
   const char* writtenIn;  // "folder", "fallback" or "" (nowhere)
 };
 
-class ActivityLogFallback : public ActivityLogTest, public ::testing::WithParamInterface<FallbackCase> {};
+class ActivityLogFallback : public ActivityLogTest, public ::testing::WithParamInterface<TFallbackCase> {};
 
 TEST_P(ActivityLogFallback, TheUsersOwnFolderTakesTheLogWhenTheFirstCannot) {
-  const FallbackCase& c = GetParam();
+  const TFallbackCase& c = GetParam();
   fs::path fallback = dir_ / "state" / "Tobri" / "Log";
   if (c.logIsAFile) std::ofstream(folder_) << "a file where the folder belongs";
   if (c.fallbackMode) {
@@ -176,11 +176,11 @@ TEST_P(ActivityLogFallback, TheUsersOwnFolderTakesTheLogWhenTheFirstCannot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ActivityLogFallback,
-                         ::testing::Values(FallbackCase{"folder_can_be_made", false, 0, "folder"},
-                                           FallbackCase{"fallback_made_when_needed", true, 0, "fallback"},
-                                           FallbackCase{"own_fallback_exists", true, 0700, "fallback"},
-                                           FallbackCase{"fallback_others_may_write_into", true, 0777, ""},
-                                           FallbackCase{"fallback_group_may_write_into", true, 0770, ""}),
+                         ::testing::Values(TFallbackCase{"folder_can_be_made", false, 0, "folder"},
+                                           TFallbackCase{"fallback_made_when_needed", true, 0, "fallback"},
+                                           TFallbackCase{"own_fallback_exists", true, 0700, "fallback"},
+                                           TFallbackCase{"fallback_others_may_write_into", true, 0777, ""},
+                                           TFallbackCase{"fallback_group_may_write_into", true, 0770, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActivityLogTest, FilesAreClosedBetweenLines) {

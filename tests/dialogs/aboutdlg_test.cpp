@@ -177,7 +177,7 @@ TEST_F(AboutDlgTest, APressInTheLinkAreaOpensTheRadioSiteSignedInAndStillDrags) 
   QTest::mouseRelease(&about, Qt::LeftButton, {}, link.center() + QPoint(-30, 20));
   EXPECT_EQ(about.pos(), start + QPoint(-30, 20));
 
-  const CServiceConfig& c = CServiceConfig::Current();
+  const TServiceConfig& c = TServiceConfig::Current();
   std::vector<std::string> opened = browser.Opened(2);
   ASSERT_EQ(opened.size(), 2u);
   // The sign-on address carries the password: it goes through a private page.

@@ -98,10 +98,10 @@ class LoginDialog : public ::testing::Test {
   }
 
   static CStationProcess* station_;
-  TempDir store_;
-  ScopedEnv configHome_{"XDG_CONFIG_HOME", store_.str()};
-  TempDir tmp_;
-  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};  // the download folder
+  CTempDir store_;
+  CScopedEnv configHome_{"XDG_CONFIG_HOME", store_.str()};
+  CTempDir tmp_;
+  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};  // the download folder
   std::unique_ptr<CServiceClient> service_;
   size_t logStart_ = 0;
 };
@@ -424,7 +424,7 @@ TEST_F(LoginDialog, StationDownShowsString136) {
 }
 
 TEST_F(LoginDialog, SilentServerShowsString135AfterTheLimitAndTheWindowsGoOn) {
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.args = {"--slow", "/subloginproc.asp"};
   CStationProcess silent(o);
   UseStation(silent);
@@ -534,7 +534,7 @@ TEST_F(LoginDialog, FindAndJoinOpenTheMemberPages) {
   fs::path script = tmp_ / "browser.sh", opened = tmp_ / "opened.txt";
   std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
   fs::permissions(script, fs::perms::owner_all);
-  ScopedEnv browser("BROWSER", script.string());
+  CScopedEnv browser("BROWSER", script.string());
 
   const std::string signOn = "http://" + station_->SignOnHost();
   const struct {
@@ -565,7 +565,7 @@ TEST_F(LoginDialog, FindAndJoinOpenTheMemberPages) {
 }
 
 TEST_F(LoginDialog, UpdateOfferedAtTheFirstTickAndDeclinedLetsTheLogInGoOn) {
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.args = {"--setup-version", "2.02"};
   CStationProcess newer(o);
   UseStation(newer);
@@ -594,7 +594,7 @@ TEST_F(LoginDialog, UpdateOfferedAtTheFirstTickAndDeclinedLetsTheLogInGoOn) {
 // meanwhile, and then the check gives way so that the main window can come,
 // instead of the dialog closing onto nothing until the download ends.
 TEST_F(LoginDialog, ALogInTypedWhileTheInstallerDownloadsEndsTheCheck) {
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.args = {"--setup-version", "2.02", "--slow", "/download/setup.exe"};
   CStationProcess newer(o);
   UseStation(newer);

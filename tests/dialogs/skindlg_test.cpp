@@ -209,7 +209,7 @@ class CElsewhere {
 
  private:
   fs::path home_ = fs::current_path();
-  TempDir dir_;
+  CTempDir dir_;
 };
 
 class SkinChooser : public ::testing::Test {

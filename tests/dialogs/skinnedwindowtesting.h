@@ -106,12 +106,12 @@ class CBrowserRecorder {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
-  TempDir dir_;
+  CTempDir dir_;
   fs::path script_ = dir_ / "browser.sh";
   fs::path opened_ = dir_ / "opened.txt";
-  ScopedEnv browser_{"BROWSER", script_.string()};
+  CScopedEnv browser_{"BROWSER", script_.string()};
   // No windows to find: the signed-in hand-off waits its time out, then opens the page.
-  ScopedEnv display_{"DISPLAY", ""};
+  CScopedEnv display_{"DISPLAY", ""};
 };
 
 // Where the window sits against a key colour: a pixel of the background

@@ -173,7 +173,7 @@ std::string Focused(const TTree& tree) {
 class AccessibilityEndToEnd : public ::testing::Test, protected CPlayerTestBase {
  protected:
   void SetUp() override {
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     o.streamPort = kStreamPort;
     o.args = {"--clock", kClock};
     SetUpPlayer(o);
@@ -181,8 +181,8 @@ class AccessibilityEndToEnd : public ::testing::Test, protected CPlayerTestBase 
     // The player inherits these from the test (the desktop's own variables
     // are laid over them); C is English.
     for (const auto& [name, value] : CAccessibilityBus::ProgramEnv())
-      env_.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
-    env_.push_back(std::make_unique<ScopedEnv>("LC_ALL", "C.UTF-8"));
+      env_.push_back(std::make_unique<CScopedEnv>(name.c_str(), value));
+    env_.push_back(std::make_unique<CScopedEnv>("LC_ALL", "C.UTF-8"));
   }
 
   void TearDown() override {
@@ -244,7 +244,7 @@ class AccessibilityEndToEnd : public ::testing::Test, protected CPlayerTestBase 
 
   std::unique_ptr<CAccessibilityBus> bus_;
   std::unique_ptr<CAtspiClient> client_;
-  std::vector<std::unique_ptr<ScopedEnv>> env_;
+  std::vector<std::unique_ptr<CScopedEnv>> env_;
 };
 
 TEST_F(AccessibilityEndToEnd, LogInDialogAndMainWindowAreNamedWindowsOfThePlayer) {

@@ -43,7 +43,7 @@ class CharacterEndToEnd : public ::testing::Test, protected CPlayerTestBase {
  protected:
   void SetUp() override {
     if (!CChromiumBrowser::Installed()) GTEST_SKIP() << "chromium is not installed";
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     o.streamPort = 8080;
     // The event keeps the character on from the first second.
     o.prepareData = [](const fs::path& data) {

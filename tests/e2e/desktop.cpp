@@ -78,7 +78,7 @@ CDesktop::CDesktop(const fs::path& scratch) : scratch_(scratch), runtime_(scratc
   fs::create_directories(runtime_);
   chmod(runtime_.c_str(), 0700);
   // Room for the main window with the view window below it.
-  x_ = std::make_unique<XServer>("1280x1024x24");
+  x_ = std::make_unique<CXServer>("1280x1024x24");
   if (!x_->Running()) throw std::runtime_error("Xvfb did not start");
   StartPulse();
 }

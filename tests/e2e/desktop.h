@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class XServer;
+class CXServer;
 
 namespace tobri::test {
 
@@ -95,7 +95,7 @@ class CDesktop {
 
   std::filesystem::path scratch_;
   std::filesystem::path runtime_;
-  std::unique_ptr<XServer> x_;
+  std::unique_ptr<CXServer> x_;
   pid_t pulse_ = -1;
   pid_t tray_ = -1;
   mutable int recordings_ = 0;

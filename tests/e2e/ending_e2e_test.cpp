@@ -32,9 +32,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Where the program is when it is told to end.
-enum class Phase { kLogIn, kMain };
+enum class EPhase { kLogIn, kMain };
 // What the user does first, to start the wait or open the window.
-enum class Action {
+enum class EAction {
   kNothing,
   kSendMessage,
   kOpenHomePage,
@@ -44,49 +44,50 @@ enum class Action {
   kSchedule,
   kSchedulePage,
 };
-enum class Way { kClose, kSignal };
+enum class EWay { kClose, kSignal };
 
-struct EndCase {
+struct TEndCase {
   const char* name;
   const char* slowPath;  // the station never answers this path (nullptr: none)
-  Phase phase;
-  Action setup;
+  EPhase phase;
+  EAction setup;
   // The log line (its beginning) written when the wait starts; nullptr when
   // the pending state is a window of its own.
   const char* pending;
-  Way way;
-  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+  EWay way;
+  friend void PrintTo(const TEndCase& c, std::ostream* os) { *os << c.name; }
 };
 
-const EndCase kCases[] = {
-    {"VersionInfo", "/info/setup_info.txt", Phase::kLogIn, Action::kNothing, "TRY to download the version info file.",
-     Way::kClose},
-    {"VersionInfoSignal", "/info/setup_info.txt", Phase::kLogIn, Action::kNothing,
-     "TRY to download the version info file.", Way::kSignal},
-    {"SignOn", "/subloginproc.asp", Phase::kLogIn, Action::kNothing, "TRY to log-in.", Way::kSignal},
-    {"TimeTable", "/time_table.asp", Phase::kMain, Action::kNothing, "TRY to download the program table file.",
-     Way::kClose},
-    {"ProgrammeFiles", "/info/0*", Phase::kMain, Action::kNothing,
-     "TRY to download the program info file:", Way::kSignal},
-    {"Pictures", "/img/*", Phase::kMain, Action::kNothing, "TRY to download the program image-1 file.", Way::kClose},
-    {"TimeRequest", "/info/scroll.txt", Phase::kMain, Action::kNothing, "TRY to get the current time.", Way::kSignal},
-    {"Post", "/tobri_board/pcRadio_act.asp", Phase::kMain, Action::kSendMessage, "TRY to send the message.",
-     Way::kClose},
-    {"BrowserHandOff", nullptr, Phase::kMain, Action::kOpenHomePage, nullptr, Way::kSignal},
-    {"CloseQuestion", nullptr, Phase::kMain, Action::kCloseQuestion, nullptr, Way::kSignal},
-    {"SkinChooser", nullptr, Phase::kMain, Action::kSkinChooser, nullptr, Way::kSignal},
-    {"Settings", nullptr, Phase::kMain, Action::kSettings, nullptr, Way::kSignal},
-    {"Schedule", nullptr, Phase::kMain, Action::kSchedule, nullptr, Way::kSignal},
+const TEndCase kCases[] = {
+    {"VersionInfo", "/info/setup_info.txt", EPhase::kLogIn, EAction::kNothing, "TRY to download the version info file.",
+     EWay::kClose},
+    {"VersionInfoSignal", "/info/setup_info.txt", EPhase::kLogIn, EAction::kNothing,
+     "TRY to download the version info file.", EWay::kSignal},
+    {"SignOn", "/subloginproc.asp", EPhase::kLogIn, EAction::kNothing, "TRY to log-in.", EWay::kSignal},
+    {"TimeTable", "/time_table.asp", EPhase::kMain, EAction::kNothing, "TRY to download the program table file.",
+     EWay::kClose},
+    {"ProgrammeFiles", "/info/0*", EPhase::kMain, EAction::kNothing,
+     "TRY to download the program info file:", EWay::kSignal},
+    {"Pictures", "/img/*", EPhase::kMain, EAction::kNothing, "TRY to download the program image-1 file.", EWay::kClose},
+    {"TimeRequest", "/info/scroll.txt", EPhase::kMain, EAction::kNothing, "TRY to get the current time.",
+     EWay::kSignal},
+    {"Post", "/tobri_board/pcRadio_act.asp", EPhase::kMain, EAction::kSendMessage, "TRY to send the message.",
+     EWay::kClose},
+    {"BrowserHandOff", nullptr, EPhase::kMain, EAction::kOpenHomePage, nullptr, EWay::kSignal},
+    {"CloseQuestion", nullptr, EPhase::kMain, EAction::kCloseQuestion, nullptr, EWay::kSignal},
+    {"SkinChooser", nullptr, EPhase::kMain, EAction::kSkinChooser, nullptr, EWay::kSignal},
+    {"Settings", nullptr, EPhase::kMain, EAction::kSettings, nullptr, EWay::kSignal},
+    {"Schedule", nullptr, EPhase::kMain, EAction::kSchedule, nullptr, EWay::kSignal},
     // The hand-off's wait inside the schedule dialog inside the settings.
-    {"SchedulePage", nullptr, Phase::kMain, Action::kSchedulePage, nullptr, Way::kSignal},
+    {"SchedulePage", nullptr, EPhase::kMain, EAction::kSchedulePage, nullptr, EWay::kSignal},
 };
 
-bool OpensTheBrowser(Action setup) { return setup == Action::kOpenHomePage || setup == Action::kSchedulePage; }
+bool OpensTheBrowser(EAction setup) { return setup == EAction::kOpenHomePage || setup == EAction::kSchedulePage; }
 
-class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlayerTestBase {
+class EndAtAnyMoment : public ::testing::TestWithParam<TEndCase>, protected CPlayerTestBase {
  protected:
   void SetUp() override {
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     if (GetParam().slowPath) o.args = {"--slow", GetParam().slowPath};
     SetUpPlayer(o);
     // Logged in by itself, as a member who chose automatic log-in.
@@ -94,7 +95,7 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
     store.SetID("demo");
     store.SetPW("demo1234");
     store.SetOptionAutoLogin(1);
-    store.SetOptionSchedule(GetParam().setup == Action::kCloseQuestion ? 1 : 0);
+    store.SetOptionSchedule(GetParam().setup == EAction::kCloseQuestion ? 1 : 0);
   }
 
   bool WaitForLogStart(const std::string& start, std::chrono::milliseconds limit) const {
@@ -128,20 +129,20 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
     ASSERT_TRUE(install_->WaitForLog("SUXES to play.", 10s));
   }
 
-  void Prepare(Action setup) {
+  void Prepare(EAction setup) {
     switch (setup) {
-      case Action::kNothing: break;
-      case Action::kSendMessage:
+      case EAction::kNothing: break;
+      case EAction::kSendMessage:
         Click(main_, RectMiddle("[MAIN_EDIT]"));
         desktop_->Type("hello");
         Click(main_, Middle("[MAIN_SEND]", "main_btn_send_up.bmp"));
         break;
-      case Action::kOpenHomePage: Click(main_, RectMiddle("[MAIN_LINK0]")); break;
-      case Action::kCloseQuestion: Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp")); break;
-      case Action::kSettings:
-      case Action::kSchedule:
-      case Action::kSchedulePage: OpenSettings(setup); break;
-      case Action::kSkinChooser: {
+      case EAction::kOpenHomePage: Click(main_, RectMiddle("[MAIN_LINK0]")); break;
+      case EAction::kCloseQuestion: Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp")); break;
+      case EAction::kSettings:
+      case EAction::kSchedule:
+      case EAction::kSchedulePage: OpenSettings(setup); break;
+      case EAction::kSkinChooser: {
         // A bare spot of the background between the slider and View. The
         // menu opens 180 pixels above the click, its items right of a
         // title band; "Change skin..." is about 34 pixels above the click.
@@ -160,7 +161,7 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
 
   // Settings... from the menu by keyboard (Close, About, Change skin,
   // Settings from the bottom up), and on into the schedule and its page.
-  void OpenSettings(Action setup) {
+  void OpenSettings(EAction setup) {
     QPoint body = KeyRect("[MAIN_TOBRI_G]", 6).topLeft() + QPoint(8, 8);
     desktop_->RightClick(main_, body.x(), body.y());
     std::this_thread::sleep_for(500ms);
@@ -168,10 +169,10 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
     desktop_->Key("Return");
     TWindow settings, schedule;
     ASSERT_TRUE(WaitForBitmapWindow("set_bg.bmp", &settings)) << "no settings";
-    if (setup == Action::kSettings) return;
+    if (setup == EAction::kSettings) return;
     Click(settings, Middle("[SET_SCHEVIEW]", "set_btn_schedule_up.bmp"));
     ASSERT_TRUE(WaitForBitmapWindow("sch_bg.bmp", &schedule)) << "no schedule";
-    if (setup == Action::kSchedule) return;
+    if (setup == EAction::kSchedule) return;
     Click(schedule, Middle("[SCH_VIEW]", "sch_btn_view_up.bmp"));
   }
   bool WaitForBitmapWindow(const char* bitmap, TWindow* found) const {
@@ -179,7 +180,7 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
     return desktop_->WaitForWindow(pid_, size.width(), size.height(), 10s, found);
   }
 
-  void WaitUntilPending(const EndCase& c) {
+  void WaitUntilPending(const TEndCase& c) {
     if (c.pending) {
       ASSERT_TRUE(WaitForLogStart(c.pending, 20s)) << "the wait never started";
     } else if (OpensTheBrowser(c.setup)) {
@@ -197,10 +198,10 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
     std::this_thread::sleep_for(400ms);
   }
 
-  void End(const EndCase& c) {
-    if (c.way == Way::kSignal) {
+  void End(const TEndCase& c) {
+    if (c.way == EWay::kSignal) {
       kill(pid_, SIGTERM);
-    } else if (c.phase == Phase::kMain) {
+    } else if (c.phase == EPhase::kMain) {
       Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
     } else {
       QSize dialog = BitmapSize("log_bg.bmp");
@@ -212,10 +213,10 @@ class EndAtAnyMoment : public ::testing::TestWithParam<EndCase>, protected CPlay
 };
 
 TEST_P(EndAtAnyMoment, EndsAtOnceAndStoresWhatItStores) {
-  const EndCase& c = GetParam();
+  const TEndCase& c = GetParam();
   std::map<std::string, std::string> env = desktop_->Env();
   if (OpensTheBrowser(c.setup)) env["BROWSER"] = QuietBrowser().string();
-  if (c.phase == Phase::kMain) {
+  if (c.phase == EPhase::kMain) {
     ASSERT_NO_FATAL_FAILURE(StartToMainWindow(env));
   } else {
     pid_ = install_->Start(env);
@@ -225,7 +226,7 @@ TEST_P(EndAtAnyMoment, EndsAtOnceAndStoresWhatItStores) {
 
   auto asked = Clock::now();
   ASSERT_NO_FATAL_FAILURE(End(c));
-  ProgramResult end = install_->Wait(pid_, 10s);
+  TProgramResult end = install_->Wait(pid_, 10s);
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
   ASSERT_TRUE(end.exited) << "killed after 10 s, or died of a signal";
   EXPECT_EQ(end.code, 0);
@@ -235,7 +236,7 @@ TEST_P(EndAtAnyMoment, EndsAtOnceAndStoresWhatItStores) {
 
   std::vector<std::string> log = install_->Log();
   ASSERT_FALSE(log.empty());
-  if (c.phase == Phase::kLogIn) {
+  if (c.phase == EPhase::kLogIn) {
     EXPECT_EQ(log.back(), "FAIL to log-in.");
     EXPECT_EQ(install_->CountLog("SUXES to log-in."), 0) << "no log-in after the end was asked for";
     return;

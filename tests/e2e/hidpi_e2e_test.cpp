@@ -25,7 +25,7 @@ constexpr char kPicturesDone[] = "SUXES to download the program image-2 file.";
 class HiDpiEndToEnd : public ::testing::Test, protected CPlayerTestBase {
  protected:
   void SetUp() override {
-    SetUpPlayer(CStationProcess::Options());
+    SetUpPlayer(CStationProcess::TOptions());
     // Logged in by itself: both starts show the same window the same way.
     CPrefex store;
     store.SetID("demo");

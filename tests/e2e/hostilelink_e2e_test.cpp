@@ -36,7 +36,7 @@ class HostileLinkEndToEnd : public ::testing::TestWithParam<THostileLink>, prote
  protected:
   void SetUp() override {
     if (!CChromiumBrowser::Installed()) GTEST_SKIP() << "chromium is not installed";
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     std::string link = GetParam().link;
     if (size_t at = link.find(kMarker); at != std::string::npos) link.replace(at, kMarker.size(), made_.string());
     // Whatever programme is on air has the link.

@@ -115,7 +115,7 @@ class HostileSkinEndToEnd : public ::testing::TestWithParam<std::tuple<THostileS
       EXPECT_EQ(install_->Stop(pid_, kEndLimit), 0) << "not ended by SIGTERM within the limit";
     } else {
       Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
-      ProgramResult end = install_->Wait(pid_, kEndLimit + 1s);
+      TProgramResult end = install_->Wait(pid_, kEndLimit + 1s);
       EXPECT_TRUE(end.exited && end.code == 0) << "not ended by Close";
     }
     EXPECT_LE(Clock::now() - start, kEndLimit + 500ms);

@@ -45,7 +45,7 @@ constexpr TControl kControls[] = {
 class MiniEndToEnd : public ::testing::Test, protected CPlayerTestBase {
  protected:
   void SetUp() override {
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     o.streamPort = kStreamPort;
     o.args = {"--clock", kVideoProgrammeTime};
     SetUpPlayer(o);
@@ -136,7 +136,7 @@ TEST_F(MiniEndToEnd, HideThenASecondStartShowsTheMiniWindowAgain) {
   EXPECT_TRUE(desktop_->WaitForTone(kFm, 3s).HasTone()) << "it plays on while hidden";
 
   pid_t second = install_->Start(desktop_->Env());
-  ProgramResult end = WaitProgram(second, 10s);
+  TProgramResult end = WaitProgram(second, 10s);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 0);
   ASSERT_NO_FATAL_FAILURE(FindMini());

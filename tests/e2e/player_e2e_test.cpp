@@ -36,8 +36,8 @@ class PlayerEndToEnd : public ::testing::Test, protected CPlayerTestBase {
  protected:
   void SetUp() override { SetUpPlayer(StationOptions(0, 0)); }
 
-  static CStationProcess::Options StationOptions(int servicePort, int signOnPort) {
-    CStationProcess::Options o;
+  static CStationProcess::TOptions StationOptions(int servicePort, int signOnPort) {
+    CStationProcess::TOptions o;
     o.servicePort = servicePort;
     o.signOnPort = signOnPort;
     o.streamPort = kStreamPort;
@@ -168,7 +168,7 @@ TEST_F(PlayerEndToEnd, SecondStartShowsThePlayerHiddenInTheTray) {
 
   size_t filesBefore = install_->LogFiles().size();
   pid_t second = install_->Start(desktop_->Env());
-  ProgramResult end = WaitProgram(second, 10s);
+  TProgramResult end = WaitProgram(second, 10s);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 0);
   EXPECT_TRUE(desktop_->WaitForWindow(pid_, main_.width, main_.height, 5s, nullptr)) << "shown again";

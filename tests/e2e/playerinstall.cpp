@@ -46,11 +46,11 @@ int CPlayerInstall::Stop(pid_t pid, std::chrono::milliseconds limit) {
   if (it == started_.end()) return -1;
   started_.erase(it);
   kill(pid, SIGTERM);
-  ProgramResult result = WaitProgram(pid, limit);
+  TProgramResult result = WaitProgram(pid, limit);
   return result.exited ? result.code : -1;
 }
 
-ProgramResult CPlayerInstall::Wait(pid_t pid, std::chrono::milliseconds limit) {
+TProgramResult CPlayerInstall::Wait(pid_t pid, std::chrono::milliseconds limit) {
   auto it = std::find(started_.begin(), started_.end(), pid);
   if (it == started_.end()) return {};
   started_.erase(it);

@@ -39,7 +39,7 @@ class CPlayerInstall {
   int Stop(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(10));
   bool Running(pid_t pid) const;
   // Waits for a started player to end by itself (killed after `limit`).
-  ProgramResult Wait(pid_t pid, std::chrono::milliseconds limit);
+  TProgramResult Wait(pid_t pid, std::chrono::milliseconds limit);
 
   // The messages of every log file, oldest file first.
   std::vector<std::string> Log() const;

@@ -50,7 +50,7 @@ void CPlayerTestBase::StartAndLogIn(const char* firstWindow, TWindow* shown, TWi
       << "no " << firstWindow;
 }
 
-void CPlayerTestBase::SetUpPlayer(const CStationProcess::Options& station) {
+void CPlayerTestBase::SetUpPlayer(const CStationProcess::TOptions& station) {
   desktop_ = std::make_unique<CDesktop>(fs::current_path());
   station_ = std::make_unique<CStationProcess>(station);
   install_ =
@@ -64,7 +64,7 @@ void CPlayerTestBase::UseSkin(const std::string& skin) {
 }
 
 TStoredEnd CPlayerTestBase::ExpectCleanEnd() const {
-  ProgramResult end = WaitProgram(pid_, 10s);
+  TProgramResult end = WaitProgram(pid_, 10s);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 0);
   std::vector<std::string> log = install_->Log();

@@ -37,7 +37,7 @@ class CPlayerTestBase {
  protected:
   // Starts the desktop and the station and prepares the installation in
   // the test's scratch folder.
-  void SetUpPlayer(const CStationProcess::Options& station);
+  void SetUpPlayer(const CStationProcess::TOptions& station);
 
   // Starts the player and logs the demo member in as a person would: the
   // pointer goes to the dialog, a click in the ID field, typing, Tab, the

@@ -45,7 +45,7 @@ struct TTime {
 class ScheduleEndToEnd : public ::testing::Test, protected CPlayerTestBase {
  protected:
   void SetUp() override {
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     o.streamPort = kStreamPort;
     o.args = {"--clock", kClockStart};
     SetUpPlayer(o);
@@ -158,7 +158,7 @@ TEST_F(ScheduleEndToEnd, TheTimeTypedInStartsThePlayerHiddenAndPlaysAtThatMinute
   Click(main_, Middle("[MAIN_CLOSE]", "main_btn_close_up.bmp"));
   ExpectCleanEnd();
   pid_t again = install_->Start(desktop_->Env(), {"/a"});
-  ProgramResult end = WaitProgram(again, 10s);
+  TProgramResult end = WaitProgram(again, 10s);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.code, 0);
   EXPECT_EQ(install_->CountLog(kDiscarded), 1);

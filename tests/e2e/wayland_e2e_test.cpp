@@ -60,7 +60,7 @@ class WaylandSmoke : public ::testing::Test {
     for (auto end = Clock::now() + 10s; Clock::now() < end && !fs::exists(runtime_ / kSocket);)
       std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(fs::exists(runtime_ / kSocket)) << ReadFile("weston.log");
-    station_ = std::make_unique<CStationProcess>(CStationProcess::Options());
+    station_ = std::make_unique<CStationProcess>(CStationProcess::TOptions());
     install_ =
         std::make_unique<CPlayerInstall>(fs::current_path() / "Tobri", station_->ServiceHost(), station_->SignOnHost());
   }

@@ -69,13 +69,13 @@ TEST_F(InstallTree, ThemeIconsAreTheProgramsOwnIcon) {
   }
 }
 
-struct ValidatorCase {
-  friend void PrintTo(const ValidatorCase& c, std::ostream* os) { *os << c.file; }
+struct TValidatorCase {
+  friend void PrintTo(const TValidatorCase& c, std::ostream* os) { *os << c.file; }
   const char* file;
   std::vector<std::string> validator;
 };
 
-class Validator : public InstallTree, public ::testing::WithParamInterface<ValidatorCase> {};
+class Validator : public InstallTree, public ::testing::WithParamInterface<TValidatorCase> {};
 
 // Hints are allowed (the four categories put the player in two menus, as
 // wanted); errors and warnings are not.
@@ -89,9 +89,10 @@ TEST_P(Validator, AcceptsTheInstalledFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Validator,
-                         ::testing::Values(ValidatorCase{"share/applications/tobri.desktop", {"desktop-file-validate"}},
-                                           ValidatorCase{"share/metainfo/com.morvane.tobri.metainfo.xml",
-                                                         {"appstreamcli", "validate", "--no-net", "--pedantic"}}));
+                         ::testing::Values(TValidatorCase{"share/applications/tobri.desktop",
+                                                          {"desktop-file-validate"}},
+                                           TValidatorCase{"share/metainfo/com.morvane.tobri.metainfo.xml",
+                                                          {"appstreamcli", "validate", "--no-net", "--pedantic"}}));
 
 // What the entry and the metainfo name is what was installed.
 TEST_F(InstallTree, DesktopEntryAndMetainfoNameTheInstalledFiles) {
@@ -127,7 +128,7 @@ TEST_F(InstallTree, ProgramsFindTheInstalledLibraries) {
 TEST_F(InstallTree, InstalledPlayerRecordsItsFolderAndTheStartUpEntryRunsIt) {
   const std::map<std::string, std::string> noDisplay{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
   fs::remove_all(kFolder / "Log");
-  ProgramResult run = RunProgram((kPrefix / "bin/tobri").string(), {}, fs::current_path().string(), noDisplay);
+  TProgramResult run = RunProgram((kPrefix / "bin/tobri").string(), {}, fs::current_path().string(), noDisplay);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.code, 1) << "the start goes up to the display";
   ASSERT_TRUE(fs::is_directory(kFolder / "Log"));
@@ -156,17 +157,17 @@ TEST_F(InstallTree, InstalledPlayerRecordsItsFolderAndTheStartUpEntryRunsIt) {
 
 // The command runs whatever lib/tobri/Tobri is beside it, from that folder,
 // with the arguments untouched; a recording script stands in for the player.
-struct LauncherCase {
-  friend void PrintTo(const LauncherCase& c, std::ostream* os) { *os << c.name; }
+struct TLauncherCase {
+  friend void PrintTo(const TLauncherCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   bool throughALink;
   std::vector<std::string> args;
 };
 
-class Launcher : public InstallTree, public ::testing::WithParamInterface<LauncherCase> {};
+class Launcher : public InstallTree, public ::testing::WithParamInterface<TLauncherCase> {};
 
 TEST_P(Launcher, RunsThePlayerInItsFolderWithTheArgumentsAsTheyCame) {
-  const LauncherCase& c = GetParam();
+  const TLauncherCase& c = GetParam();
   fs::path prefix = fs::current_path() / ("launcher-" + std::string(c.name));
   fs::remove_all(prefix);
   fs::create_directories(prefix / "bin");
@@ -191,12 +192,12 @@ TEST_P(Launcher, RunsThePlayerInItsFolderWithTheArgumentsAsTheyCame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Launcher,
-                         ::testing::Values(LauncherCase{"none", false, {}}, LauncherCase{"scheduled", false, {"/a"}},
-                                           LauncherCase{"through_a_link", true, {"/a"}},
-                                           LauncherCase{"shell_characters",
-                                                        false,
-                                                        {"two words", "", "$HOME", "*", "`id`", "a\"b'c", "line\nbreak",
-                                                         "x;rm -rf y", "%U"}}),
+                         ::testing::Values(TLauncherCase{"none", false, {}}, TLauncherCase{"scheduled", false, {"/a"}},
+                                           TLauncherCase{"through_a_link", true, {"/a"}},
+                                           TLauncherCase{"shell_characters",
+                                                         false,
+                                                         {"two words", "", "$HOME", "*", "`id`", "a\"b'c",
+                                                          "line\nbreak", "x;rm -rf y", "%U"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallTree, LauncherWithoutThePlayerSaysSo) {

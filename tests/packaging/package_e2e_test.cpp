@@ -30,7 +30,7 @@ class PackageEndToEnd : public ::testing::Test, protected CPlayerTestBase {
     ASSERT_NO_FATAL_FAILURE(Unpack(root));
     fs::path folder = root / "usr/lib/tobri";
     std::string ini = ReadFile(folder / "service.ini");
-    CStationProcess::Options station;
+    CStationProcess::TOptions station;
     station.binDir = folder;
     station.servicePort = Port(ini, "service_host");
     station.signOnPort = Port(ini, "signon_host");

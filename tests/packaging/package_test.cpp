@@ -26,8 +26,8 @@ TEST(Package, LintianReportsNoErrors) {
   fs::path deb = BuiltPackage();
   ASSERT_FALSE(deb.empty());
   // Lintian leaves a cache file in its TMPDIR behind.
-  TempDir scratch;
-  ScopedEnv tmp("TMPDIR", scratch.str());
+  CTempDir scratch;
+  CScopedEnv tmp("TMPDIR", scratch.str());
   TCaptured lint = Capture({"lintian", "--fail-on", "error", deb.string()});
   EXPECT_EQ(lint.code, 0) << lint.out;
   std::istringstream lines(lint.out);

@@ -23,17 +23,17 @@
 #include <thread>
 #include <vector>
 
-class CannedServer {
+class CCannedServer {
  public:
-  struct Answer {
+  struct TAnswer {
     std::vector<std::string> pieces;
     bool hangUp = false;  // closes the connection once every piece is out
   };
-  using Script = std::function<Answer(const std::string& request)>;
+  using Script = std::function<TAnswer(const std::string& request)>;
 
   static constexpr std::chrono::milliseconds kPieceGap{30};
 
-  explicit CannedServer(Script script) : script_(std::move(script)) {
+  explicit CCannedServer(Script script) : script_(std::move(script)) {
     listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -46,15 +46,15 @@ class CannedServer {
     thread_ = std::thread([this] { Serve(); });
   }
   // The same answer to every request.
-  explicit CannedServer(Answer answer) : CannedServer([answer](const std::string&) { return answer; }) {}
-  ~CannedServer() {
+  explicit CCannedServer(TAnswer answer) : CCannedServer([answer](const std::string&) { return answer; }) {}
+  ~CCannedServer() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     for (const TConnection& c : connections_) close(c.fd);
     if (listen_ >= 0) close(listen_);
   }
-  CannedServer(const CannedServer&) = delete;
-  CannedServer& operator=(const CannedServer&) = delete;
+  CCannedServer(const CCannedServer&) = delete;
+  CCannedServer& operator=(const CCannedServer&) = delete;
 
   int Port() const { return port_; }
   std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
@@ -140,7 +140,7 @@ class CannedServer {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(c.received);
       }
-      Answer answer = script_(c.received);
+      TAnswer answer = script_(c.received);
       c.pieces.assign(answer.pieces.begin(), answer.pieces.end());
       c.hangUp = answer.hangUp;
       c.next = Clock::now();

@@ -10,10 +10,10 @@
 
 namespace {
 
-struct IdCase {
+struct TIdCase {
   const char* name;
   std::string id;
-  friend void PrintTo(const IdCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TIdCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string EveryByte() {
@@ -22,7 +22,7 @@ std::string EveryByte() {
   return bytes;
 }
 
-class CipraIds : public ::testing::TestWithParam<IdCase> {};
+class CipraIds : public ::testing::TestWithParam<TIdCase> {};
 
 TEST_P(CipraIds, FitsTheRoomAndDecodesBack) {
   const std::string& id = GetParam().id;
@@ -40,9 +40,9 @@ TEST_P(CipraIds, FitsTheRoomAndDecodesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, CipraIds,
-                         ::testing::Values(IdCase{"Demo", "demo"}, IdCase{"Empty", ""}, IdCase{"OneByte", "a"},
-                                           IdCase{"KoreanCp949", "\xB1\xE8\xC5\xE4"},
-                                           IdCase{"Long", std::string(200, 'x')}, IdCase{"EveryByte", EveryByte()}),
+                         ::testing::Values(TIdCase{"Demo", "demo"}, TIdCase{"Empty", ""}, TIdCase{"OneByte", "a"},
+                                           TIdCase{"KoreanCp949", "\xB1\xE8\xC5\xE4"},
+                                           TIdCase{"Long", std::string(200, 'x')}, TIdCase{"EveryByte", EveryByte()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cipra, TheSameLetterEncodesDifferentlyByPlace) {

@@ -70,7 +70,7 @@ class Follow : public ::testing::Test {
     return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
   }
 
-  LocalHttpServer http_;
+  CLocalHttpServer http_;
   int port_ = 0;
   std::atomic<int> requests_{0};
 };
@@ -79,7 +79,7 @@ struct TFollowCase {
   const char* name;
   std::string path;  // on the local server
   bool post;
-  CHttpTransfer::Outcome outcome;
+  CHttpTransfer::EOutcome outcome;
   int status;
   std::string body;
 };
@@ -90,7 +90,7 @@ class Redirects : public Follow, public ::testing::WithParamInterface<TFollowCas
 
 TEST_P(Redirects, AreFollowedAsABrowserFollowsThem) {
   const TFollowCase& c = GetParam();
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.followRedirects = true;
   options.post = c.post;
   options.body = "form=1";
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Each hop is a request of its own: the server sees one for each, and the
 // whole chain leaves no connection behind.
 TEST_F(Follow, EveryHopHasItsOwnConnectionAndTheCapCountsThem) {
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.followRedirects = true;
   CHttpTransfer loop(Url("/loop"), options);
   ASSERT_GE(RunToEnd(loop).ms, 0);
@@ -176,7 +176,7 @@ class CookiesOnTheWire : public Follow, public ::testing::WithParamInterface<TCo
 TEST_P(CookiesOnTheWire, GoBackWhereTheirRulesLetThem) {
   const TCookieCase& c = GetParam();
   CHttpTransfer::CookieJar jar;
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.cookies = &jar;
   CHttpTransfer set(Url(c.setPath + "?set=" + Encoded(c.cookie), c.setHost), options);
   ASSERT_GE(RunToEnd(set).ms, 0);
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A cookie a redirect sets goes with the very next hop.
 TEST_F(Follow, CookieOfARedirectGoesWithTheNextHop) {
   CHttpTransfer::CookieJar jar;
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.cookies = &jar;
   options.followRedirects = true;
   CHttpTransfer transfer(Url("/setthen?set=" + Encoded("r=1; Path=/") + "&location=" + Encoded("/c/next")), options);

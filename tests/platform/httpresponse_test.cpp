@@ -13,7 +13,7 @@ namespace {
 constexpr long long kRoomy = 1 << 20;
 
 struct TRead {
-  CHttpResponse::State state;
+  CHttpResponse::EState state;
   int status;
   std::string reason;
   bool headersComplete;
@@ -46,7 +46,7 @@ struct TCase {
   const char* name;
   std::string input;
   bool ended;  // the server closes the connection after the input
-  CHttpResponse::State state;
+  CHttpResponse::EState state;
   int status;
   std::string body;
   std::string field = {}, value = {};  // a field the response must have ("" for none)

@@ -28,7 +28,7 @@ class Tls : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     EnsureQtApp();
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     o.args = {"--tls-port", "0"};
     station_ = new CStationProcess(o);
   }
@@ -40,18 +40,18 @@ class Tls : public ::testing::Test {
   static std::string Secure(const std::string& path) { return "https://" + station_->TlsHost() + path; }
 
   static CStationProcess* station_;
-  TempDir scratch_;
+  CTempDir scratch_;
 };
 
 CStationProcess* Tls::station_ = nullptr;
 
 // Where the variables point, in a scratch folder of the test's own.
-enum Trust { kNothing, kFile, kFolder, kSecondFolder, kFileWithoutCertificates, kFolderWithoutCertificates };
+enum ETrust { kNothing, kFile, kFolder, kSecondFolder, kFileWithoutCertificates, kFolderWithoutCertificates };
 
 struct TTrustCase {
   const char* name;
-  Trust trust;
-  CHttpTransfer::Outcome outcome;
+  ETrust trust;
+  CHttpTransfer::EOutcome outcome;
 };
 
 void PrintTo(const TTrustCase& c, std::ostream* os) { *os << c.name; }
@@ -75,7 +75,7 @@ TEST_P(Trusted, OnlyThroughTheAuthoritiesNamed) {
     case kFileWithoutCertificates: file = notes.string(); break;
     case kFolderWithoutCertificates: folders = empty.string(); break;
   }
-  ScopedEnv fileVar("SSL_CERT_FILE", file), folderVar("SSL_CERT_DIR", folders);
+  CScopedEnv fileVar("SSL_CERT_FILE", file), folderVar("SSL_CERT_DIR", folders);
 
   CHttpTransfer transfer(Secure(kPicture), {});
   TRun run = RunToEnd(transfer);
@@ -109,12 +109,12 @@ INSTANTIATE_TEST_SUITE_P(Authorities, Trusted,
 // member's cookie and sends the browser back to the plain site. Followed by
 // the transfer, the chain stops at the HTTPS hop's redirect, its cookie kept.
 TEST_F(Tls, HttpsNeverLeadsToHttp) {
-  ScopedEnv trust("SSL_CERT_FILE", CStationProcess::TlsCertificate().string());
+  CScopedEnv trust("SSL_CERT_FILE", CStationProcess::TlsCertificate().string());
   const std::string back = "http://" + station_->ServiceHost() + "/empty.asp";
   const std::string signOn = "http://" + station_->SignOnHost() + "/subloginproc.asp?userid=demo&passwd=demo1234" +
                              "&returnurl=" + back + "&eradio=Y";
   CHttpTransfer::CookieJar jar;
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.cookies = &jar;
 
   // Not followed: the sign-on sends to its HTTPS hop.

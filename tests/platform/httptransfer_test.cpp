@@ -24,10 +24,10 @@ constexpr auto kCloseLimit = 5s;
 
 struct TEndCase {
   const char* name;
-  MisbehavingServer::Kind kind;
+  CMisbehavingServer::EKind kind;
   int totalMs;
   int stallMs;
-  CHttpTransfer::Outcome outcome;
+  CHttpTransfer::EOutcome outcome;
   bool headers;  // whether a whole header section came first
 };
 
@@ -41,10 +41,10 @@ class TransferEnds : public ::testing::TestWithParam<TEndCase> {
 // Each way a request can end short of success closes its connection.
 TEST_P(TransferEnds, WithItsConnection) {
   const TEndCase& c = GetParam();
-  MisbehavingServer::Pace pace;
+  CMisbehavingServer::TPace pace;
   pace.trickleEvery = 3s;
-  MisbehavingServer server(c.kind, pace);
-  CHttpTransfer::Options options;
+  CMisbehavingServer server(c.kind, pace);
+  CHttpTransfer::TOptions options;
   options.totalMs = c.totalMs;
   options.stallMs = c.stallMs;
   CHttpTransfer transfer(server.Url("/x"), options);
@@ -61,12 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, TransferEnds,
     ::testing::Values(
         // Floods past the header cap long before its limit.
-        TEndCase{"EndlessHeaderPastTheCap", MisbehavingServer::kEndlessHeader, 30000, 0, CHttpTransfer::kFailed, false},
-        TEndCase{"TricklingBodyAtItsLimit", MisbehavingServer::kTricklingBody, 1000, 0, CHttpTransfer::kTimedOut, true},
-        TEndCase{"TricklingBodyStalls", MisbehavingServer::kTricklingBody, 30000, 1000, CHttpTransfer::kStalled, true},
-        TEndCase{"SilentAtItsLimit", MisbehavingServer::kSilent, 1000, 0, CHttpTransfer::kTimedOut, false},
-        TEndCase{"SilentStalls", MisbehavingServer::kSilent, 30000, 1000, CHttpTransfer::kStalled, false},
-        TEndCase{"ShortBodyFails", MisbehavingServer::kShortBody, 30000, 0, CHttpTransfer::kFailed, true}),
+        TEndCase{"EndlessHeaderPastTheCap", CMisbehavingServer::kEndlessHeader, 30000, 0, CHttpTransfer::kFailed,
+                 false},
+        TEndCase{"TricklingBodyAtItsLimit", CMisbehavingServer::kTricklingBody, 1000, 0, CHttpTransfer::kTimedOut,
+                 true},
+        TEndCase{"TricklingBodyStalls", CMisbehavingServer::kTricklingBody, 30000, 1000, CHttpTransfer::kStalled, true},
+        TEndCase{"SilentAtItsLimit", CMisbehavingServer::kSilent, 1000, 0, CHttpTransfer::kTimedOut, false},
+        TEndCase{"SilentStalls", CMisbehavingServer::kSilent, 30000, 1000, CHttpTransfer::kStalled, false},
+        TEndCase{"ShortBodyFails", CMisbehavingServer::kShortBody, 30000, 0, CHttpTransfer::kFailed, true}),
     [](const ::testing::TestParamInfo<TEndCase>& info) { return std::string(info.param.name); });
 
 class TransferTest : public ::testing::Test {
@@ -93,11 +95,11 @@ class TransferTest : public ::testing::Test {
     http_.Start();
   }
 
-  LocalHttpServer http_;
+  CLocalHttpServer http_;
 };
 
 TEST_F(TransferTest, BodyIsCutAtItsCapAfterAWholeHeader) {
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.maxBody = 1000;
   CHttpTransfer transfer(http_.Url("/big"), options);
   TRun run = RunToEnd(transfer);
@@ -122,7 +124,7 @@ TEST_F(TransferTest, FieldsAreFoundInAnyCaseAndTrimmed) {
 // its server removes is gone from the jar as well.
 TEST_F(TransferTest, CookiesGoFromOneRequestToTheNext) {
   CHttpTransfer::CookieJar jar;
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.cookies = &jar;
   auto fetch = [&](const std::string& path) {
     CHttpTransfer transfer(http_.Url(path), options);
@@ -148,7 +150,7 @@ TEST_F(TransferTest, FinishedMayDeleteItsTransferAndStartAnother) {
   std::unique_ptr<CHttpTransfer> current;
   int loaded = 0;
   std::function<void()> next = [&] {
-    current = std::make_unique<CHttpTransfer>(http_.Url("/fields"), CHttpTransfer::Options());
+    current = std::make_unique<CHttpTransfer>(http_.Url("/fields"), CHttpTransfer::TOptions());
     current->Start(nullptr, [&] {
       ++loaded;
       if (loaded < 3)
@@ -165,7 +167,7 @@ TEST_F(TransferTest, FinishedMayDeleteItsTransferAndStartAnother) {
 // Cancel ends the request at once and closes its connection; no Finished
 // comes after it.
 TEST_F(TransferTest, CancelClosesTheConnectionAtOnce) {
-  MisbehavingServer server(MisbehavingServer::kSilent);
+  CMisbehavingServer server(CMisbehavingServer::kSilent);
   bool finished = false;
   CHttpTransfer transfer(server.Url("/x"), {});
   ASSERT_TRUE(transfer.Start(nullptr, [&] { finished = true; }));
@@ -193,7 +195,7 @@ struct TWireCase {
   const char* name;
   std::vector<std::string> pieces;
   bool hangUp;
-  CHttpTransfer::Outcome outcome;
+  CHttpTransfer::EOutcome outcome;
   int status;  // 0: no whole header section
   std::string body;
 };
@@ -207,7 +209,7 @@ class TransferReads : public ::testing::TestWithParam<TWireCase> {
 
 TEST_P(TransferReads, WhatTheServerSends) {
   const TWireCase& c = GetParam();
-  CannedServer server(CannedServer::Answer{c.pieces, c.hangUp});
+  CCannedServer server(CCannedServer::TAnswer{c.pieces, c.hangUp});
   CHttpTransfer transfer(server.Url("/x"), {});
   TRun run = RunToEnd(transfer);
   ASSERT_GE(run.ms, 0) << "the request did not end";
@@ -291,8 +293,8 @@ class TransferSends : public ::testing::TestWithParam<TRequestCase> {
 
 TEST_P(TransferSends, ARequestServersTakeForABrowsers) {
   const TRequestCase& c = GetParam();
-  CannedServer server(CannedServer::Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, false});
-  CHttpTransfer::Options options;
+  CCannedServer server(CCannedServer::TAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, false});
+  CHttpTransfer::TOptions options;
   options.post = c.post;
   options.body = c.body;
   CHttpTransfer transfer(server.Url(c.path), options);
@@ -342,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TransferTest, FailedConnectionEndsFromTheEventLoop) {
   int port = 0;
   {
-    CannedServer gone(CannedServer::Answer{});
+    CCannedServer gone(CCannedServer::TAnswer{});
     port = gone.Port();
   }
   for (const std::string& url :
@@ -366,7 +368,7 @@ struct TDeleteCase {
   int totalMs;
   long long maxBody;
   bool sinkRefuses;
-  CHttpTransfer::Outcome outcome;
+  CHttpTransfer::EOutcome outcome;
 };
 
 void PrintTo(const TDeleteCase& c, std::ostream* os) { *os << c.name; }
@@ -375,20 +377,20 @@ class DeletedInFinished : public TransferTest, public ::testing::WithParamInterf
 
 TEST_P(DeletedInFinished, AfterAnyEnd) {
   const TDeleteCase& c = GetParam();
-  std::unique_ptr<MisbehavingServer> shortBody;
+  std::unique_ptr<CMisbehavingServer> shortBody;
   std::string url;
   if (c.path) {
     url = http_.Url(c.path);
   } else {
-    shortBody = std::make_unique<MisbehavingServer>(MisbehavingServer::kShortBody);
+    shortBody = std::make_unique<CMisbehavingServer>(CMisbehavingServer::kShortBody);
     url = shortBody->Url("/");
   }
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.totalMs = c.totalMs;
   options.maxBody = c.maxBody;
   auto* transfer = new CHttpTransfer(url, options);
   int finished = 0;
-  CHttpTransfer::Outcome outcome = CHttpTransfer::kRunning;
+  CHttpTransfer::EOutcome outcome = CHttpTransfer::kRunning;
   auto sink = [&c](const char*, size_t) { return !c.sinkRefuses; };
   ASSERT_TRUE(transfer->Start(sink, [&] {
     ++finished;
@@ -413,9 +415,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Deleting a running transfer is a Cancel: its connection closes at once.
 TEST_F(TransferTest, DeletingARunningTransferClosesItsConnection) {
-  MisbehavingServer server(MisbehavingServer::kTricklingBody);
+  CMisbehavingServer server(CMisbehavingServer::kTricklingBody);
   bool finished = false;
-  auto transfer = std::make_unique<CHttpTransfer>(server.Url("/x"), CHttpTransfer::Options());
+  auto transfer = std::make_unique<CHttpTransfer>(server.Url("/x"), CHttpTransfer::TOptions());
   ASSERT_TRUE(transfer->Start(nullptr, [&] { finished = true; }));
   ASSERT_TRUE(ProcessEventsUntil([&] { return transfer->HeadersComplete(); }, kEndMs));
   transfer.reset();

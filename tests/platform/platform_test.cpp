@@ -36,7 +36,7 @@ class QtApp : public ::testing::Test {
   }
 };
 
-class Receiver : public QObject {
+class CReceiver : public QObject {
  public:
   std::vector<CMessageEvent> got;
   bool event(QEvent* e) override {
@@ -49,7 +49,7 @@ class Receiver : public QObject {
 };
 
 TEST_F(QtApp, PostedMessageArrivesLaterWithItsOwnCopies) {
-  Receiver r;
+  CReceiver r;
   {
     QString text = "scroll text";
     auto* e = new CMessageEvent(UM_SET_SCROLL, 0, 0);
@@ -66,7 +66,7 @@ TEST_F(QtApp, PostedMessageArrivesLaterWithItsOwnCopies) {
 }
 
 TEST_F(QtApp, SentMessageIsHandledAtOnceAndAnswers) {
-  Receiver r;
+  CReceiver r;
   EXPECT_EQ(SendMessage(&r, WM_SKINSLIDER_MOVED, 1040, 73), 1040 + 73);
   ASSERT_EQ(r.got.size(), 1u);
   EXPECT_EQ(r.got[0].Message(), WM_SKINSLIDER_MOVED);
@@ -177,7 +177,7 @@ TEST(CodePage, BadSequenceAtTheVeryEndEndsTheText) {
 }
 
 TEST(ServiceConfig, DefaultsPointAtTheDemoStation) {
-  CServiceConfig c;
+  TServiceConfig c;
   EXPECT_EQ(c.serviceHost, "127.0.0.1:8081");
   EXPECT_EQ(c.signonHost, "127.0.0.1:8082");
   EXPECT_EQ(c.domain, "127.0.0.1");
@@ -188,11 +188,11 @@ TEST(ServiceConfig, DefaultsPointAtTheDemoStation) {
 }
 
 TEST(ServiceConfig, ReadsKeysAndIgnoresTheRest) {
-  TempDir dir;
+  CTempDir dir;
   std::ofstream(dir / "service.ini") << "; comment\r\n[service]\r\n service_host = radio.example:80 \r\n"
                                         "# signon_host=ignored\r\ndomain=\r\nunknown=1\r\nno equals sign\r\n"
                                         "code_page=EUC-KR\r\n";
-  CServiceConfig c;
+  TServiceConfig c;
   ASSERT_TRUE(c.Load((dir / "service.ini").string()));
   EXPECT_EQ(c.serviceHost, "radio.example:80");
   EXPECT_EQ(c.signonHost, "127.0.0.1:8082");
@@ -201,9 +201,9 @@ TEST(ServiceConfig, ReadsKeysAndIgnoresTheRest) {
 }
 
 TEST(ServiceConfig, UnknownCodePageFallsBackAndIsKept) {
-  TempDir dir;
+  CTempDir dir;
   std::ofstream((dir / "service.ini").string()) << "code_page=KLINGON-1\n";
-  CServiceConfig c;
+  TServiceConfig c;
   ASSERT_TRUE(c.Load((dir / "service.ini").string()));
   EXPECT_EQ(c.codePage, "CP949");
   EXPECT_EQ(c.unknownCodePage, "KLINGON-1");
@@ -230,22 +230,22 @@ TEST(PrivateFolder, RootsFollowTheXdgVariablesElseTheHomeFolder) {
   } const roots[] = {{CPrivateFolder::CacheRoot, "XDG_CACHE_HOME", "/.cache"},
                      {CPrivateFolder::StateRoot, "XDG_STATE_HOME", "/.local/state"}};
   for (const auto& r : roots) {
-    ScopedEnv home("HOME", "/home/kim");
+    CScopedEnv home("HOME", "/home/kim");
     {
-      ScopedEnv set(r.variable, "/var/kim");
+      CScopedEnv set(r.variable, "/var/kim");
       EXPECT_EQ(r.root(), "/var/kim/Tobri") << r.variable;
     }
     for (const char* unusable : {"", "relative/path"}) {
-      ScopedEnv set(r.variable, unusable);
+      CScopedEnv set(r.variable, unusable);
       EXPECT_EQ(r.root(), std::string("/home/kim") + r.underHome + "/Tobri") << r.variable << "=" << unusable;
     }
   }
 }
 
 TEST(DownloadFolder, PrivateFolderInTheUsersCache) {
-  TempDir dir;
-  ScopedEnv cache("XDG_CACHE_HOME", dir.str());
-  ScopedEnv tmp("TMPDIR", (dir / "shared").string());
+  CTempDir dir;
+  CScopedEnv cache("XDG_CACHE_HOME", dir.str());
+  CScopedEnv tmp("TMPDIR", (dir / "shared").string());
   QString first = GetDownloadFolder();
   EXPECT_EQ(first.toStdString(), (dir / "Tobri" / "mavel_dx").string());
   struct stat st {};
@@ -260,7 +260,7 @@ TEST(DownloadFolder, PrivateFolderInTheUsersCache) {
 // A folder of that name that is not this user's alone is never used: the
 // download fails rather than land where someone else can swap the file.
 TEST(DownloadFolder, RefusesAFolderSomeoneElseCanChange) {
-  struct Case {
+  struct TCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> plant;
   } cases[] =
@@ -285,9 +285,9 @@ TEST(DownloadFolder, RefusesAFolderSomeoneElseCanChange) {
     std::ofstream(p.string()) << "x";
      }},
       };
-  for (const Case& c : cases) {
-    TempDir dir;
-    ScopedEnv cache("XDG_CACHE_HOME", dir.str());
+  for (const TCase& c : cases) {
+    CTempDir dir;
+    CScopedEnv cache("XDG_CACHE_HOME", dir.str());
     c.plant(dir / "Tobri" / "mavel_dx");
     EXPECT_EQ(GetDownloadFolder(), QString()) << c.name;
   }

@@ -50,14 +50,14 @@ TEST(TlsOnUse, PlainHttpMapsNoTlsLibraryUntilTheFirstHttpsRequest) {
   QCoreApplication app(argc, argv);
   ASSERT_TRUE(TlsMappings().empty()) << Join(TlsMappings());
 
-  CannedServer plain([](const std::string& request) {
+  CCannedServer plain([](const std::string& request) {
     if (request.starts_with("GET /moved "))
-      return CannedServer::Answer{
+      return CCannedServer::TAnswer{
           {"HTTP/1.1 302 Found\r\nLocation: /page\r\nSet-Cookie: a=1\r\nContent-Length: 0\r\n\r\n"}};
-    return CannedServer::Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}};
+    return CCannedServer::TAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}};
   });
   CHttpTransfer::CookieJar jar;
-  CHttpTransfer::Options options;
+  CHttpTransfer::TOptions options;
   options.followRedirects = true;
   options.cookies = &jar;
   CHttpTransfer http(plain.Url("/moved"), options);
@@ -69,10 +69,10 @@ TEST(TlsOnUse, PlainHttpMapsNoTlsLibraryUntilTheFirstHttpsRequest) {
   EXPECT_EQ(jar.size(), 1u);
   EXPECT_TRUE(TlsMappings().empty()) << Join(TlsMappings());
 
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.args = {"--tls-port", "0"};
   CStationProcess station(o);
-  ScopedEnv trust("SSL_CERT_FILE", CStationProcess::TlsCertificate().string());
+  CScopedEnv trust("SSL_CERT_FILE", CStationProcess::TlsCertificate().string());
   CHttpTransfer https("https://" + station.TlsHost() + "/img/0001201_1.bmp", {});
   ASSERT_GE(RunToEnd(https).ms, 0);
   EXPECT_EQ(https.Result(), CHttpTransfer::kDone);

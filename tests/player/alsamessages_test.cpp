@@ -45,10 +45,10 @@ int CountLines(const std::string& path, const std::string& start) {
 TEST(AlsaMessages, WithoutASoundServerThePlayingEngineWritesNoAlsaLines) {
   EnsureQtApp();
   tobri::test::CStationProcess station;
-  TempDir dir;
+  CTempDir dir;
   // A sound server address where nobody listens: libVLC's PulseAudio
   // output fails and its ALSA output is taken instead.
-  ScopedEnv pulse("PULSE_SERVER", "unix:" + (dir / "no-server").string());
+  CScopedEnv pulse("PULSE_SERVER", "unix:" + (dir / "no-server").string());
   const std::string errors = (dir / "stderr.txt").string();
   constexpr int kAttempts = 10;
   int attempts = 0;

@@ -122,7 +122,7 @@ class CharacterTest : public ::testing::Test {
   }
 
   // A click starts a browser that does nothing.
-  ScopedEnv browser_{"BROWSER", "true"};
+  CScopedEnv browser_{"BROWSER", "true"};
   std::unique_ptr<CCharacterWindow> window_;
 };
 
@@ -141,15 +141,15 @@ TEST_F(CharacterTest, ASkinWithBothFormsStartsThePopAndFrameTimers) {
     EXPECT_FALSE(timers->IsActive(id)) << id;
 }
 
-struct FrameCase {
+struct TFrameCase {
   const char* name;
   std::string frames;
   uint8_t counter;
   std::vector<int> shown;
-  friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TFrameCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class FrameSequence : public CharacterTest, public ::testing::WithParamInterface<FrameCase> {};
+class FrameSequence : public CharacterTest, public ::testing::WithParamInterface<TFrameCase> {};
 
 TEST_P(FrameSequence, ShowsTheFramesInTurn) {
   g_strSkinInfo = Layout(GetParam().frames);
@@ -166,13 +166,13 @@ TEST_P(FrameSequence, ShowsTheFramesInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameSequence,
-                         ::testing::Values(FrameCase{"ThreeFrames", "3", 0, {1, 2, 3, 1, 2}},
+                         ::testing::Values(TFrameCase{"ThreeFrames", "3", 0, {1, 2, 3, 1, 2}},
                                            // 255 % 3 is 0 and so is 0 % 3: frame 01 twice where the counter wraps.
-                                           FrameCase{"WrapRepeatsAFrame", "3", 254, {3, 1, 1, 2}},
-                                           FrameCase{"WrapOfEightFramesIsSeamless", "8", 254, {7, 8, 1, 2}},
-                                           FrameCase{"OnlyTheCountsLow8BitsCount", "259", 0, {1, 2, 3, 1}},
+                                           TFrameCase{"WrapRepeatsAFrame", "3", 254, {3, 1, 1, 2}},
+                                           TFrameCase{"WrapOfEightFramesIsSeamless", "8", 254, {7, 8, 1, 2}},
+                                           TFrameCase{"OnlyTheCountsLow8BitsCount", "259", 0, {1, 2, 3, 1}},
                                            // Frame 04 is missing: 03 stays up for its turn.
-                                           FrameCase{"MissingFrameLeavesTheOneBefore", "4", 0, {1, 2, 3, 3, 1}}),
+                                           TFrameCase{"MissingFrameLeavesTheOneBefore", "4", 0, {1, 2, 3, 3, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterTest, ACountWhoseLow8BitsAreZeroHasNoAnimation) {
@@ -185,14 +185,14 @@ TEST_F(CharacterTest, ACountWhoseLow8BitsAreZeroHasNoAnimation) {
   EXPECT_EQ(CCharacter::FrameCounter(), 0);
 }
 
-struct PopCase {
+struct TPopCase {
   const char* name;
   std::vector<int> randoms;  // size (even: small), then x and y
   QRect drawn;
-  friend void PrintTo(const PopCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TPopCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PopPlaces : public CharacterTest, public ::testing::WithParamInterface<PopCase> {};
+class PopPlaces : public CharacterTest, public ::testing::WithParamInterface<TPopCase> {};
 
 TEST_P(PopPlaces, DrawsAtTheRandomPlaceAndRepaintsOnlyThere) {
   SwitchOn();
@@ -205,11 +205,11 @@ TEST_P(PopPlaces, DrawsAtTheRandomPlaceAndRepaintsOnlyThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, PopPlaces,
-    ::testing::Values(PopCase{"EvenIsSmallAtTheTopLeft", {0, 0, 0}, QRect(kArea.topLeft(), kSmall)},
+    ::testing::Values(TPopCase{"EvenIsSmallAtTheTopLeft", {0, 0, 0}, QRect(kArea.topLeft(), kSmall)},
                       // x = 50 + 32767 * 30 / 32767: the image starts on the area's far edges.
-                      PopCase{"OddIsBigAndReachesPastTheArea", {1, 32767, 32767}, QRect(QPoint(80, 40), kBig)},
+                      TPopCase{"OddIsBigAndReachesPastTheArea", {1, 32767, 32767}, QRect(QPoint(80, 40), kBig)},
                       // 16384 * 30 / 32767 = 15, 8192 * 20 / 32767 = 5 (integer division).
-                      PopCase{"InBetween", {2, 16384, 8192}, QRect(QPoint(65, 25), kSmall)}),
+                      TPopCase{"InBetween", {2, 16384, 8192}, QRect(QPoint(65, 25), kSmall)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterTest, EachPopTimerErasesOnlyItsOwnImage) {
@@ -245,14 +245,14 @@ TEST_F(CharacterTest, OffTheStepOnlyErasesAndTheLastPlaceStays) {
   EXPECT_TRUE(window_->painted.isEmpty()) << "nothing changed, nothing repainted";
 }
 
-struct SwitchCase {
+struct TSwitchCase {
   const char* name;
   int times[3];                // enabled, on ms, off ms
   std::vector<int> intervals;  // of the on/off timer after each switch; -1: stopped
-  friend void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TSwitchCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class OnOffCycle : public CharacterTest, public ::testing::WithParamInterface<SwitchCase> {};
+class OnOffCycle : public CharacterTest, public ::testing::WithParamInterface<TSwitchCase> {};
 
 TEST_P(OnOffCycle, SwitchesOnAndOffForTheEventsTimes) {
   std::copy(GetParam().times, GetParam().times + 3, g_anCharTime);
@@ -273,10 +273,10 @@ TEST_P(OnOffCycle, SwitchesOnAndOffForTheEventsTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, OnOffCycle,
-                         ::testing::Values(SwitchCase{"BeforeAnyEventFileOnceOnStaysOn", {1, -1, 0}, {-1}},
-                                           SwitchCase{"TheEventsOnAndOffTimes", {1, 5000, 20000}, {5000, 20000, 5000}},
-                                           SwitchCase{"NoOffTimeIsTheShortestPeriod", {1, 5000, 0}, {5000, 10, 5000}},
-                                           SwitchCase{"Disabled", {0, 5000, 20000}, {}}),
+                         ::testing::Values(TSwitchCase{"BeforeAnyEventFileOnceOnStaysOn", {1, -1, 0}, {-1}},
+                                           TSwitchCase{"TheEventsOnAndOffTimes", {1, 5000, 20000}, {5000, 20000, 5000}},
+                                           TSwitchCase{"NoOffTimeIsTheShortestPeriod", {1, 5000, 0}, {5000, 10, 5000}},
+                                           TSwitchCase{"Disabled", {0, 5000, 20000}, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterTest, ASkinWithoutTheAreaHasNoCharacterAndNoClickArea) {
@@ -346,18 +346,18 @@ TEST_F(CharacterTest, TheHandShowsOverTheImageDrawnLastWhileOnWithALink) {
   EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor) << "no event page";
 }
 
-struct ClickCase {
+struct TClickCase {
   const char* name;
   std::string link;
   std::string member;
   bool opens;
   std::string body;  // the form's fields as the page holds them
-  friend void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TClickCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ClickWhileOff : public CharacterTest, public ::testing::WithParamInterface<ClickCase> {
+class ClickWhileOff : public CharacterTest, public ::testing::WithParamInterface<TClickCase> {
  protected:
-  TempDir dir_;
+  CTempDir dir_;
   fs::path opened_ = dir_ / "opened.txt";
 };
 
@@ -367,7 +367,7 @@ TEST_P(ClickWhileOff, OnTheLastPlaceOpensTheEventPageWhenThereIsOne) {
   fs::path script = dir_ / "browser.sh";
   std::ofstream(script) << "#!/bin/sh\nf=${1#file://}; cat \"$f\" > '" << opened_.string() << "'\n";
   fs::permissions(script, fs::perms::owner_all);
-  ScopedEnv browser("BROWSER", script.string());
+  CScopedEnv browser("BROWSER", script.string());
   SwitchOn();
   Character()->SetRandom(Sequence({1, 16384, 16384}));
   Step(CCharacter::kPopTimer1);
@@ -390,21 +390,21 @@ TEST_P(ClickWhileOff, OnTheLastPlaceOpensTheEventPageWhenThereIsOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, ClickWhileOff,
-    ::testing::Values(ClickCase{"WithALink", kLink, "demo", true,
-                                "name=\"src\" value=\"app\">\n<input type=\"hidden\" name=\"ni\" "
-                                "value=\"64656D6F\">\n<input type=\"hidden\" name=\"ei\" value=\"C3A18C91\">"},
-                      ClickCase{"EmptyMemberIdStillSends", kLink, "", true,
-                                "name=\"ni\" value=\"\">\n<input type=\"hidden\" name=\"ei\" value=\"\">"},
-                      ClickCase{"WithoutALink", "", "demo", false, ""}),
+    ::testing::Values(TClickCase{"WithALink", kLink, "demo", true,
+                                 "name=\"src\" value=\"app\">\n<input type=\"hidden\" name=\"ni\" "
+                                 "value=\"64656D6F\">\n<input type=\"hidden\" name=\"ei\" value=\"C3A18C91\">"},
+                      TClickCase{"EmptyMemberIdStillSends", kLink, "", true,
+                                 "name=\"ni\" value=\"\">\n<input type=\"hidden\" name=\"ei\" value=\"\">"},
+                      TClickCase{"WithoutALink", "", "demo", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct BodyCase {
+struct TBodyCase {
   const char* name;
   std::string id, body;
-  friend void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TBodyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ClickBody : public ::testing::TestWithParam<BodyCase> {};
+class ClickBody : public ::testing::TestWithParam<TBodyCase> {};
 
 // "app" and the encoded ID with a percent sign before every byte's two
 // digits, the plain ID as the digits alone.
@@ -412,9 +412,9 @@ TEST_P(ClickBody, IsTheFormTheEventPageReads) { EXPECT_EQ(CCharacter::ClickBody(
 
 INSTANTIATE_TEST_SUITE_P(
     Members, ClickBody,
-    ::testing::Values(BodyCase{"Demo", "demo", "src=%61%70%70&ni=64656D6F&ei=%43%33%41%31%38%43%39%31"},
-                      BodyCase{"Empty", "", "src=%61%70%70&ni=&ei="},
-                      BodyCase{"KoreanCp949", "\xB1\xE8", "src=%61%70%70&ni=B1E8&ei=%31%36%32%43"}),
+    ::testing::Values(TBodyCase{"Demo", "demo", "src=%61%70%70&ni=64656D6F&ei=%43%33%41%31%38%43%39%31"},
+                      TBodyCase{"Empty", "", "src=%61%70%70&ni=&ei="},
+                      TBodyCase{"KoreanCp949", "\xB1\xE8", "src=%61%70%70&ni=B1E8&ei=%31%36%32%43"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

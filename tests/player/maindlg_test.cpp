@@ -217,7 +217,7 @@ TEST_F(MainDlgTest, SendingTellsTheServiceAnswerAndKeepsTheTextOnFailure) {
   EXPECT_NE(list->body.find("Hello from the widget test"), std::string::npos) << "the post reached the board";
 
   // No service at all: the general failure, the text kept.
-  CServiceConfig nowhere;
+  TServiceConfig nowhere;
   nowhere.serviceHost = "127.0.0.1:1";
   delete g_pService;
   g_pService = new CServiceClient(nowhere);

@@ -54,7 +54,7 @@ class MainDlgSettingsTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(tobri::test::LoadShippedSkin());
     // An installation here: Launch beside the player, the folder recorded.
     if (!fs::exists("Launch")) fs::create_symlink(CStationProcess::BinDir() / "Launch", "Launch");
-    ProgramResult registered =
+    TProgramResult registered =
         RunProgram((CStationProcess::BinDir() / "tobri-register").string(), {fs::current_path().string()}, ".");
     ASSERT_EQ(registered.code, 0);
   }

@@ -30,7 +30,7 @@ const QChar kHangul(0xAC00);  // two bytes in the broadcaster's code page
 
 QString A(int count) { return QString(count, 'a'); }
 
-enum class Act { kType, kPaste, kKeys };
+enum class EAct { kType, kPaste, kKeys };
 
 struct TEditCase {
   friend void PrintTo(const TEditCase& c, std::ostream* os) { *os << c.name; }
@@ -38,7 +38,7 @@ struct TEditCase {
   QString before;
   int cursor;
   int selectTo;  // -1: nothing selected
-  Act act;
+  EAct act;
   QString input;  // typed or pasted
   std::vector<int> keys;
   QString after;
@@ -84,9 +84,9 @@ TEST_P(MessageEditor, RefusesWhatWouldPassTwoHundredBytesWhereItGoesIn) {
   const TEditCase& c = GetParam();
   Prepare(c.before, c.cursor, c.selectTo);
   switch (c.act) {
-    case Act::kType: Type(c.input); break;
-    case Act::kPaste: Paste(c.input); break;
-    case Act::kKeys:
+    case EAct::kType: Type(c.input); break;
+    case EAct::kPaste: Paste(c.input); break;
+    case EAct::kKeys:
       for (int key : c.keys) QTest::keyClick(Edit(), static_cast<Qt::Key>(key));
       break;
   }
@@ -103,29 +103,29 @@ INSTANTIATE_TEST_SUITE_P(
                   A(100) + "b" + A(99),
                   40,
                   -1,
-                  Act::kType,
+                  EAct::kType,
                   "xyz",
                   {},
                   A(100) + "b" + A(99),
                   40},
-        TEditCase{"TypingInTheMiddleTakesWhatFits", A(198), 10, -1, Act::kType, "xyz", {}, A(10) + "xy" + A(188), 12},
-        TEditCase{"AKoreanCharacterDoesNotFitInOneByte", A(199), 5, -1, Act::kType, QString(kHangul), {}, A(199), 5},
+        TEditCase{"TypingInTheMiddleTakesWhatFits", A(198), 10, -1, EAct::kType, "xyz", {}, A(10) + "xy" + A(188), 12},
+        TEditCase{"AKoreanCharacterDoesNotFitInOneByte", A(199), 5, -1, EAct::kType, QString(kHangul), {}, A(199), 5},
         TEditCase{"PastingInTheMiddleKeepsTheEnd",
                   A(190),
                   100,
                   -1,
-                  Act::kPaste,
+                  EAct::kPaste,
                   "0123456789ABCDEF",
                   {},
                   A(100) + "0123456789" + A(90),
                   110},
         TEditCase{
-            "PastingOverASelectionFreesItsRoom", A(200), 20, 30, Act::kPaste, "xyz", {}, A(20) + "xyz" + A(170), 23},
+            "PastingOverASelectionFreesItsRoom", A(200), 20, 30, EAct::kPaste, "xyz", {}, A(20) + "xyz" + A(170), 23},
         TEditCase{"PastingKoreanTakesWholeCharacters",
                   A(195),
                   195,
                   -1,
-                  Act::kPaste,
+                  EAct::kPaste,
                   QString(10, kHangul),
                   {},
                   A(195) + QString(2, kHangul),
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   0,
                   -1,
-                  Act::kPaste,
+                  EAct::kPaste,
                   QString("line of news\n").repeated(8000),
                   {},
                   QString("line of news\n").repeated(16).left(200),
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "hello",
                   2,
                   -1,
-                  Act::kType,
+                  EAct::kType,
                   QString::fromUtf8("a\u0e01b"),
                   {},
                   "heabllo",
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "hello",
                   5,
                   -1,
-                  Act::kPaste,
+                  EAct::kPaste,
                   QString::fromUtf8(" 한글😀 more"),
                   {},
                   QString::fromUtf8("hello 한글"),
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "hello",
                   2,
                   -1,
-                  Act::kKeys,
+                  EAct::kKeys,
                   "",
                   {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape},
                   "hello",

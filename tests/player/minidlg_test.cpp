@@ -51,7 +51,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A player whose engine only keeps the volume and mute it is given.
-class QuietEngine : public IStreamEngine {
+class CQuietEngine : public IStreamEngine {
  public:
   void Open(const std::string&) override {}
   void Stop() override {}
@@ -67,15 +67,15 @@ class QuietEngine : public IStreamEngine {
 
 // The main window's place: keeps each message with its parameters, and
 // whether it came while the mini window was still handling its button.
-class OwnerStandIn : public QWidget {
+class COwnerStandIn : public QWidget {
  public:
-  struct Got {
+  struct TGot {
     int message;
     qintptr wParam, lParam;
     QRect rect;
     bool sent;
   };
-  std::vector<Got> got;
+  std::vector<TGot> got;
   bool inHandler = false;
 
  protected:
@@ -118,7 +118,7 @@ class MiniDlgTest : public ::testing::Test {
     UseSkin("Tobri2");
     g_nWindowState = 0;
     owner_.move(200, 300);
-    g_pPlayer = new CPlayerCtrl(&owner_, std::make_unique<QuietEngine>());
+    g_pPlayer = new CPlayerCtrl(&owner_, std::make_unique<CQuietEngine>());
   }
   void TearDown() override {
     delete mini_;
@@ -143,7 +143,7 @@ class MiniDlgTest : public ::testing::Test {
   }
   CSkinButton* Button(int id) const { return mini_->Button(id); }
 
-  OwnerStandIn owner_;
+  COwnerStandIn owner_;
   QPointer<CMiniDlg> mini_;
 };
 
@@ -382,16 +382,16 @@ TEST_F(MiniDlgTest, TheSitesAreaOpensTheHomePageAndStillMovesTheWindow) {
   ASSERT_NO_FATAL_FAILURE(Open());
   QRect link = mini_->LinkRect();
   ASSERT_FALSE(link.isEmpty());
-  TempDir dir;
+  CTempDir dir;
   fs::path opened = dir / "opened.txt", script = dir / "browser.sh";
   std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
   fs::permissions(script, fs::perms::owner_all);
-  ScopedEnv browser("BROWSER", script.string());
-  ScopedEnv display("DISPLAY", "");
+  CScopedEnv browser("BROWSER", script.string());
+  CScopedEnv display("DISPLAY", "");
   g_strUserId = "demo";
   g_strPassword = "demo1234";
   // The main window's part: the site, signed in.
-  struct SignedInLinks : ILinkHandler {
+  struct CSignedInLinks : ILinkHandler {
     void OpenLink(QWidget* from, const QString& link) override {
       CActivityLog::OpenSiteLoggedIn(from, link.toStdString().c_str(), g_strUserId.c_str(), g_strPassword.c_str());
     }
@@ -418,7 +418,7 @@ TEST_F(MiniDlgTest, TheSitesAreaOpensTheHomePageAndStillMovesTheWindow) {
   // page; then the home page itself.
   EXPECT_EQ(lines()[0].rfind("file://", 0), 0u) << lines()[0];
   EXPECT_EQ(lines()[0].find("demo1234"), std::string::npos);
-  EXPECT_EQ(lines()[1], CServiceConfig::Current().ServiceUrl());
+  EXPECT_EQ(lines()[1], TServiceConfig::Current().ServiceUrl());
 
   // Outside the area a press only moves the window.
   fs::remove(opened);

@@ -72,8 +72,8 @@ class CPrivateBus : public ::testing::Environment {
 ::testing::Environment* const kBus = ::testing::AddGlobalTestEnvironment(new CPrivateBus);
 // The live channels on 8080, where the player asks for them: it plays on
 // steadily instead of retrying.
-CStationProcess::Options LiveStation() {
-  CStationProcess::Options options;
+CStationProcess::TOptions LiveStation() {
+  CStationProcess::TOptions options;
   options.streamPort = 8080;
   return options;
 }
@@ -264,9 +264,9 @@ TEST_F(MprisTest, QuitClosesThePlayer) {
 // question is up open no further question inside it.
 TEST_F(MprisTest, AThousandQuitCallsAskOneQuestion) {
   constexpr int kCalls = 1000;
-  struct ScheduleOn {
-    ScheduleOn() { g_bScheduleOn = 1; }
-    ~ScheduleOn() { g_bScheduleOn = 0; }
+  struct TScheduleOn {
+    TScheduleOn() { g_bScheduleOn = 1; }
+    ~TScheduleOn() { g_bScheduleOn = 0; }
   } scheduleOn;
   bool finished = false;
   QObject::connect(dialog_.get(), &QDialog::finished, [&] { finished = true; });

@@ -24,7 +24,7 @@
 namespace {
 
 // Records what the player control asks of its engine.
-class RecordingEngine : public IStreamEngine {
+class CRecordingEngine : public IStreamEngine {
  public:
   std::vector<std::string> calls;
   int volume = 50;
@@ -46,7 +46,7 @@ class RecordingEngine : public IStreamEngine {
 
 // Plays the main window: counts the Play commands it is asked for, and
 // plays again when told how.
-class MainWindowStandIn : public QWidget {
+class CMainWindowStandIn : public QWidget {
  public:
   std::vector<qintptr> commands;
   std::function<void()> onPlay;
@@ -64,13 +64,13 @@ class PlayerCtrlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureQtApp(); }
   void SetUp() override {
-    auto engine = std::make_unique<RecordingEngine>();
+    auto engine = std::make_unique<CRecordingEngine>();
     engine_ = engine.get();
     player_ = std::make_unique<CPlayerCtrl>(&main_, std::move(engine));
   }
 
-  MainWindowStandIn main_;
-  RecordingEngine* engine_ = nullptr;
+  CMainWindowStandIn main_;
+  CRecordingEngine* engine_ = nullptr;
   std::unique_ptr<CPlayerCtrl> player_;
 };
 
@@ -199,7 +199,7 @@ class PlayerCtrlStationTest : public ::testing::Test {
   }
 
   tobri::test::CStationProcess station_;
-  MainWindowStandIn main_;
+  CMainWindowStandIn main_;
   std::unique_ptr<CPlayerCtrl> player_;
   std::string url_;
 };
@@ -269,7 +269,7 @@ TEST_F(PlayerCtrlStationTest, TheLiveStreamIsNotKeptInLibVlcsBlockCache) {
 TEST_F(PlayerCtrlStationTest, AStreamThatStandsStillIsReportedAsAnError) {
   // The stream's time reads 0 for its first seconds after the station starts.
   constexpr int kStallMs = 4000;
-  tobri::test::CStationProcess::Options silent;
+  tobri::test::CStationProcess::TOptions silent;
   silent.args = {"--slow", "/L-FM_300k"};
   tobri::test::CStationProcess slow(silent);
   const struct {
@@ -331,7 +331,7 @@ TEST_F(PlayerCtrlTest, ABrokenStreamIsPlayedAgainAtOnceWhileItsServerAnswers) {
 class VlcEngineTest : public PlayerCtrlTest {};
 
 TEST_F(VlcEngineTest, PlaysALocalFileAndReportsARefusedStream) {
-  TempDir dir;
+  CTempDir dir;
   std::string wav = (dir / "tone.wav").string();
   ASSERT_EQ(QProcess::execute(
                 "sox", {"-n", "-r", "44100", "-c", "1", QString::fromStdString(wav), "synth", "3", "sine", "440"}),

@@ -18,17 +18,17 @@
 
 namespace {
 
-struct Item {
+struct TItem {
   int id;
   QString text;
   bool enabled;
-  bool operator==(const Item&) const = default;
+  bool operator==(const TItem&) const = default;
 };
 
-std::vector<Item> Items(const CNewMenu& menu) {
-  std::vector<Item> items;
+std::vector<TItem> Items(const CNewMenu& menu) {
+  std::vector<TItem> items;
   for (QAction* a : menu.actions())
-    items.push_back(a->isSeparator() ? Item{0, "", true} : Item{CNewMenu::CommandOf(a), a->text(), a->isEnabled()});
+    items.push_back(a->isSeparator() ? TItem{0, "", true} : TItem{CNewMenu::CommandOf(a), a->text(), a->isEnabled()});
   return items;
 }
 
@@ -41,18 +41,18 @@ TEST_F(PlayerMenuTest, ItemsInOrderWithViewGreyedWithoutVideo) {
   g_bProgVideo = 0;
   CNewMenu menu("Tobri");
   FillPlayerMenu(menu, false, "");
-  std::vector<Item> expected = {{cmd::kMenuHide, "Hide", true},
-                                {cmd::kMenuView, "Seeing Radio", false},
-                                {cmd::kMenuSchedule, "Today's Programs", true},
-                                {0, "", true},
-                                {cmd::kMenuPlay, "Play", true},
-                                {cmd::kMenuStop, "Stop", true},
-                                {0, "", true},
-                                {cmd::kMenuSettings, "Settings...", true},
-                                {cmd::kMenuSkin, "Change skin...", true},
-                                {cmd::kMenuVersion, "Version Info", true},
-                                {0, "", true},
-                                {cmd::kMenuClose, "Close", true}};
+  std::vector<TItem> expected = {{cmd::kMenuHide, "Hide", true},
+                                 {cmd::kMenuView, "Seeing Radio", false},
+                                 {cmd::kMenuSchedule, "Today's Programs", true},
+                                 {0, "", true},
+                                 {cmd::kMenuPlay, "Play", true},
+                                 {cmd::kMenuStop, "Stop", true},
+                                 {0, "", true},
+                                 {cmd::kMenuSettings, "Settings...", true},
+                                 {cmd::kMenuSkin, "Change skin...", true},
+                                 {cmd::kMenuVersion, "Version Info", true},
+                                 {0, "", true},
+                                 {cmd::kMenuClose, "Close", true}};
   EXPECT_EQ(Items(menu), expected);
 }
 
@@ -60,9 +60,9 @@ TEST_F(PlayerMenuTest, HiddenPlayerOffersShowAndVideoEnablesView) {
   g_bProgVideo = 1;
   CNewMenu menu("Tobri");
   FillPlayerMenu(menu, true, "");
-  std::vector<Item> items = Items(menu);
-  EXPECT_EQ(items[0], (Item{cmd::kMenuHide, "Show", true}));
-  EXPECT_EQ(items[1], (Item{cmd::kMenuView, "Seeing Radio", true}));
+  std::vector<TItem> items = Items(menu);
+  EXPECT_EQ(items[0], (TItem{cmd::kMenuHide, "Show", true}));
+  EXPECT_EQ(items[1], (TItem{cmd::kMenuView, "Seeing Radio", true}));
   g_bProgVideo = 0;
 }
 

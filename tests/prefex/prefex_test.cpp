@@ -22,7 +22,7 @@
 namespace {
 
 // Exposes the scrambler to the tests.
-class ProbePrefex : public CPrefex {
+class CProbePrefex : public CPrefex {
  public:
   std::string Code(const std::string& text, bool encode, int offset) {
     std::string out(text.size(), '\0');
@@ -33,8 +33,8 @@ class ProbePrefex : public CPrefex {
 
 class PrefexTest : public ::testing::Test {
  protected:
-  TempDir home_;
-  ScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
+  CTempDir home_;
+  CScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
 
   std::string StorePath() const { return (home_.path() / "Tobri" / "HKCU.reg").string(); }
   std::string StoreText() const { return ReadFile(StorePath()); }
@@ -54,13 +54,13 @@ TEST_F(PrefexTest, FreshProfileGetsExactlyTheDefaults) {
   CRegDocument doc = Document();
   const std::string key = "Control Panel\\Daltrex";
   for (const char* name : {"Value00", "Value01", "Value02"}) {
-    const RegValue* v = doc.Find(key, name);
+    const TRegValue* v = doc.Find(key, name);
     ASSERT_NE(v, nullptr) << name;
     EXPECT_EQ(v->type, CRegDocument::kRegBinary);
     EXPECT_EQ(v->data, std::vector<uint8_t>{0});
   }
   for (const char* name : {"Value03", "Value04", "Value05", "Value06"}) {
-    const RegValue* v = doc.Find(key, name);
+    const TRegValue* v = doc.Find(key, name);
     ASSERT_NE(v, nullptr) << name;
     EXPECT_EQ(v->type, CRegDocument::kRegDword);
     EXPECT_EQ(v->data, std::vector<uint8_t>(4, 0));
@@ -111,8 +111,8 @@ TEST_F(PrefexTest, EmptyStoredTextReadsAsSuccessAndLeavesTheString) {
   EXPECT_EQ(skin, "unchanged");
 }
 
-struct TextCase {
-  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+struct TTextCase {
+  friend void PrintTo(const TTextCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   int (CPrefex::*set)(const std::string&);
   int (CPrefex::*get)(std::string*);
@@ -122,11 +122,11 @@ struct TextCase {
   const char* value;
 };
 
-class PrefexText : public PrefexTest, public ::testing::WithParamInterface<TextCase> {};
+class PrefexText : public PrefexTest, public ::testing::WithParamInterface<TTextCase> {};
 
 TEST_P(PrefexText, RoundTripsScrambledAndRefusesOverLimit) {
-  const TextCase& c = GetParam();
-  ProbePrefex prefex;
+  const TTextCase& c = GetParam();
+  CProbePrefex prefex;
   ASSERT_EQ((prefex.*c.set)(c.value), 1);
   std::string back;
   ASSERT_EQ((prefex.*c.get)(&back), 1);
@@ -136,7 +136,7 @@ TEST_P(PrefexText, RoundTripsScrambledAndRefusesOverLimit) {
   std::string stored = StoreText();
   EXPECT_EQ(stored.find(c.value), std::string::npos);
   CRegDocument doc = Document();
-  const RegValue* v = doc.Find("Control Panel\\Daltrex", c.valueName);
+  const TRegValue* v = doc.Find("Control Panel\\Daltrex", c.valueName);
   ASSERT_NE(v, nullptr);
   std::string coded = prefex.Code(c.value, true, c.offset);
   EXPECT_EQ(v->data, std::vector<uint8_t>(coded.c_str(), coded.c_str() + coded.size() + 1));
@@ -153,16 +153,16 @@ TEST_P(PrefexText, RoundTripsScrambledAndRefusesOverLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PrefexText,
-                         ::testing::Values(TextCase{"id", &CPrefex::SetID, &CPrefex::GetID, 12, CPrefex::kIdOffset,
-                                                    "Value01", "demo"},
-                                           TextCase{"password", &CPrefex::SetPW, &CPrefex::GetPW, 20,
-                                                    CPrefex::kPasswordOffset, "Value02", "p@ss w0rd~!"},
-                                           TextCase{"skin", &CPrefex::SetSkin, &CPrefex::GetSkin, 199,
-                                                    CPrefex::kSkinOffset, "Value00", "Tobri2"}),
+                         ::testing::Values(TTextCase{"id", &CPrefex::SetID, &CPrefex::GetID, 12, CPrefex::kIdOffset,
+                                                     "Value01", "demo"},
+                                           TTextCase{"password", &CPrefex::SetPW, &CPrefex::GetPW, 20,
+                                                     CPrefex::kPasswordOffset, "Value02", "p@ss w0rd~!"},
+                                           TTextCase{"skin", &CPrefex::SetSkin, &CPrefex::GetSkin, 199,
+                                                     CPrefex::kSkinOffset, "Value00", "Tobri2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefexTest, MakeCodeShiftsByPositionAndOffset) {
-  ProbePrefex prefex;
+  CProbePrefex prefex;
   std::string coded = prefex.Code("AAA", true, 10);
   EXPECT_EQ(coded, std::string({char('A' + 10), char('A' + 11), char('A' + 12)}));
   EXPECT_EQ(prefex.Code(coded, false, 10), "AAA");
@@ -284,13 +284,13 @@ TEST_F(PrefexTest, InstalledDirNeedsANonEmptyPath) {
   EXPECT_EQ(dir, "/opt/to bri");
 }
 
-struct InstalledDirCase {
-  friend void PrintTo(const InstalledDirCase& c, std::ostream* os) { *os << c.dir.size() << " bytes"; }
+struct TInstalledDirCase {
+  friend void PrintTo(const TInstalledDirCase& c, std::ostream* os) { *os << c.dir.size() << " bytes"; }
   std::string dir;
   int stored;
 };
 
-class InstalledDirRecord : public PrefexTest, public ::testing::WithParamInterface<InstalledDirCase> {};
+class InstalledDirRecord : public PrefexTest, public ::testing::WithParamInterface<TInstalledDirCase> {};
 
 // Only what can be read back is recorded: the folder is read through the
 // 200-byte text buffer, terminator included.
@@ -301,15 +301,15 @@ TEST_P(InstalledDirRecord, RecordsWhatCanBeReadBack) {
   std::string dir;
   EXPECT_EQ(p.GetInstalledDir(&dir), 1);
   EXPECT_EQ(dir, GetParam().stored ? GetParam().dir : "/before");
-  const RegValue* v = Document().Find("Software\\Morvane Tobri", "Path");
+  const TRegValue* v = Document().Find("Software\\Morvane Tobri", "Path");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->type, CRegDocument::kRegSz);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dirs, InstalledDirRecord,
-                         ::testing::Values(InstalledDirCase{"/usr/lib/tobri", 1}, InstalledDirCase{"/opt/to bri", 1},
-                                           InstalledDirCase{"", 0}, InstalledDirCase{"/" + std::string(198, 'a'), 1},
-                                           InstalledDirCase{"/" + std::string(199, 'a'), 0}));
+                         ::testing::Values(TInstalledDirCase{"/usr/lib/tobri", 1}, TInstalledDirCase{"/opt/to bri", 1},
+                                           TInstalledDirCase{"", 0}, TInstalledDirCase{"/" + std::string(198, 'a'), 1},
+                                           TInstalledDirCase{"/" + std::string(199, 'a'), 0}));
 
 TEST_F(PrefexTest, ExportsAnswerWhateverTheState) {
   EXPECT_EQ(fnPrefex(), 42);
@@ -322,12 +322,12 @@ TEST_F(PrefexTest, ExportsAnswerWhateverTheState) {
 
 // Runs `body` in a child process, as another program using the store
 // would: whether it returned true, and what it wrote on standard error.
-struct ChildResult {
+struct TChildResult {
   bool ok = false;
   std::string err;
 };
 
-ChildResult InChild(const std::function<bool()>& body, const std::filesystem::path& errFile) {
+TChildResult InChild(const std::function<bool()>& body, const std::filesystem::path& errFile) {
   pid_t pid = fork();
   if (pid == 0) {
     int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -348,27 +348,27 @@ std::string Snapshot(const std::filesystem::path& path) {
   return all;
 }
 
-struct DamageCase {
-  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+struct TDamageCase {
+  friend void PrintTo(const TDamageCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::function<void(const std::filesystem::path& store)> make;
   int keptMini;  // Value04 as read after the write: what could be read of the file, or -1
 };
 
-class PrefexDamaged : public PrefexTest, public ::testing::WithParamInterface<DamageCase> {};
+class PrefexDamaged : public PrefexTest, public ::testing::WithParamInterface<TDamageCase> {};
 
 // A store that cannot be read is kept beside it, with one line on standard
 // error, before a write replaces it; the write then works, and the copy is
 // not touched again by later writes.
 TEST_P(PrefexDamaged, KeepsTheFileAsDamagedAndWritesANewOne) {
-  const DamageCase& c = GetParam();
+  const TDamageCase& c = GetParam();
   const std::filesystem::path store = StorePath(), kept = StorePath() + ".damaged";
   std::filesystem::create_directories(store.parent_path());
   std::ofstream(kept) << "an older damaged file";
   c.make(store);
   const std::string before = Snapshot(store);
 
-  ChildResult first = InChild([] { return CPrefex().SetVolume(30) == 1; }, home_ / "stderr");
+  TChildResult first = InChild([] { return CPrefex().SetVolume(30) == 1; }, home_ / "stderr");
   ASSERT_TRUE(first.ok) << first.err;
   EXPECT_EQ(Snapshot(kept), before) << "the damaged file is kept byte for byte";
   struct stat keptStat {};
@@ -389,7 +389,7 @@ TEST_P(PrefexDamaged, KeepsTheFileAsDamagedAndWritesANewOne) {
   ASSERT_EQ(stat(StorePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  ChildResult second = InChild([] { return CPrefex().SetVolume(31) == 1; }, home_ / "stderr");
+  TChildResult second = InChild([] { return CPrefex().SetVolume(31) == 1; }, home_ / "stderr");
   ASSERT_TRUE(second.ok);
   EXPECT_EQ(second.err, "");
   EXPECT_EQ(Snapshot(kept), before);
@@ -401,39 +401,39 @@ std::string DaltrexWithMiniOn() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, PrefexDamaged,
-                         ::testing::Values(DamageCase{"binary_garbage",
-                                                      [](const std::filesystem::path& f) {
+                         ::testing::Values(TDamageCase{"binary_garbage",
+                                                       [](const std::filesystem::path& f) {
   std::ofstream(f, std::ios::binary) << std::string(
       "\x7f"
       "ELF\x02\x01\x01\0\0\0\x93\xff\xfe[\n\n\"",
       18);
-                                                      },
-                                                      -1},
-                                           DamageCase{"regedit_utf16_export",
-                                                      [](const std::filesystem::path& f) {
+                                                       },
+                                                       -1},
+                                           TDamageCase{"regedit_utf16_export",
+                                                       [](const std::filesystem::path& f) {
   std::string wide = "\xff\xfe";
   for (char ch : DaltrexWithMiniOn()) wide += std::string{ch, '\0'};
   std::ofstream(f, std::ios::binary) << wide;
-                                                      },
-                                                      -1},
-                         DamageCase{"over_1_MiB",
-                                    [](const std::filesystem::path& f) {
+                                                       },
+                                                       -1},
+                         TDamageCase{"over_1_MiB",
+                                     [](const std::filesystem::path& f) {
   std::ofstream out(f, std::ios::binary);
   out << DaltrexWithMiniOn();
   for (int i = 0; i < 25000; ++i) out << "; a comment line that makes the file too large\n";
-                                    },
-                                    -1},
-                         DamageCase{"cut_mid_value",
-                                    [](const std::filesystem::path& f) {
+                                     },
+                                     -1},
+                         TDamageCase{"cut_mid_value",
+                                     [](const std::filesystem::path& f) {
   std::ofstream(f, std::ios::binary) << DaltrexWithMiniOn() << "\"Value03\"=dword:000";
-                                    },
-                                    1},
-    DamageCase{"a_folder_in_its_place",
-               [](const std::filesystem::path& f) {
+                                     },
+                                     1},
+    TDamageCase{"a_folder_in_its_place",
+                [](const std::filesystem::path& f) {
   std::filesystem::create_directory(f);
   std::ofstream(f / "notes") << "someone's notes";
-               },
-               -1}),
+                },
+                -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Comments, keys of others and lines the reader does not understand stay
@@ -455,7 +455,7 @@ TEST_F(PrefexTest, HandEditsSurviveWrites) {
   for (const std::string& line : hand) text += line + "\n";
   WriteStore(text);
 
-  ChildResult run = InChild(
+  TChildResult run = InChild(
       [] {
     CPrefex p;
     unsigned char schedule[18] = {1, 2, 3};

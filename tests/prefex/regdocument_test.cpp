@@ -33,8 +33,8 @@ TEST(RegDocument, RoundTripsEveryValueType) {
                            {"Software\\Morvane Tobri", "Line"},
                            {"Software\\Morvane Tobri", "Empty"},
                            {"Software\\Morvane Tobri", "Del"}}) {
-    const RegValue* want = doc.Find(key, name);
-    const RegValue* got = back.Find(key, name);
+    const TRegValue* want = doc.Find(key, name);
+    const TRegValue* got = back.Find(key, name);
     ASSERT_NE(got, nullptr) << name;
     EXPECT_EQ(got->type, want->type) << name;
     EXPECT_EQ(got->data, want->data) << name;
@@ -62,7 +62,7 @@ TEST(RegDocument, NamesCompareWithoutCase) {
 TEST(RegDocument, ReadsContinuedHexLinesAndCarriageReturns) {
   CRegDocument doc;
   ASSERT_TRUE(doc.Parse("Windows Registry Editor Version 5.00\r\n\r\n[K]\r\n\"B\"=hex:01,02,\\\r\n  03,04\r\n"));
-  const RegValue* v = doc.Find("K", "B");
+  const TRegValue* v = doc.Find("K", "B");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->data, Bytes({1, 2, 3, 4}));
 }
@@ -117,20 +117,20 @@ TEST(RegDocument, HandEditsStayInTheirPlaceAcrossChanges) {
   EXPECT_EQ(doc.Find("Software\\Someone Else", "Orphan"), nullptr);
 }
 
-struct BadCase {
-  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+struct TBadCase {
+  friend void PrintTo(const TBadCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::string text;
   bool settingsText;  // a text with odd lines, or damage: binary, cut short
 };
 
-class RegDocumentBadInput : public ::testing::TestWithParam<BadCase> {};
+class RegDocumentBadInput : public ::testing::TestWithParam<TBadCase> {};
 
 // Every case holds the good value "B" in key K. A settings text keeps its
 // odd lines as they are; a damaged one is written back with what could be
 // read of it.
 TEST_P(RegDocumentBadInput, KeepsOddLinesAndReadsPastDamage) {
-  const BadCase& c = GetParam();
+  const TBadCase& c = GetParam();
   CRegDocument doc;
   EXPECT_EQ(doc.Parse(c.text), c.settingsText);
   EXPECT_NE(doc.Find("K", "B"), nullptr);
@@ -155,18 +155,18 @@ TEST_P(RegDocumentBadInput, KeepsOddLinesAndReadsPastDamage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegDocumentBadInput,
-    ::testing::Values(BadCase{"short_dword", "[K]\n\"A\"=dword:0001\n\"B\"=dword:00000002\n", true},
-                      BadCase{"bad_hex", "[K]\n\"A\"=hex:zz\n\"B\"=hex:01\n", true},
-                      BadCase{"value_before_key", "\"A\"=dword:00000001\n[K]\n\"B\"=hex:\n", true},
-                      BadCase{"unterminated_quote", "[K]\n\"A=\"x\n\"B\"=\"ok\"\n", true},
-                      BadCase{"bad_escape", "[K]\n\"A\"=\"x\\q\"\n\"B\"=\"ok\"\n", true},
-                      BadCase{"huge_hex_type", "[K]\n\"A\"=hex(123456789abc):00\n\"B\"=hex:00\n", true},
-                      BadCase{"hand_typed_decimal", "[K]\n\"A\"=dword:20\n\"B\"=dword:00000020\n", true},
-                      BadCase{"cut_mid_line", "[K]\n\"B\"=dword:00000002\n\"A\"=hex:01,0", false},
-                      BadCase{"cut_in_a_header", "[K]\n\"B\"=dword:00000002\n[HKEY_CURRENT_USER\\Con", false},
-                      BadCase{"cut_in_a_continued_list", "[K]\n\"B\"=hex:02\n\"A\"=hex:01,02,\\\n", false},
-                      BadCase{"binary_garbage", "\x00\xff\x13[K\n\xfe\"\x01=\n[K]\n\"B\"=hex:02\n"s, false},
-                      BadCase{"nul_in_text", "[K]\n\"B\"=hex:02\n\"A\"=\"a\0b\"\n"s, false}),
+    ::testing::Values(TBadCase{"short_dword", "[K]\n\"A\"=dword:0001\n\"B\"=dword:00000002\n", true},
+                      TBadCase{"bad_hex", "[K]\n\"A\"=hex:zz\n\"B\"=hex:01\n", true},
+                      TBadCase{"value_before_key", "\"A\"=dword:00000001\n[K]\n\"B\"=hex:\n", true},
+                      TBadCase{"unterminated_quote", "[K]\n\"A=\"x\n\"B\"=\"ok\"\n", true},
+                      TBadCase{"bad_escape", "[K]\n\"A\"=\"x\\q\"\n\"B\"=\"ok\"\n", true},
+                      TBadCase{"huge_hex_type", "[K]\n\"A\"=hex(123456789abc):00\n\"B\"=hex:00\n", true},
+                      TBadCase{"hand_typed_decimal", "[K]\n\"A\"=dword:20\n\"B\"=dword:00000020\n", true},
+                      TBadCase{"cut_mid_line", "[K]\n\"B\"=dword:00000002\n\"A\"=hex:01,0", false},
+                      TBadCase{"cut_in_a_header", "[K]\n\"B\"=dword:00000002\n[HKEY_CURRENT_USER\\Con", false},
+                      TBadCase{"cut_in_a_continued_list", "[K]\n\"B\"=hex:02\n\"A\"=hex:01,02,\\\n", false},
+                      TBadCase{"binary_garbage", "\x00\xff\x13[K\n\xfe\"\x01=\n[K]\n\"B\"=hex:02\n"s, false},
+                      TBadCase{"nul_in_text", "[K]\n\"B\"=hex:02\n\"A\"=\"a\0b\"\n"s, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

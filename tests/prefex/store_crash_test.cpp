@@ -20,8 +20,8 @@ namespace {
 
 class StoreProcesses : public ::testing::Test {
  protected:
-  TempDir home_;
-  ScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
+  CTempDir home_;
+  CScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
 
   std::string StoreText() const { return ReadFile(home_.path() / "Tobri" / "HKCU.reg"); }
 

@@ -21,8 +21,8 @@ namespace {
 
 class StoreLink : public ::testing::Test {
  protected:
-  TempDir home_;
-  ScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
+  CTempDir home_;
+  CScopedEnv env_{"XDG_CONFIG_HOME", home_.str()};
   const fs::path folder_ = home_ / "Tobri";
   const fs::path store_ = folder_ / "HKCU.reg";
   const fs::path dotfiles_ = home_ / "dotfiles";
@@ -42,8 +42,8 @@ class StoreLink : public ::testing::Test {
   }
 };
 
-struct LinkCase {
-  friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+struct TLinkCase {
+  friend void PrintTo(const TLinkCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   // Makes the link at `store` into `dotfiles` and returns the file it leads to.
   std::function<fs::path(const fs::path& store, const fs::path& dotfiles)> make;
@@ -51,10 +51,10 @@ struct LinkCase {
   bool damaged;        // whether those bytes are no settings text
 };
 
-class StoreThroughLink : public StoreLink, public ::testing::WithParamInterface<LinkCase> {};
+class StoreThroughLink : public StoreLink, public ::testing::WithParamInterface<TLinkCase> {};
 
 TEST_P(StoreThroughLink, WritesTheTargetAndKeepsTheLink) {
-  const LinkCase& c = GetParam();
+  const TLinkCase& c = GetParam();
   const fs::path target = c.make(store_, dotfiles_);
   if (c.before) {
     std::ofstream(target, std::ios::binary) << c.before;
@@ -97,40 +97,40 @@ constexpr char kSettings[] =
     "\"Value03\"=dword:00000014\n";
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreThroughLink,
-                         ::testing::Values(LinkCase{"absolute_link",
-                                                    [](const fs::path& store, const fs::path& dotfiles) {
+                         ::testing::Values(TLinkCase{"absolute_link",
+                                                     [](const fs::path& store, const fs::path& dotfiles) {
   fs::create_symlink(dotfiles / "tobri.reg", store);
   return dotfiles / "tobri.reg";
-                                                    },
-                                                    kSettings, false},
-                                           LinkCase{"relative_link",
-                                                    [](const fs::path& store, const fs::path& dotfiles) {
+                                                     },
+                                                     kSettings, false},
+                                           TLinkCase{"relative_link",
+                                                     [](const fs::path& store, const fs::path& dotfiles) {
   fs::create_symlink("../dotfiles/tobri.reg", store);
   return dotfiles / "tobri.reg";
-                                                    },
-                                                    kSettings, false},
-                         LinkCase{"link_to_a_relative_link",
-                                  [](const fs::path& store, const fs::path& dotfiles) {
+                                                     },
+                                                     kSettings, false},
+                         TLinkCase{"link_to_a_relative_link",
+                                   [](const fs::path& store, const fs::path& dotfiles) {
   fs::create_directories(dotfiles / "real");
   fs::create_symlink("real/tobri.reg", dotfiles / "tobri.reg");
   fs::create_symlink(dotfiles / "tobri.reg", store);
   return dotfiles / "real" / "tobri.reg";
-                                  },
-                                  kSettings, false},
-                         LinkCase{"link_to_no_file_yet",
-                                  [](const fs::path& store, const fs::path& dotfiles) {
+                                   },
+                                   kSettings, false},
+                         TLinkCase{"link_to_no_file_yet",
+                                   [](const fs::path& store, const fs::path& dotfiles) {
   fs::create_symlink(dotfiles / "tobri.reg", store);
   return dotfiles / "tobri.reg";
-                                  },
-                                  nullptr, false},
-    LinkCase{"link_to_a_damaged_file",
-             [](const fs::path& store, const fs::path& dotfiles) {
+                                   },
+                                   nullptr, false},
+    TLinkCase{"link_to_a_damaged_file",
+              [](const fs::path& store, const fs::path& dotfiles) {
   fs::create_symlink(dotfiles / "tobri.reg", store);
   return dotfiles / "tobri.reg";
-             },
-             "\x7f"
-             "ELF binary garbage",
-             true}),
+              },
+              "\x7f"
+              "ELF binary garbage",
+              true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A temporary file a killed writer left beside the target goes at the next
@@ -147,13 +147,13 @@ TEST_F(StoreLink, TemporaryFilesBesideTheTargetGoAtTheNextWrite) {
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(dotfiles_ / name)) << name;
 }
 
-struct ForeignCase {
-  friend void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+struct TForeignCase {
+  friend void PrintTo(const TForeignCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::function<fs::path(const fs::path& dotfiles)> make;  // the link's target
 };
 
-class StoreLinkToSomethingElse : public StoreLink, public ::testing::WithParamInterface<ForeignCase> {};
+class StoreLinkToSomethingElse : public StoreLink, public ::testing::WithParamInterface<TForeignCase> {};
 
 // A link that leads to no file (a folder, /dev/null to keep nothing, a
 // loop) is left alone with what it leads to, mode and all; nothing is
@@ -181,21 +181,21 @@ TEST_P(StoreLinkToSomethingElse, LeavesLinkAndTargetAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreLinkToSomethingElse,
-                         ::testing::Values(ForeignCase{"a_folder",
-                                                       [](const fs::path& dotfiles) {
+                         ::testing::Values(TForeignCase{"a_folder",
+                                                        [](const fs::path& dotfiles) {
   fs::create_directories(dotfiles / "shared");
   fs::permissions(dotfiles / "shared", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
   return dotfiles / "shared";
-                                                       }},
-                                           ForeignCase{"dev_null",
-                                                       [](const fs::path&) { return fs::path("/dev/null"); }},
-                                           ForeignCase{"a_loop",
-                                                       [](const fs::path& dotfiles) {
+                                                        }},
+                                           TForeignCase{"dev_null",
+                                                        [](const fs::path&) { return fs::path("/dev/null"); }},
+                                           TForeignCase{"a_loop",
+                                                        [](const fs::path& dotfiles) {
   fs::create_symlink(dotfiles / "b", dotfiles / "a");
   fs::create_symlink(dotfiles / "a", dotfiles / "b");
   return dotfiles / "a";
-                                                       }}),
+                                                        }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -58,9 +58,9 @@ const std::string_view kPieces[] = {"[TITLE]",
                                     "Y",
                                     "L"};
 
-class Garbage {
+class CGarbage {
  public:
-  explicit Garbage(unsigned seed) : random_(seed) {}
+  explicit CGarbage(unsigned seed) : random_(seed) {}
   std::string Next() {
     std::string text;
     int parts = std::uniform_int_distribution<int>(0, 120)(random_);
@@ -82,7 +82,7 @@ class Garbage {
 constexpr int kRounds = 3000;
 
 TEST(BadInput, LayoutKeysAndNumbers) {
-  Garbage garbage(1);
+  CGarbage garbage(1);
   for (int i = 0; i < kRounds; ++i) {
     std::string text = garbage.Next();
     int values[6] = {7, 7, 7, 7, 7, 7};
@@ -99,25 +99,25 @@ TEST(BadInput, LayoutKeysAndNumbers) {
 }
 
 TEST(BadInput, TagFilesGiveBackOnlyWhatTheyHold) {
-  Garbage garbage(2);
+  CGarbage garbage(2);
   for (int i = 0; i < kRounds; ++i) {
     std::string text = garbage.Next();
-    CProgrammeInfo info;
+    TProgrammeInfo info;
     info.Parse(text);
     for (const std::string* value : {&info.title, &info.scroll, &info.contents, &info.link1})
       EXPECT_NE(text.find(*value), std::string::npos);
-    CEventInfo event;
+    TEventInfo event;
     event.Parse(text);
-    CScrollFile scroll;
+    TScrollFile scroll;
     scroll.Parse(text);
-    CSetupInfo setup;
+    TSetupInfo setup;
     setup.Parse(text);
     EXPECT_LE(CTagText::Value(text, "[").size(), text.size());
   }
 }
 
 TEST(BadInput, TimeTablesCookiesAndDates) {
-  Garbage garbage(3);
+  CGarbage garbage(3);
   for (int i = 0; i < kRounds; ++i) {
     std::string text = garbage.Next();
     CTimeTable table;
@@ -125,7 +125,7 @@ TEST(BadInput, TimeTablesCookiesAndDates) {
     EXPECT_LE(table.Rows().size(), CTimeTable::kMaxRows);
     table.CodeAt(i % 2000);
     EXPECT_LE(CMemberCookie::NameBytes(text).size(), CMemberCookie::kMaxNameBytes);
-    CServerTime time;
+    TServerTime time;
     if (time.FromHeaders(text)) {
       EXPECT_GE(time.month, 0);
       EXPECT_LE(time.month, 11);

@@ -21,7 +21,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Server = MisbehavingServer;
+using Server = CMisbehavingServer;
 
 constexpr int kLimitMs = 1000;
 // A request ends within its limit and this much more.
@@ -32,12 +32,12 @@ constexpr auto kCloseLimit = 5s;
 constexpr int kFloodPace = 64 << 20;
 constexpr int kSlowPace = 1 << 10;
 
-enum Client { kWirel, kDownloader, kNavigator };
+enum EClient { kWirel, kDownloader, kNavigator };
 
 struct TCase {
   const char* name;
-  Client client;
-  Server::Kind kind;
+  EClient client;
+  Server::EKind kind;
   int headerPace;
 };
 
@@ -46,7 +46,7 @@ void PrintTo(const TCase& c, std::ostream* os) { *os << c.name; }
 // One request of `client` to `url` with the limit kLimitMs; whether it
 // brought the whole page. The navigator has no limit of its own that short:
 // the call that navigates stops it at the call's limit.
-bool Request(Client client, const std::string& url, const TempDir& dir) {
+bool Request(EClient client, const std::string& url, const CTempDir& dir) {
   switch (client) {
     case kWirel: {
       CWirel wirel;
@@ -55,7 +55,7 @@ bool Request(Client client, const std::string& url, const TempDir& dir) {
       return wirel.SendRequest(0, url.c_str(), "", headers, body) && !wirel.TimedOut();
     }
     case kDownloader: {
-      CDownloader::Limits limits;
+      CDownloader::TLimits limits;
       limits.totalMs = kLimitMs;
       const QString path = QString::fromStdString((dir / "page").string());
       const bool ok = CDownloader::Download(QString::fromStdString(url), path, limits);
@@ -76,12 +76,12 @@ bool Request(Client client, const std::string& url, const TempDir& dir) {
 class ConnectionEnds : public ::testing::TestWithParam<TCase> {
  protected:
   static void SetUpTestSuite() { EnsureQtApp(); }
-  TempDir dir_;
+  CTempDir dir_;
 };
 
 TEST_P(ConnectionEnds, WithItsRequest) {
   const TCase& c = GetParam();
-  Server::Pace pace;
+  Server::TPace pace;
   pace.headerBytesPerSecond = c.headerPace;
   Server server(c.kind, pace);
   QElapsedTimer t;
@@ -113,7 +113,7 @@ class DownloadEnds : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureQtApp(); }
   QString Path(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
-  TempDir dir_;
+  CTempDir dir_;
 };
 
 // The connection closed half-way through the length the header declared:
@@ -138,18 +138,18 @@ void PrintTo(const TStallCase& c, std::ostream* os) { *os << c.name; }
 class DownloadStall : public ::testing::TestWithParam<TStallCase> {
  protected:
   static void SetUpTestSuite() { EnsureQtApp(); }
-  TempDir dir_;
+  CTempDir dir_;
 };
 
 // Under a byte a second for the stall limit ends a download long before its
 // total limit; a body that keeps coming, however slowly, is no stall.
 TEST_P(DownloadStall, EndsOnlyWhenDataStops) {
   const TStallCase& c = GetParam();
-  Server::Pace pace;
+  Server::TPace pace;
   pace.trickleEvery = std::chrono::milliseconds(c.trickleEveryMs);
   pace.trickleLength = c.trickleLength;
   Server server(Server::kTricklingBody, pace);
-  CDownloader::Limits limits;
+  CDownloader::TLimits limits;
   limits.stallMs = c.stallMs;
   limits.totalMs = 30000;
   const QString path = QString::fromStdString((dir_ / "trickled").string());
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Trickles, DownloadStall,
 struct TCancelCase {
   const char* name;
   std::function<void()> cancelAll;
-  std::function<bool(const std::string& url, const TempDir& dir)> request;
+  std::function<bool(const std::string& url, const CTempDir& dir)> request;
 };
 
 void PrintTo(const TCancelCase& c, std::ostream* os) { *os << c.name; }
@@ -184,7 +184,7 @@ void PrintTo(const TCancelCase& c, std::ostream* os) { *os << c.name; }
 class CancelAll : public ::testing::TestWithParam<TCancelCase> {
  protected:
   static void SetUpTestSuite() { EnsureQtApp(); }
-  TempDir outerDir_, innerDir_;
+  CTempDir outerDir_, innerDir_;
 };
 
 TEST_P(CancelAll, EndsNestedRequestsAndTheirConnections) {
@@ -210,7 +210,7 @@ TEST_P(CancelAll, EndsNestedRequestsAndTheirConnections) {
 
 INSTANTIATE_TEST_SUITE_P(Clients, CancelAll,
                          ::testing::Values(TCancelCase{"Wirel", &CWirel::CancelAll,
-                                                       [](const std::string& url, const TempDir&) {
+                                                       [](const std::string& url, const CTempDir&) {
   CWirel wirel;
   std::string headers, body;
   const int sent = wirel.SendRequest(0, url.c_str(), "", headers, body);
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Clients, CancelAll,
   return sent != 0;
                                                        }},
                                            TCancelCase{"Downloader", &CDownloader::CancelAll,
-                                                       [](const std::string& url, const TempDir& dir) {
+                                                       [](const std::string& url, const CTempDir& dir) {
   const QString path = QString::fromStdString((dir / "file").string());
   const bool ok = CDownloader::Download(QString::fromStdString(url), path);
   EXPECT_FALSE(QFile::exists(path));

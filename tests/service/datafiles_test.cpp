@@ -29,7 +29,7 @@ TEST(ProgrammeInfo, ReadsEveryTagWithItsOwnEnd) {
       "[IMG_1]\r\nhttp://a/1.bmp\r\n[IMG_2]\r\nhttp://a/2.bmp\r\n[VFM]\r\ny\r\n[AIR]\r\nL\r\n"
       "[SCROLL]\r\nNews one\r\n[Breaking] two\r\n[SCROLL_LINK]\r\nhttp://a/news\r\n"
       "[CONTENTS]\r\nLine 1\r\n[Guest] Line 2\r\n\r\nLine 4\r\n[END]\r\n";
-  CProgrammeInfo info;
+  TProgrammeInfo info;
   info.Parse(t);
   EXPECT_EQ(info.title, "Morning Show");
   EXPECT_EQ(info.link1, "http://a/1");
@@ -52,18 +52,18 @@ TEST(ProgrammeInfo, BadFilesGiveEmptyValuesNotCrashes) {
                                std::string("\0\xff[TITLE]\r\n\0\r\n[", 16),
                                "[TITLE]\nLF only\n[END]\n"};
   for (const std::string& f : files) {
-    CProgrammeInfo info;
+    TProgrammeInfo info;
     info.Parse(f);
     EXPECT_EQ(info.video, 0);
     EXPECT_TRUE(info.scroll.empty());
   }
-  CProgrammeInfo zero;
+  TProgrammeInfo zero;
   zero.Parse(std::string("\0\xff[TITLE]\r\n\0\r\n[", 16));
   EXPECT_EQ(zero.title, std::string(1, '\0'));
 }
 
 TEST(EventInfo, TimesOnlyWhenAllThreeRead) {
-  CEventInfo e;
+  TEventInfo e;
   e.Parse("[LINK]\r\nhttp://e\r\n[IMG]\r\n[TOBRI]\r\nhttp://c\r\n[TOBRI_TIME]\r\n1,5000,20000\r\n[END]\r\n");
   EXPECT_EQ(e.link, "http://e");
   EXPECT_EQ(e.imageUrl, "");
@@ -71,19 +71,19 @@ TEST(EventInfo, TimesOnlyWhenAllThreeRead) {
   ASSERT_TRUE(e.timesRead);
   EXPECT_EQ(e.charTime, (std::array<int, 3>{1, 5000, 20000}));
 
-  CEventInfo broken;
+  TEventInfo broken;
   broken.Parse("[TOBRI_TIME]\r\n1,5000");
   EXPECT_FALSE(broken.timesRead);
 }
 
-struct TableCase {
+struct TTableCase {
   const char* name;
   int hour, minute;
   const char* code;
-  friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TTableCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class TimeTableChoice : public ::testing::TestWithParam<TableCase> {};
+class TimeTableChoice : public ::testing::TestWithParam<TTableCase> {};
 
 TEST_P(TimeTableChoice, PicksTheProgrammeOnAir) {
   CTimeTable table;
@@ -97,10 +97,10 @@ TEST_P(TimeTableChoice, PicksTheProgrammeOnAir) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, TimeTableChoice,
-                         ::testing::Values(TableCase{"before_first", 5, 30, "0000517"},
-                                           TableCase{"first_starts", 6, 0, "P06"}, TableCase{"middle", 9, 29, "P06"},
-                                           TableCase{"second", 9, 30, "P09"}, TableCase{"midnight", 0, 0, "P24"},
-                                           TableCase{"after_last", 4, 59, "P26"}),
+                         ::testing::Values(TTableCase{"before_first", 5, 30, "0000517"},
+                                           TTableCase{"first_starts", 6, 0, "P06"}, TTableCase{"middle", 9, 29, "P06"},
+                                           TTableCase{"second", 9, 30, "P09"}, TTableCase{"midnight", 0, 0, "P24"},
+                                           TTableCase{"after_last", 4, 59, "P26"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeTable, EmptyAndBrokenTables) {
@@ -158,16 +158,16 @@ TEST(BroadcastClock, DayRunsFromFiveToTwentyEightFiftyNine) {
   EXPECT_EQ(now, 301);
 }
 
-struct DateCase {
+struct TDateCase {
   const char* header;
   int expected[9];  // sec, min, hour, mday, mon, years since 1900, wday, yday, dst
-  friend void PrintTo(const DateCase& c, std::ostream* os) { *os << c.header; }
+  friend void PrintTo(const TDateCase& c, std::ostream* os) { *os << c.header; }
 };
 
-class DateShift : public ::testing::TestWithParam<DateCase> {};
+class DateShift : public ::testing::TestWithParam<TDateCase> {};
 
 TEST_P(DateShift, NineHoursAheadAcrossDayMonthAndYear) {
-  CServerTime t;
+  TServerTime t;
   std::string headers =
       std::string("HTTP/1.1 200 OK\r\nServer: x\r\n") + GetParam().header + "\r\nContent-Length: 0\r\n";
   ASSERT_TRUE(t.FromHeaders(headers));
@@ -178,18 +178,18 @@ TEST_P(DateShift, NineHoursAheadAcrossDayMonthAndYear) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, DateShift,
-    ::testing::Values(DateCase{"Date: Tue, 08 Dec 2026 05:59:07 GMT", {7, 59, 14, 8, 11, 126, 2, 0, 1}},
-                      DateCase{"Date: Thu, 31 Dec 2026 20:00:00 GMT", {0, 0, 5, 1, 0, 127, 5, 0, 1}},
-                      DateCase{"Date: Mon, 07 Dec 2026 14:59:59 GMT", {59, 59, 23, 7, 11, 126, 1, 0, 1}},
-                      DateCase{"Date: Mon, 07 Dec 2026 15:00:00 GMT", {0, 0, 0, 8, 11, 126, 2, 0, 1}},
-                      DateCase{"Date: Sat, 30 Apr 2022 16:00:00 GMT", {0, 0, 1, 1, 4, 122, 0, 0, 1}},
-                      DateCase{"Date: Sun, 28 Feb 2027 23:00:00 GMT", {0, 0, 8, 1, 2, 127, 1, 0, 1}},
-                      DateCase{"Date: Mon, 28 Feb 2028 23:00:00 GMT", {0, 0, 8, 29, 1, 128, 2, 0, 1}},
-                      DateCase{"Date: Tue, 29 Feb 2000 23:00:00 GMT", {0, 0, 8, 1, 2, 100, 3, 0, 1}},
-                      DateCase{"Date: sat, 31 jan 2026 15:30:00 GMT", {0, 30, 0, 1, 1, 126, 0, 0, 1}}));
+    ::testing::Values(TDateCase{"Date: Tue, 08 Dec 2026 05:59:07 GMT", {7, 59, 14, 8, 11, 126, 2, 0, 1}},
+                      TDateCase{"Date: Thu, 31 Dec 2026 20:00:00 GMT", {0, 0, 5, 1, 0, 127, 5, 0, 1}},
+                      TDateCase{"Date: Mon, 07 Dec 2026 14:59:59 GMT", {59, 59, 23, 7, 11, 126, 1, 0, 1}},
+                      TDateCase{"Date: Mon, 07 Dec 2026 15:00:00 GMT", {0, 0, 0, 8, 11, 126, 2, 0, 1}},
+                      TDateCase{"Date: Sat, 30 Apr 2022 16:00:00 GMT", {0, 0, 1, 1, 4, 122, 0, 0, 1}},
+                      TDateCase{"Date: Sun, 28 Feb 2027 23:00:00 GMT", {0, 0, 8, 1, 2, 127, 1, 0, 1}},
+                      TDateCase{"Date: Mon, 28 Feb 2028 23:00:00 GMT", {0, 0, 8, 29, 1, 128, 2, 0, 1}},
+                      TDateCase{"Date: Tue, 29 Feb 2000 23:00:00 GMT", {0, 0, 8, 1, 2, 100, 3, 0, 1}},
+                      TDateCase{"Date: sat, 31 jan 2026 15:30:00 GMT", {0, 30, 0, 1, 1, 126, 0, 0, 1}}));
 
 TEST(ServerTime, MissingOrShortHeaders) {
-  CServerTime t;
+  TServerTime t;
   EXPECT_FALSE(t.FromHeaders("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"));
   EXPECT_TRUE(t.FromHeaders("Date: Tue"));  // read as far as it goes
   EXPECT_EQ(t.weekday, 2);
@@ -230,17 +230,17 @@ TEST(UrlEncode, EveryByteBecomesHex) {
 }
 
 TEST(ScrollFile, ShownWithinItsInclusivePeriod) {
-  CScrollFile s;
+  TScrollFile s;
   s.Parse(
       "[SCR_ST]\r\n202612080900\r\n[SCR_ET]\r\n202612081000\r\n[SCR_TXT]\r\nHello\r\n[SCR_URL]\r\nhttp://"
       "s\r\n[END]\r\n");
   EXPECT_EQ(s.text, "Hello");
   EXPECT_EQ(s.link, "http://s");
-  EXPECT_FALSE(s.Shows(CScrollFile::Stamp(126, 11, 8, 8, 59)));
-  EXPECT_TRUE(s.Shows(CScrollFile::Stamp(126, 11, 8, 9, 0)));
-  EXPECT_TRUE(s.Shows(CScrollFile::Stamp(126, 11, 8, 10, 0)));
-  EXPECT_FALSE(s.Shows(CScrollFile::Stamp(126, 11, 8, 10, 1)));
-  EXPECT_EQ(CScrollFile::Stamp(126, 11, 8, 9, 5), 202612080905LL);
+  EXPECT_FALSE(s.Shows(TScrollFile::Stamp(126, 11, 8, 8, 59)));
+  EXPECT_TRUE(s.Shows(TScrollFile::Stamp(126, 11, 8, 9, 0)));
+  EXPECT_TRUE(s.Shows(TScrollFile::Stamp(126, 11, 8, 10, 0)));
+  EXPECT_FALSE(s.Shows(TScrollFile::Stamp(126, 11, 8, 10, 1)));
+  EXPECT_EQ(TScrollFile::Stamp(126, 11, 8, 9, 5), 202612080905LL);
 }
 
 // What comes from the broadcaster is kept up to what its use needs: texts
@@ -248,7 +248,7 @@ TEST(ScrollFile, ShownWithinItsInclusivePeriod) {
 // dropped whole, since a cut one would lead elsewhere.
 TEST(TextCaps, HugeValuesAreCutByUseAndLongAddressesDropped) {
   const std::string hugeText(1040000, 'a'), hugeAddress = "http://h/" + std::string(1040000, 'p');
-  CProgrammeInfo info;
+  TProgrammeInfo info;
   info.Parse("[TITLE]\r\n" + hugeText + "\r\n[LINK_1]\r\n" + hugeAddress +
              "\r\n[LINK_2]\r\nhttp://h/2\r\n[SCROLL]\r\n" + hugeText + "\r\n[SCROLL_LINK]\r\n" + hugeAddress +
              "\r\n[CONTENTS]\r\n" + hugeText + "\r\n[END]\r\n");
@@ -259,7 +259,7 @@ TEST(TextCaps, HugeValuesAreCutByUseAndLongAddressesDropped) {
   EXPECT_EQ(info.scrollLink, "");
   EXPECT_EQ(info.link2, "http://h/2");
 
-  CScrollFile scroll;
+  TScrollFile scroll;
   scroll.Parse("[SCR_TXT]\r\n" + hugeText + "\r\n[SCR_URL]\r\n" + hugeAddress + "\r\n[END]\r\n");
   EXPECT_EQ(scroll.text.size(), CTextCaps::kScroll);
   EXPECT_EQ(scroll.link, "");
@@ -282,7 +282,7 @@ TEST(TextCaps, CutKeepsTwoByteCharactersWhole) {
 }
 
 TEST(SetupInfo, VersionUrlAndQuestion) {
-  CSetupInfo s;
+  TSetupInfo s;
   s.Parse("[VER]\r\n2.02\r\n[URL]\r\nhttp://h/setup.exe\r\n[MSG]\r\nNew!\r\n[Really]\r\n[END]\r\n");
   EXPECT_EQ(s.version, "2.02");
   EXPECT_EQ(s.installerUrl, "http://h/setup.exe");

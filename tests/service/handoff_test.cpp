@@ -57,16 +57,16 @@ class HandOffTest : public ::testing::Test {
     return ReadLines(opened_);
   }
 
-  TempDir dir_;
+  CTempDir dir_;
   fs::path script_ = dir_ / "browser.sh";
   fs::path opened_ = dir_ / "opened.txt";
   fs::path pages_ = dir_ / "pages.txt";
-  ScopedEnv browser_{"BROWSER", script_.string()};
-  ScopedEnv display_{"DISPLAY", ""};  // no windows to find: the hand-off waits its 8 s out
+  CScopedEnv browser_{"BROWSER", script_.string()};
+  CScopedEnv display_{"DISPLAY", ""};  // no windows to find: the hand-off waits its 8 s out
 };
 
 TEST_F(HandOffTest, BrowserVariableWithPlaceholder) {
-  ScopedEnv browser("BROWSER", script_.string() + " --new-tab %s:firefox");
+  CScopedEnv browser("BROWSER", script_.string() + " --new-tab %s:firefox");
   ASSERT_TRUE(CBrowserHandOff::Open("http://example.org/a?b=1"));
   EXPECT_EQ(Opened(1), std::vector<std::string>{"--new-tab http://example.org/a?b=1"});
 }
@@ -87,7 +87,7 @@ TEST_F(HandOffTest, WithoutPasswordTheOwnSiteOpensDirectly) {
 // The sign-on address carries the password: the browser gets a private page
 // that sends it on, and the address itself is never an argument.
 TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
-  const CServiceConfig& c = CServiceConfig::Current();
+  const TServiceConfig& c = TServiceConfig::Current();
   int ticks = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -120,7 +120,7 @@ TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
 // Addresses from the broadcaster's files reach the browser only when they
 // are web addresses; the rest never gets as far as a command line.
 TEST_F(HandOffTest, HostileLinksNeverReachTheBrowser) {
-  const CServiceConfig& c = CServiceConfig::Current();
+  const TServiceConfig& c = TServiceConfig::Current();
   const std::string own = "http://" + c.serviceHost;
   for (std::string link :
        {std::string("--renderer-cmd-prefix=/bin/sh -c touch${IFS}x"), std::string("file:///etc/passwd"),
@@ -179,14 +179,14 @@ TEST_F(PostPageTest, ThePagePostsEachFieldOfTheBodyToTheAddress) {
   EXPECT_NE(page.find("onload=\"document.forms[0].submit()\""), std::string::npos);
 }
 
-struct PostField {
+struct TPostField {
   const char* name;
   std::string action, body;
   std::string expected;  // a piece of the page
-  friend void PrintTo(const PostField& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TPostField& c, std::ostream* os) { *os << c.name; }
 };
 
-class PostPageHtml : public ::testing::TestWithParam<PostField> {};
+class PostPageHtml : public ::testing::TestWithParam<TPostField> {};
 
 // Values are bytes: whatever code page they are in passes as it is, in a
 // page whose characters are the byte values; markup in them is escaped.
@@ -197,13 +197,14 @@ TEST_P(PostPageHtml, HoldsTheFieldAsTheBrowserWillPostIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, PostPageHtml,
-    ::testing::Values(
-        PostField{"EmptyValues", "http://h/e",
-                  "src=%61&ni=&ei=", "name=\"ni\" value=\"\">\n<input type=\"hidden\" name=\"ei\" value=\"\">"},
-        PostField{"CodePageBytes", "http://h/e", "ni=%B1%E8", "name=\"ni\" value=\"\xB1\xE8\">"},
-        PostField{"MarkupInAValue", "http://h/e", "ni=%22%3E%3Cscript%3E", "value=\"&quot;&gt;&lt;script&gt;\">"},
-        PostField{"PlusIsASpace", "http://h/e", "ni=a+b", "value=\"a b\">"},
-        PostField{"MarkupInTheAddress", "http://h/e?a=\"><b>", "ni=1", "action=\"http://h/e?a=&quot;&gt;&lt;b&gt;\">"}),
+    ::testing::Values(TPostField{"EmptyValues", "http://h/e", "src=%61&ni=&ei=",
+                                 "name=\"ni\" value=\"\">\n<input type=\"hidden\" name=\"ei\" value=\"\">"},
+                      TPostField{"CodePageBytes", "http://h/e", "ni=%B1%E8", "name=\"ni\" value=\"\xB1\xE8\">"},
+                      TPostField{"MarkupInAValue", "http://h/e", "ni=%22%3E%3Cscript%3E",
+                                 "value=\"&quot;&gt;&lt;script&gt;\">"},
+                      TPostField{"PlusIsASpace", "http://h/e", "ni=a+b", "value=\"a b\">"},
+                      TPostField{"MarkupInTheAddress", "http://h/e?a=\"><b>", "ni=1",
+                                 "action=\"http://h/e?a=&quot;&gt;&lt;b&gt;\">"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only web pages are posted to: a script address would run in the page.

@@ -46,9 +46,9 @@ class HttpTest : public ::testing::Test {
     port_ = http_.Start();
   }
 
-  LocalHttpServer http_;
+  CLocalHttpServer http_;
   int port_ = 0;
-  TempDir dir_;
+  CTempDir dir_;
 };
 
 TEST_F(HttpTest, GetHandsBackEveryHeaderLineAndTheBody) {
@@ -132,7 +132,7 @@ TEST_F(HttpTest, DownloadFollowsRedirects) {
 }
 
 TEST_F(HttpTest, SilentDownloadEndsByItsLimit) {
-  CDownloader::Limits limits;
+  CDownloader::TLimits limits;
   limits.totalMs = 500;
   QElapsedTimer t;
   t.start();

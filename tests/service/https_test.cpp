@@ -38,7 +38,7 @@ class Https : public ::testing::Test {
   static void SetUpTestSuite() { EnsureQtApp(); }
   void SetUp() override {
     g_strProgCode.clear();
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     // 06:30 there: the first programme, whose first picture comes over HTTPS.
     o.args = {"--clock", "2026-12-08 06:30:00 KST", "--freeze-clock", "--tls-port", "0"};
     o.prepareData = [](const fs::path& data) {
@@ -62,14 +62,14 @@ class Https : public ::testing::Test {
   }
   std::string InstallerUrl() const { return "https://" + station_->TlsHost() + "/download/setup.exe"; }
 
-  TempDir cache_;
-  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", cache_.str()};
+  CTempDir cache_;
+  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", cache_.str()};
   std::unique_ptr<CStationProcess> station_;
 };
 
 TEST_F(Https, TrustedStationServesPicturesDownloadsAndTheSignOn) {
   // Read at the first https request, as the program does.
-  ScopedEnv trust("SSL_CERT_FILE", CStationProcess::TlsCertificate().string());
+  CScopedEnv trust("SSL_CERT_FILE", CStationProcess::TlsCertificate().string());
 
   size_t before = LogLength();
   ASSERT_TRUE(RunGuide());

@@ -16,14 +16,14 @@ void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdSt
 
 namespace {
 
-struct Address {
+struct TAddress {
   const char* name;
   QString url;
   bool passes;
-  friend void PrintTo(const Address& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TAddress& c, std::ostream* os) { *os << c.name; }
 };
 
-class LinkGateAddress : public ::testing::TestWithParam<Address> {};
+class LinkGateAddress : public ::testing::TestWithParam<TAddress> {};
 
 TEST_P(LinkGateAddress, PassesOnlyWebAddressesSafeOnACommandLine) {
   EXPECT_EQ(CLinkGate::IsWebAddress(GetParam().url), GetParam().passes) << GetParam().url.toStdString();
@@ -32,23 +32,23 @@ TEST_P(LinkGateAddress, PassesOnlyWebAddressesSafeOnACommandLine) {
 INSTANTIATE_TEST_SUITE_P(
     Addresses, LinkGateAddress,
     ::testing::Values(
-        Address{"PlainHttp", "http://www.morvane.com/event/1.asp?a=1&b=2", true},
-        Address{"Https", "https://127.0.0.1:8443/x", true}, Address{"UpperCaseScheme", "HTTP://Example.org/", true},
-        Address{"KoreanPath", QString::fromUtf8("http://h.example/검색?q=토브리"), true},
-        Address{"QuotesAndBrackets", "http://h.example/e?a=\"><b>", true},
-        Address{"BrowserOption", "--renderer-cmd-prefix=/bin/sh -c touch${IFS}/x", false},
-        Address{"OptionWithoutSpace", "--gpu-launcher=/bin/true", false},
-        Address{"LeadingDash", "-http://h.example/", false}, Address{"LocalFile", "file:///etc/passwd", false},
-        Address{"Script", "javascript:alert(1)", false}, Address{"Data", "data:text/html,<b>x</b>", false},
-        Address{"OtherScheme", "ftp://h.example/f", false}, Address{"NoScheme", "www.morvane.com/x", false},
-        Address{"NoHost", "http:///etc/passwd", false}, Address{"NoSlashes", "http:h.example", false},
-        Address{"SpaceInside", "http://h.example/a b", false},
-        Address{"SpaceAfter", "http://h.example/ --gpu-launcher=x", false},
-        Address{"TabInside", "http://h.example/\t", false}, Address{"LineFeed", "http://h.example/\nx", false},
-        Address{"Escape", "http://h.example/\x1b[2J", false}, Address{"Delete", "http://h.example/\x7f", false},
-        Address{"RightToLeftOverride", QString::fromUtf8("http://h.example/\u202Egpj.exe"), false},
-        Address{"NoBreakSpace", QString::fromUtf8("http://h.example/\u00A0x"), false}, Address{"Empty", "", false},
-        Address{"TooLong", "http://h.example/" + QString(CLinkGate::kMaxLength, 'a'), false}),
+        TAddress{"PlainHttp", "http://www.morvane.com/event/1.asp?a=1&b=2", true},
+        TAddress{"Https", "https://127.0.0.1:8443/x", true}, TAddress{"UpperCaseScheme", "HTTP://Example.org/", true},
+        TAddress{"KoreanPath", QString::fromUtf8("http://h.example/검색?q=토브리"), true},
+        TAddress{"QuotesAndBrackets", "http://h.example/e?a=\"><b>", true},
+        TAddress{"BrowserOption", "--renderer-cmd-prefix=/bin/sh -c touch${IFS}/x", false},
+        TAddress{"OptionWithoutSpace", "--gpu-launcher=/bin/true", false},
+        TAddress{"LeadingDash", "-http://h.example/", false}, TAddress{"LocalFile", "file:///etc/passwd", false},
+        TAddress{"Script", "javascript:alert(1)", false}, TAddress{"Data", "data:text/html,<b>x</b>", false},
+        TAddress{"OtherScheme", "ftp://h.example/f", false}, TAddress{"NoScheme", "www.morvane.com/x", false},
+        TAddress{"NoHost", "http:///etc/passwd", false}, TAddress{"NoSlashes", "http:h.example", false},
+        TAddress{"SpaceInside", "http://h.example/a b", false},
+        TAddress{"SpaceAfter", "http://h.example/ --gpu-launcher=x", false},
+        TAddress{"TabInside", "http://h.example/\t", false}, TAddress{"LineFeed", "http://h.example/\nx", false},
+        TAddress{"Escape", "http://h.example/\x1b[2J", false}, TAddress{"Delete", "http://h.example/\x7f", false},
+        TAddress{"RightToLeftOverride", QString::fromUtf8("http://h.example/\u202Egpj.exe"), false},
+        TAddress{"NoBreakSpace", QString::fromUtf8("http://h.example/\u00A0x"), false}, TAddress{"Empty", "", false},
+        TAddress{"TooLong", "http://h.example/" + QString(CLinkGate::kMaxLength, 'a'), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinkGate, TurnedAwayAddressGetsOneFailLineNamingItPrintably) {
@@ -67,17 +67,17 @@ TEST(LinkGate, PrintableCutsLongAddresses) {
   EXPECT_EQ(CLinkGate::Printable(QString::fromUtf8("\u202E")), "%E2%80%AE");
 }
 
-struct Browser {
+struct TBrowser {
   const char* name;
   QString variable;
   QList<QStringList> commands;
-  friend void PrintTo(const Browser& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TBrowser& c, std::ostream* os) { *os << c.name; }
 };
 
 // The address holds "%s" itself: it is put in once and not read again.
 const QString kUrl = "http://h.example/a?b=%s&c=1";
 
-class BrowserVariable : public ::testing::TestWithParam<Browser> {};
+class BrowserVariable : public ::testing::TestWithParam<TBrowser> {};
 
 TEST_P(BrowserVariable, GivesTheAddressAsOneArgument) {
   EXPECT_EQ(CBrowserCommand::Commands(GetParam().variable, kUrl), GetParam().commands);
@@ -85,21 +85,21 @@ TEST_P(BrowserVariable, GivesTheAddressAsOneArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variables, BrowserVariable,
-    ::testing::Values(Browser{"Unset", "", {{"xdg-open", kUrl}}},
-                      Browser{"OnlySeparators", " : :", {{"xdg-open", kUrl}}},
-                      Browser{"PlainProgram", "firefox", {{"firefox", kUrl}}},
-                      Browser{
+    ::testing::Values(TBrowser{"Unset", "", {{"xdg-open", kUrl}}},
+                      TBrowser{"OnlySeparators", " : :", {{"xdg-open", kUrl}}},
+                      TBrowser{"PlainProgram", "firefox", {{"firefox", kUrl}}},
+                      TBrowser{
                           "Placeholder", "chromium --new-window %s --x", {{"chromium", "--new-window", kUrl, "--x"}}},
-                      Browser{"PlaceholderInsideAWord", "browser --app=%s", {{"browser", "--app=" + kUrl}}},
-                      Browser{"PercentSign", "browser --label=100%% %s", {{"browser", "--label=100%", kUrl}}},
-                      Browser{"PercentOnItsOwn", "browser 50%x", {{"browser", "50%x", kUrl}}},
-                      Browser{"List", "w3m:firefox %s", {{"w3m", kUrl}, {"firefox", kUrl}}},
-                      Browser{"QuotedWords",
-                              "'/opt/my browser/run' --profile \"a b\"",
-                              {{"/opt/my browser/run", "--profile", "a b", kUrl}}},
-                      Browser{"ShellCharactersStayWords", "browser ; touch x", {{"browser", ";", "touch", "x", kUrl}}},
-                      Browser{"EscapesAndEmptyWords", "b\\ c \"x\\\"y\" '' \"\"", {{"b c", "x\"y", "", "", kUrl}}},
-                      Browser{"UnclosedQuote", "browser 'a b", {{"browser", "a b", kUrl}}}),
+                      TBrowser{"PlaceholderInsideAWord", "browser --app=%s", {{"browser", "--app=" + kUrl}}},
+                      TBrowser{"PercentSign", "browser --label=100%% %s", {{"browser", "--label=100%", kUrl}}},
+                      TBrowser{"PercentOnItsOwn", "browser 50%x", {{"browser", "50%x", kUrl}}},
+                      TBrowser{"List", "w3m:firefox %s", {{"w3m", kUrl}, {"firefox", kUrl}}},
+                      TBrowser{"QuotedWords",
+                               "'/opt/my browser/run' --profile \"a b\"",
+                               {{"/opt/my browser/run", "--profile", "a b", kUrl}}},
+                      TBrowser{"ShellCharactersStayWords", "browser ; touch x", {{"browser", ";", "touch", "x", kUrl}}},
+                      TBrowser{"EscapesAndEmptyWords", "b\\ c \"x\\\"y\" '' \"\"", {{"b c", "x\"y", "", "", kUrl}}},
+                      TBrowser{"UnclosedQuote", "browser 'a b", {{"browser", "a b", kUrl}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -89,11 +89,11 @@ class ProgramGuideTest : public ::testing::Test {
     date_ = date;
   }
 
-  TempDir tmp_;
-  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
-  LocalHttpServer http_;
+  CTempDir tmp_;
+  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
+  CLocalHttpServer http_;
   int port_ = 0;
-  CServiceConfig config_;
+  TServiceConfig config_;
   bool withTable_ = true;
   bool timeDown_ = false;
   std::atomic<int> slowP10Ms_{0};

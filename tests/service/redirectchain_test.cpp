@@ -7,13 +7,13 @@
 
 namespace {
 
-struct HopCase {
+struct THopCase {
   const char* location;
   const char* next;  // empty: the chain ends
-  friend void PrintTo(const HopCase& c, std::ostream* os) { *os << c.location; }
+  friend void PrintTo(const THopCase& c, std::ostream* os) { *os << c.location; }
 };
 
-class RedirectHops : public ::testing::TestWithParam<HopCase> {};
+class RedirectHops : public ::testing::TestWithParam<THopCase> {};
 
 TEST_P(RedirectHops, OnlyWebAddressesAreFollowed) {
   QUrl from("http://127.0.0.1:8080/subloginproc.asp?userid=a");
@@ -21,10 +21,11 @@ TEST_P(RedirectHops, OnlyWebAddressesAreFollowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locations, RedirectHops,
-                         ::testing::Values(HopCase{"/empty.asp", "http://127.0.0.1:8080/empty.asp"},
-                                           HopCase{"https://127.0.0.1:8443/secure", "https://127.0.0.1:8443/secure"},
-                                           HopCase{"file:///etc/passwd", ""}, HopCase{"ht4p://127.0.0.1/empty.asp", ""},
-                                           HopCase{"about:blank", ""}, HopCase{"http:///nohost", ""}));
+                         ::testing::Values(THopCase{"/empty.asp", "http://127.0.0.1:8080/empty.asp"},
+                                           THopCase{"https://127.0.0.1:8443/secure", "https://127.0.0.1:8443/secure"},
+                                           THopCase{"file:///etc/passwd", ""},
+                                           THopCase{"ht4p://127.0.0.1/empty.asp", ""}, THopCase{"about:blank", ""},
+                                           THopCase{"http:///nohost", ""}));
 
 TEST(RedirectChain, EndsWithoutARedirectOrAfterTheLastHop) {
   QUrl from("http://127.0.0.1/a");

@@ -72,9 +72,9 @@ class ServiceClientTest : public ::testing::Test {
     g_strUserName.clear();
   }
 
-  LocalHttpServer http_;
+  CLocalHttpServer http_;
   int port_ = 0;
-  CServiceConfig config_;
+  TServiceConfig config_;
   std::atomic<int> signOnRequests_{0};
   std::string lastQuery_, lastPost_;
   std::string postAnswer_ = "0";
@@ -106,7 +106,7 @@ TEST_F(ServiceClientTest, ChainWithoutTheCookieIsRefusedAtTheFourthAnswer) {
 }
 
 TEST_F(ServiceClientTest, StationDownIsNotConnected) {
-  CServiceConfig down = config_;
+  TServiceConfig down = config_;
   down.signonHost = down.serviceHost = "127.0.0.1:1";
   CServiceClient client(down);
   EXPECT_EQ(client.LogIn("demo", "demo1234", 5000), CServiceClient::kNoConnection);
@@ -217,13 +217,13 @@ TEST_F(ServiceClientTest, DeletedDuringItsOwnWaitReturnsWithoutTouchingIt) {
   EXPECT_EQ(scroll, "");
 }
 
-struct PostCase {
+struct TPostCase {
   const char* answer;
   int result;
-  friend void PrintTo(const PostCase& c, std::ostream* os) { *os << "answer " << c.answer; }
+  friend void PrintTo(const TPostCase& c, std::ostream* os) { *os << "answer " << c.answer; }
 };
 
-class PostAnswers : public ServiceClientTest, public ::testing::WithParamInterface<PostCase> {};
+class PostAnswers : public ServiceClientTest, public ::testing::WithParamInterface<TPostCase> {};
 
 TEST_P(PostAnswers, OnlyAnExactCodeIsRecognised) {
   postAnswer_ = GetParam().answer;
@@ -243,8 +243,8 @@ TEST_P(PostAnswers, OnlyAnExactCodeIsRecognised) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, PostAnswers,
-                         ::testing::Values(PostCase{"0", 0}, PostCase{"2", 2}, PostCase{"3", 3}, PostCase{"4", 4},
-                                           PostCase{"5", 5}, PostCase{"1", -1}, PostCase{"0\r\n", -1},
-                                           PostCase{"", -1}));
+                         ::testing::Values(TPostCase{"0", 0}, TPostCase{"2", 2}, TPostCase{"3", 3}, TPostCase{"4", 4},
+                                           TPostCase{"5", 5}, TPostCase{"1", -1}, TPostCase{"0\r\n", -1},
+                                           TPostCase{"", -1}));
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(StationService, StationDownIsNotConnected) {
 }
 
 TEST_F(StationService, ServerTimeIsTheBroadcastersWithTheScrollFile) {
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.args = {"--clock", "2026-12-31 20:00:00", "--freeze-clock"};  // GMT: 05:00 on New Year's Day there
   CStationProcess newYear(o);
   CServiceClient service(ConfigOf(newYear));
@@ -182,7 +182,7 @@ class StationGuide : public ::testing::Test {
   // Starts the station with its clock standing at `clock` (the
   // broadcaster's time), on the ports it had before when it ran already.
   void StationAt(const std::string& clock) {
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     o.args = {"--clock", clock + " KST", "--freeze-clock"};
     if (station_) {
       o.servicePort = station_->ServicePort();
@@ -209,8 +209,8 @@ class StationGuide : public ::testing::Test {
     return static_cast<int>(std::count(lines.begin(), lines.end(), "SUXES to download the program table file."));
   }
 
-  TempDir tmp_;
-  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
+  CTempDir tmp_;
+  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   std::unique_ptr<CStationProcess> station_;
   CGuideOwner owner_;
   std::unique_ptr<CServiceClient> service_;
@@ -319,13 +319,13 @@ class StationUpdate : public ::testing::Test {
     });
   }
 
-  TempDir tmp_;
-  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
+  CTempDir tmp_;
+  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   QStringList asked_;
 };
 
 TEST_F(StationUpdate, NewerVersionIsOfferedAndDeclined) {
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.args = {"--setup-version", "2.02"};
   CStationProcess newer(o);
   size_t before = LogLength();
@@ -384,14 +384,14 @@ class CXWindow {
 
 TEST(StationHandOff, SignOnFirstThenTheWantedPageOnceTheReturnPageShows) {
   EnsureQtApp();
-  XServer x;
+  CXServer x;
   ASSERT_TRUE(x.Running());
-  ScopedEnv display("DISPLAY", x.Display());
-  TempDir dir;
+  CScopedEnv display("DISPLAY", x.Display());
+  CTempDir dir;
   fs::path script = dir / "browser.sh", opened = dir / "opened.txt";
   std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
   fs::permissions(script, fs::perms::owner_all);
-  ScopedEnv browser("BROWSER", script.string());
+  CScopedEnv browser("BROWSER", script.string());
 
   // The "browser" reads the page it was given, follows its refresh to the
   // sign-on at the station and shows where it was sent.
@@ -440,15 +440,15 @@ class RealBrowser : public ::testing::Test {
     if (!CChromiumBrowser::Installed()) GTEST_SKIP() << "chromium is not installed";
     EnsureQtApp();
     ASSERT_TRUE(x_.Running());
-    display_ = std::make_unique<ScopedEnv>("DISPLAY", x_.Display());
+    display_ = std::make_unique<CScopedEnv>("DISPLAY", x_.Display());
     browser_ = std::make_unique<CChromiumBrowser>();
   }
   void TearDown() override {
     if (browser_) browser_->Stop();
   }
 
-  XServer x_;
-  std::unique_ptr<ScopedEnv> display_;
+  CXServer x_;
+  std::unique_ptr<CScopedEnv> display_;
   std::unique_ptr<CChromiumBrowser> browser_;
 };
 
@@ -483,7 +483,7 @@ TEST_F(RealBrowser, ArrivesSignedIn) {
 // them starts it, each leaves its FAIL line.
 TEST_F(RealBrowser, IsNeverGivenAHostileLink) {
   CChromiumBrowser& browser = *browser_;
-  TempDir dir;
+  CTempDir dir;
   const fs::path made = dir / "made";
   const std::string own = "http://" + g_station->ServiceHost();
   const std::vector<std::string> links = {
@@ -517,27 +517,27 @@ std::set<std::string> FilesBelow(const fs::path& root) {
   return files;
 }
 
-struct HostileCode {
+struct THostileCode {
   const char* name;
   std::string code;
   std::string logged;  // how the refusal names it
-  friend void PrintTo(const HostileCode& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const THostileCode& c, std::ostream* os) { *os << c.name; }
 };
 
-class HostileTimeTable : public ::testing::TestWithParam<HostileCode> {};
+class HostileTimeTable : public ::testing::TestWithParam<THostileCode> {};
 
 // The time table comes over plain HTTP: a programme code that could leave
 // the download folder, or carry a line of its own into the log, is refused
 // as a programme without files, and nothing outside the folder is touched.
 TEST_P(HostileTimeTable, CodeIsRefusedAndNothingOutsideTheFolderIsTouched) {
   EnsureQtApp();
-  TempDir cache;
-  ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.str());
+  CTempDir cache;
+  CScopedEnv cacheEnv("XDG_CACHE_HOME", cache.str());
   fs::create_directories(cache / "Tobri" / "mavel_dx");
   std::ofstream((cache / "Tobri" / "victim").string()) << "keep";
   std::ofstream((cache / "Tobri" / "mavel_dx" / "victim").string()) << "keep";
   const std::string code = GetParam().code;
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.args = {"--clock", "2026-12-08 06:30:00 KST", "--freeze-clock"};
   o.prepareData = [&](const fs::path& data) {
     std::ofstream(data / "programmes.txt", std::ios::binary) << "06:00  " << code << "\n08:00  0001202\n";
@@ -567,11 +567,11 @@ TEST_P(HostileTimeTable, CodeIsRefusedAndNothingOutsideTheFolderIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, HostileTimeTable,
-    ::testing::Values(HostileCode{"parent", "../victim", "../victim"}, HostileCode{"absolute", "/etc/x", "/etc/x"},
-                      HostileCode{"backslash", "a\\b", "a\\b"}, HostileCode{"nul", std::string("a\0b", 3), "a?b"},
-                      HostileCode{"control", "a\x1b[2Jb", "a?[2Jb"}, HostileCode{"dot_dot", "..", ".."},
+    ::testing::Values(THostileCode{"parent", "../victim", "../victim"}, THostileCode{"absolute", "/etc/x", "/etc/x"},
+                      THostileCode{"backslash", "a\\b", "a\\b"}, THostileCode{"nul", std::string("a\0b", 3), "a?b"},
+                      THostileCode{"control", "a\x1b[2Jb", "a?[2Jb"}, THostileCode{"dot_dot", "..", ".."},
                       // (the dot only keeps the station from asking for its file)
-                      HostileCode{"three_hundred_bytes", std::string(299, 'x') + ".", std::string(64, 'x')}),
+                      THostileCode{"three_hundred_bytes", std::string(299, 'x') + ".", std::string(64, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

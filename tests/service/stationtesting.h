@@ -10,8 +10,8 @@
 // waits out for seconds when asked to stop; the tests do not wait for it.
 constexpr std::chrono::milliseconds kQuickStop{300};
 
-inline CServiceConfig ConfigOf(const tobri::test::CStationProcess& station) {
-  CServiceConfig config;
+inline TServiceConfig ConfigOf(const tobri::test::CStationProcess& station) {
+  TServiceConfig config;
   config.serviceHost = station.ServiceHost();
   config.signonHost = station.SignOnHost();
   config.domain = "127.0.0.1";

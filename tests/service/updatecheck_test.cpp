@@ -62,11 +62,11 @@ class UpdateCheckTest : public ::testing::Test {
     return std::vector<std::string>(lines.begin() + std::min(from, lines.size()), lines.end());
   }
 
-  TempDir tmp_;
-  ScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
+  CTempDir tmp_;
+  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   fs::path marker_ = tmp_ / "installer-ran";
-  LocalHttpServer http_;
-  CServiceConfig config_;
+  CLocalHttpServer http_;
+  TServiceConfig config_;
   std::string version_ = "2.02";
   std::string question_ = "\xBB\xF5 version!\r\n";
   std::string installer_ = "#!/bin/sh\ntouch '" + marker_.string() + "'\n";
@@ -149,7 +149,7 @@ TEST_F(UpdateCheckTest, SameOrDifferentlyWrittenVersionIsNotOffered) {
 }
 
 TEST_F(UpdateCheckTest, UnreachableServiceIsQuiet) {
-  CServiceConfig down = config_;
+  TServiceConfig down = config_;
   down.serviceHost = "127.0.0.1:1";
   size_t before = LogSince(0).size();
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, down), 0);

@@ -19,16 +19,16 @@ namespace {
 
 class LaunchTest : public ::testing::Test {
  protected:
-  TempDir root_;
+  CTempDir root_;
   fs::path system_ = root_ / "etc-xdg";
   fs::path user_ = root_ / "home-config";
-  ScopedEnv dirs_{"XDG_CONFIG_DIRS", system_.string() + ":/etc/xdg"};
-  ScopedEnv home_{"XDG_CONFIG_HOME", user_.string()};
+  CScopedEnv dirs_{"XDG_CONFIG_DIRS", system_.string() + ":/etc/xdg"};
+  CScopedEnv home_{"XDG_CONFIG_HOME", user_.string()};
 
   fs::path SystemEntry() const { return system_ / "autostart" / "Tobri Launch.desktop"; }
   fs::path UserEntry() const { return user_ / "autostart" / "Tobri Launch.desktop"; }
 
-  ProgramResult Launch(std::vector<std::string> args) {
+  TProgramResult Launch(std::vector<std::string> args) {
     return RunProgram(BuiltProgram("Launch"), args, root_.str(),
                       {{"XDG_CONFIG_DIRS", system_.string() + ":/etc/xdg"}, {"XDG_CONFIG_HOME", user_.string()}},
                       std::chrono::seconds(10));
@@ -36,7 +36,7 @@ class LaunchTest : public ::testing::Test {
 };
 
 TEST_F(LaunchTest, CreatesTheAllUsersEntryForTheFolder) {
-  ProgramResult r = Launch({"/opt/tobri"});
+  TProgramResult r = Launch({"/opt/tobri"});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(ReadFile(SystemEntry()), CAutostartEntry::Content("/opt/tobri"));
   EXPECT_NE(ReadFile(SystemEntry()).find("Exec=\"/opt/tobri/Tobri\" /a\n"), std::string::npos);
@@ -77,14 +77,14 @@ TEST_P(LaunchRemove, RemovesFromBothFolders) {
   Launch({GetParam()});
   EXPECT_FALSE(fs::exists(SystemEntry()));
   EXPECT_FALSE(fs::exists(UserEntry()));
-  ProgramResult again = Launch({GetParam()});
+  TProgramResult again = Launch({GetParam()});
   EXPECT_TRUE(again.exited) << "removing a missing entry is no error";
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, LaunchRemove, ::testing::Values("/d", "/D"));
 
 TEST_F(LaunchTest, NoArgumentTouchesNothing) {
-  ProgramResult r = Launch({});
+  TProgramResult r = Launch({});
   ASSERT_TRUE(r.exited);
   EXPECT_FALSE(fs::exists(system_));
   EXPECT_FALSE(fs::exists(user_));
@@ -93,13 +93,13 @@ TEST_F(LaunchTest, NoArgumentTouchesNothing) {
 // The program `gio launch` runs, from GLib's own package (libglib2.0-bin).
 constexpr char kGio[] = "/usr/bin/gio";
 
-struct FolderName {
-  friend void PrintTo(const FolderName& c, std::ostream* os) { *os << c.name; }
+struct TFolderName {
+  friend void PrintTo(const TFolderName& c, std::ostream* os) { *os << c.name; }
   const char* name;
   const char* folder;
 };
 
-class LaunchedByGio : public LaunchTest, public ::testing::WithParamInterface<FolderName> {
+class LaunchedByGio : public LaunchTest, public ::testing::WithParamInterface<TFolderName> {
  protected:
   fs::path record_ = root_ / "record";
 
@@ -135,7 +135,7 @@ TEST_P(LaunchedByGio, StartsThePlayerInItsFolderWithSlashA) {
   ASSERT_TRUE(Launch({folder.string()}).exited);
   ASSERT_TRUE(fs::exists(SystemEntry())) << "no entry written";
 
-  ProgramResult gio = RunProgram(kGio, {"launch", SystemEntry().string()}, root_.str(), {}, std::chrono::seconds(10));
+  TProgramResult gio = RunProgram(kGio, {"launch", SystemEntry().string()}, root_.str(), {}, std::chrono::seconds(10));
   ASSERT_TRUE(gio.exited);
   EXPECT_EQ(gio.code, 0) << ReadFile(SystemEntry());
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"/a", fs::canonical(folder).string()})) << ReadFile(SystemEntry());
@@ -143,13 +143,13 @@ TEST_P(LaunchedByGio, StartsThePlayerInItsFolderWithSlashA) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, LaunchedByGio,
-    ::testing::Values(FolderName{"percent", "50% off"}, FolderName{"two_percents", "100%%"},
-                      FolderName{"field_codes", "%u %F %k"}, FolderName{"spaces", "My Radio Player"},
-                      FolderName{"double_quotes", "say \"hi\""}, FolderName{"single_quote", "it's"},
-                      FolderName{"dollar_and_backquotes", "cost $HOME `id`"},
-                      FolderName{"backslashes", "back\\slash\\"}, FolderName{"korean", "김토브리 라디오"},
-                      FolderName{"percent_and_equals", "-5% a=b"},
-                      FolderName{"all_at_once", "all: 5% \"q\" $v \\b `c` 김"}),
+    ::testing::Values(TFolderName{"percent", "50% off"}, TFolderName{"two_percents", "100%%"},
+                      TFolderName{"field_codes", "%u %F %k"}, TFolderName{"spaces", "My Radio Player"},
+                      TFolderName{"double_quotes", "say \"hi\""}, TFolderName{"single_quote", "it's"},
+                      TFolderName{"dollar_and_backquotes", "cost $HOME `id`"},
+                      TFolderName{"backslashes", "back\\slash\\"}, TFolderName{"korean", "김토브리 라디오"},
+                      TFolderName{"percent_and_equals", "-5% a=b"},
+                      TFolderName{"all_at_once", "all: 5% \"q\" $v \\b `c` 김"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutostartEntry, ExecAndPathAreEscaped) {
@@ -174,14 +174,14 @@ TEST(AutostartEntry, ExecAndPathAreEscaped) {
 }
 
 TEST(AutostartEntry, FoldersFollowTheEnvironment) {
-  ScopedEnv dirs("XDG_CONFIG_DIRS", "/a/b:/c");
-  ScopedEnv home("XDG_CONFIG_HOME", "/h/cfg");
+  CScopedEnv dirs("XDG_CONFIG_DIRS", "/a/b:/c");
+  CScopedEnv home("XDG_CONFIG_HOME", "/h/cfg");
   EXPECT_EQ(CAutostartEntry::SystemFolder(), "/a/b/autostart");
   EXPECT_EQ(CAutostartEntry::UserFolder(), "/h/cfg/autostart");
-  ScopedEnv empty("XDG_CONFIG_DIRS", "");
+  CScopedEnv empty("XDG_CONFIG_DIRS", "");
   EXPECT_EQ(CAutostartEntry::SystemFolder(), "/etc/xdg/autostart");
-  ScopedEnv noConfig("XDG_CONFIG_HOME", "");
-  ScopedEnv homeDir("HOME", "/u");
+  CScopedEnv noConfig("XDG_CONFIG_HOME", "");
+  CScopedEnv homeDir("HOME", "/u");
   EXPECT_EQ(CAutostartEntry::UserFolder(), "/u/.config/autostart");
 }
 

@@ -30,7 +30,7 @@ int Differing(const QImage& a, const QImage& b) {
   return count;
 }
 
-class PaintCounter : public QObject {
+class CPaintCounter : public QObject {
  public:
   int paints = 0;
   bool eventFilter(QObject*, QEvent* event) override {
@@ -65,7 +65,7 @@ class ScrollLineOnX11 : public CX11Test {
 
   QWidget window_;
   CScrollLine* line_ = nullptr;
-  PaintCounter paints_;
+  CPaintCounter paints_;
 };
 
 TEST_F(ScrollLineOnX11, StepsOnTheServerShowWhatAPaintDraws) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-class Recorder : public QWidget {
+class CRecorder : public QWidget {
  public:
-  explicit Recorder(QColor colour, QWidget* parent = nullptr) : QWidget(parent), colour_(colour) {}
+  explicit CRecorder(QColor colour, QWidget* parent = nullptr) : QWidget(parent), colour_(colour) {}
   int presses = 0;
 
  protected:
@@ -26,9 +26,9 @@ class Recorder : public QWidget {
 };
 
 // A window with a 30-pixel blue border around a red face.
-class BorderedWindow : public CSkinDialog {
+class CBorderedWindow : public CSkinDialog {
  public:
-  BorderedWindow() {
+  CBorderedWindow() {
     SetDragByBody(false);
     setFixedSize(200, 200);
   }
@@ -47,12 +47,12 @@ using ShapeOnX11 = CX11Test;
 
 TEST_F(ShapeOnX11, BluePixelsAreHolesToTheEyeAndTheMouse) {
   ASSERT_TRUE(ServerRunning());
-  Recorder beneath(QColor(0, 160, 0));
+  CRecorder beneath(QColor(0, 160, 0));
   beneath.setWindowFlag(Qt::FramelessWindowHint);
   beneath.setGeometry(0, 0, 400, 400);
   beneath.show();
   Settle();
-  BorderedWindow skinned;
+  CBorderedWindow skinned;
   skinned.move(50, 50);
   skinned.show();
   skinned.SetTransparentColor(kKeyColor, true);

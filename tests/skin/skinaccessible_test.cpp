@@ -60,7 +60,7 @@ class SkinAccessibleTest : public ::testing::Test {
     ASSERT_TRUE(widget->hasFocus());
   }
 
-  TempDir dir;
+  CTempDir dir;
   QString face;
   CRecordingWindow parent{kParent};
 };
@@ -295,7 +295,7 @@ TEST_F(SkinAccessibleTest, TabFollowsTheReadingOrderOfTheSkin) {
   } const controls[] = {
       {"send", {300, 150, 30, 20}}, {"mini", {200, 5, 20, 20}},   {"close", {250, 8, 20, 20}},
       {"play", {10, 80, 40, 30}},   {"stop", {60, 90, 40, 20}},   {"home", {10, 5, 100, 40}},
-      {"edit", {10, 150, 280, 20}}, {"hidden", {5, 120, 10, 10}},   {"empty", {200, 130, 0, 0}},
+      {"edit", {10, 150, 280, 20}}, {"hidden", {5, 120, 10, 10}}, {"empty", {200, 130, 0, 0}},
   };
   std::map<QWidget*, std::string> names;
   for (const auto& c : controls) {

@@ -33,7 +33,7 @@ class SkinButtonTest : public ::testing::Test {
   QColor Shown(CSkinButton* button, QPoint at = {kSize / 2, kSize / 2}) {
     return RenderOnce(&parent).pixelColor(button->mapTo(&parent, at));
   }
-  TempDir dir;
+  CTempDir dir;
   QString up, down;
   CRecordingWindow parent{kParent};
 };

@@ -24,7 +24,7 @@ class CBorderedWindow : public CSkinDialog {
   explicit CBorderedWindow(const QString& background) { ChangeBackground(background); }
   // As a skin change does it: the new background's size, then the shape again.
   void ChangeBackground(const QString& background) {
-    m_background = background;
+    background_ = background;
     int width = 0, height = 0;
     GetBitmapFileSize(background, &width, &height);
     resize(width, height);
@@ -32,16 +32,16 @@ class CBorderedWindow : public CSkinDialog {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { PaintBitmapFile(this, m_background); }
+  void paintEvent(QPaintEvent*) override { PaintBitmapFile(this, background_); }
 
  private:
-  QString m_background;
+  QString background_;
 };
 
 class SkinDialogTest : public ::testing::Test {
  protected:
   void SetUp() override { TestApp(); }
-  TempDir dir;
+  CTempDir dir;
 };
 
 TEST_F(SkinDialogTest, BluePixelsOfTheBackgroundAreOutsideTheWindow) {

@@ -53,7 +53,7 @@ class SkinFileKinds : public ::testing::TestWithParam<TKindCase> {
     read();
     if (pipe) EXPECT_FALSE(late.Wrote()) << "it waited for the pipe's writer";
   }
-  TempDir dir_;
+  CTempDir dir_;
   fs::path path_ = dir_ / "main_bg.bmp";
 };
 
@@ -102,7 +102,7 @@ class SkinBitmaps : public ::testing::TestWithParam<TBitmapCase> {};
 
 TEST_P(SkinBitmaps, CountOnlyWhenWholeAndWithinSize) {
   TestApp();
-  TempDir dir;
+  CTempDir dir;
   const fs::path path = dir / "main_bg.bmp";
   GetParam().make(path);
   int width = 0, height = 0;
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 // not decoded at all.
 TEST(SkinPreview, APictureFarLargerThanItsPlaceIsNotDecoded) {
   TestApp();
-  TempDir dir;
+  CTempDir dir;
   const QSize shown(64, 64);
   const fs::path fits = dir / "fits.bmp", large = dir / "large.bmp";
   WriteBytes(fits, BmpBytes(Picture(shown.width() * CSkinBitmap::kPreviewScale, 10)));

@@ -10,13 +10,13 @@
 
 namespace {
 
-struct NumberCase {
-  friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << "\"" << c.field << "\""; }
+struct TNumberCase {
+  friend void PrintTo(const TNumberCase& c, std::ostream* os) { *os << "\"" << c.field << "\""; }
   const char* field;
   int expected;
 };
 
-class StringToIntCases : public ::testing::TestWithParam<NumberCase> {};
+class StringToIntCases : public ::testing::TestWithParam<TNumberCase> {};
 
 TEST_P(StringToIntCases, EveryCharacterIsADecimalPlace) {
   int value = 12345;
@@ -28,12 +28,12 @@ TEST_P(StringToIntCases, EveryCharacterIsADecimalPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, StringToIntCases,
-                         ::testing::Values(NumberCase{"12", 12}, NumberCase{"12 ", 120}, NumberCase{" 12", 12},
-                                           NumberCase{"\r\n23", 23}, NumberCase{"=7", 7}, NumberCase{"-5", -5},
-                                           NumberCase{"1.5", 105}, NumberCase{"2.01", 2001}, NumberCase{"2.1", 201},
-                                           NumberCase{"", 0}, NumberCase{"abc", 0}, NumberCase{"5-3", 3},
-                                           NumberCase{"--4", -4}, NumberCase{"-0-2", -2}, NumberCase{"300", 300},
-                                           NumberCase{"0012", 12}, NumberCase{"10 ", 100}));
+                         ::testing::Values(TNumberCase{"12", 12}, TNumberCase{"12 ", 120}, TNumberCase{" 12", 12},
+                                           TNumberCase{"\r\n23", 23}, TNumberCase{"=7", 7}, TNumberCase{"-5", -5},
+                                           TNumberCase{"1.5", 105}, TNumberCase{"2.01", 2001}, TNumberCase{"2.1", 201},
+                                           TNumberCase{"", 0}, TNumberCase{"abc", 0}, TNumberCase{"5-3", 3},
+                                           TNumberCase{"--4", -4}, TNumberCase{"-0-2", -2}, TNumberCase{"300", 300},
+                                           TNumberCase{"0012", 12}, TNumberCase{"10 ", 100}));
 
 TEST(StringToInt, SixtyFourBitsHoldWhatThirtyTwoCannot) {
   int64_t wide = 0;
@@ -72,8 +72,8 @@ TEST(HexDigitValue, AcceptsExactlyOneHexDigit) {
   }
 }
 
-struct KeyCase {
-  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+struct TKeyCase {
+  friend void PrintTo(const TKeyCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::string text;
   const char* key;
@@ -82,10 +82,10 @@ struct KeyCase {
   std::vector<int> values;  // what the array holds afterwards (starting from all -1)
 };
 
-class KeyLookup : public ::testing::TestWithParam<KeyCase> {};
+class KeyLookup : public ::testing::TestWithParam<TKeyCase> {};
 
 TEST_P(KeyLookup, ReadsTheFirstOccurrence) {
-  const KeyCase& c = GetParam();
+  const TKeyCase& c = GetParam();
   std::vector<int> values(c.count, -1);
   EXPECT_EQ(CSkinLayout::GetKeyValues(c.text, c.key, values.data(), c.count), c.found);
   EXPECT_EQ(values, c.values);
@@ -94,22 +94,22 @@ TEST_P(KeyLookup, ReadsTheFirstOccurrence) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyLookup,
     ::testing::Values(
-        KeyCase{"two_values", "[MAIN_PLAY]12,34\r\n", "[MAIN_PLAY]", 2, true, {12, 34}},
-        KeyCase{"values_on_next_line", "[MAIN_PLAY]\r\n23,45\r\n", "[MAIN_PLAY]", 2, true, {23, 45}},
-        KeyCase{"first_occurrence_wins", "[K]1,2\r\n[K]3,4\r\n", "[K]", 2, true, {1, 2}},
-        KeyCase{"prefix_key_not_found_in_longer", "[MINI_SCR_COL]1,2,3\r\n", "[MINI_SCR]", 4, false, {-1, -1, -1, -1}},
-        KeyCase{"longer_key_not_in_prefix", "[MINI_SCR]1,2,3,4\r\n", "[MINI_SCR_COL]", 3, false, {-1, -1, -1}},
-        KeyCase{"blank_after_comma", "[K]10, 20\r\n", "[K]", 2, true, {10, 20}},
-        KeyCase{"blank_before_comma", "[K]10 ,20\r\n", "[K]", 2, true, {100, 20}},
-        KeyCase{"empty_field", "[K]5,,7\r\n", "[K]", 3, true, {5, 0, 7}},
-        KeyCase{"colour_over_255_is_read", "[C]300,0,0\r\n", "[C]", 3, true, {300, 0, 0}},
-        KeyCase{"comma_searched_across_lines", "[A]5\r\n[B]6,7\r\n", "[A]", 2, true, {5000006, 7}},
-        KeyCase{"no_carriage_return_after", "[A]1,2", "[A]", 2, false, {1, -1}},
-        KeyCase{"line_feeds_only", "[A]1,2\n[B]3,4\n", "[A]", 2, false, {1, -1}},
-        KeyCase{"six_values", "[MAIN_TOBRI_G]1,2,3,4,12,150\r\n", "[MAIN_TOBRI_G]", 6, true, {1, 2, 3, 4, 12, 150}},
-        KeyCase{"case_sensitive", "[main_play]1,2\r\n", "[MAIN_PLAY]", 2, false, {-1, -1}},
-        KeyCase{"comments_ignored", "; [K]9,9 is here\r\n", "[K]", 2, true, {9, 900000000}},
-        KeyCase{"bare_cr", "[K]4,5\r", "[K]", 2, true, {4, 5}}),
+        TKeyCase{"two_values", "[MAIN_PLAY]12,34\r\n", "[MAIN_PLAY]", 2, true, {12, 34}},
+        TKeyCase{"values_on_next_line", "[MAIN_PLAY]\r\n23,45\r\n", "[MAIN_PLAY]", 2, true, {23, 45}},
+        TKeyCase{"first_occurrence_wins", "[K]1,2\r\n[K]3,4\r\n", "[K]", 2, true, {1, 2}},
+        TKeyCase{"prefix_key_not_found_in_longer", "[MINI_SCR_COL]1,2,3\r\n", "[MINI_SCR]", 4, false, {-1, -1, -1, -1}},
+        TKeyCase{"longer_key_not_in_prefix", "[MINI_SCR]1,2,3,4\r\n", "[MINI_SCR_COL]", 3, false, {-1, -1, -1}},
+        TKeyCase{"blank_after_comma", "[K]10, 20\r\n", "[K]", 2, true, {10, 20}},
+        TKeyCase{"blank_before_comma", "[K]10 ,20\r\n", "[K]", 2, true, {100, 20}},
+        TKeyCase{"empty_field", "[K]5,,7\r\n", "[K]", 3, true, {5, 0, 7}},
+        TKeyCase{"colour_over_255_is_read", "[C]300,0,0\r\n", "[C]", 3, true, {300, 0, 0}},
+        TKeyCase{"comma_searched_across_lines", "[A]5\r\n[B]6,7\r\n", "[A]", 2, true, {5000006, 7}},
+        TKeyCase{"no_carriage_return_after", "[A]1,2", "[A]", 2, false, {1, -1}},
+        TKeyCase{"line_feeds_only", "[A]1,2\n[B]3,4\n", "[A]", 2, false, {1, -1}},
+        TKeyCase{"six_values", "[MAIN_TOBRI_G]1,2,3,4,12,150\r\n", "[MAIN_TOBRI_G]", 6, true, {1, 2, 3, 4, 12, 150}},
+        TKeyCase{"case_sensitive", "[main_play]1,2\r\n", "[MAIN_PLAY]", 2, false, {-1, -1}},
+        TKeyCase{"comments_ignored", "; [K]9,9 is here\r\n", "[K]", 2, true, {9, 900000000}},
+        TKeyCase{"bare_cr", "[K]4,5\r", "[K]", 2, true, {4, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MakeColor, ComposesLowBytesAsAWindowsColour) {
@@ -126,7 +126,7 @@ TEST(MakeColor, TheKeyColourIsPureBlueOnScreen) {
 }
 
 TEST(SkinLayoutLoad, ReadsTheWholeFileOrLeavesTheTextAlone) {
-  TempDir dir;
+  CTempDir dir;
   std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   std::filesystem::create_directories("Skins/Good");

@@ -50,7 +50,7 @@ class SkinSliderTest : public ::testing::Test {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(slider, &press);
   }
-  TempDir dir;
+  CTempDir dir;
   CRecordingWindow parent{kParent};
   CSkinSlider* slider = nullptr;
 };

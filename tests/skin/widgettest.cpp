@@ -6,7 +6,7 @@
 
 void TestApp() { EnsureQtApp(); }
 
-CRecordingWindow::CRecordingWindow(const QColor& fill) : m_fill(fill) { resize(400, 200); }
+CRecordingWindow::CRecordingWindow(const QColor& fill) : fill_(fill) { resize(400, 200); }
 
 void CRecordingWindow::Pump() { QCoreApplication::processEvents(); }
 
@@ -18,7 +18,7 @@ bool CRecordingWindow::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void CRecordingWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), m_fill); }
+void CRecordingWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), fill_); }
 
 QImage RenderOnce(QWidget* window) {
   QImage image(window->size(), QImage::Format_RGB32);

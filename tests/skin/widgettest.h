@@ -16,12 +16,12 @@
 void TestApp();
 
 // Makes sure the application exists before any widget of a fixture.
-struct CAppGuard {
-  CAppGuard() { TestApp(); }
+struct TAppGuard {
+  TAppGuard() { TestApp(); }
 };
 
 // A window that remembers every message event it receives.
-class CRecordingWindow : private CAppGuard, public QWidget {
+class CRecordingWindow : private TAppGuard, public QWidget {
  public:
   struct TMessage {
     int message;
@@ -37,7 +37,7 @@ class CRecordingWindow : private CAppGuard, public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QColor m_fill;
+  QColor fill_;
 };
 
 // What `window` shows after one paint of it and of its children, each through

@@ -107,7 +107,7 @@ TEST(StationAsfMedia, RefusesWhatIsNotUsable) {
   huge.insert(30, padding);
   auto* size = reinterpret_cast<uint8_t*>(huge.data()) + 16;
   WriteLe(size, ReadLe(size, 8) + padding.size(), 8);
-  struct Case {
+  struct TCase {
     const char* what;
     std::string bytes;
   } cases[] = {

@@ -27,13 +27,13 @@ TEST(StationPacketJitter, HoldsEachPacketBackByItsDrawButKeepsTheOrder) {
   int askedMax = 0;
   CPacketJitter jitter(milliseconds(300), Draws({250, 10, 300, 0, 120}, &askedMax));
   const Clock::time_point t0{};
-  struct Case {
+  struct TCase {
     int readyMs;
     int releasedMs;
   };
   // A packet whose own draw would send it before the one ahead waits for it.
-  const Case cases[] = {{0, 250}, {100, 250}, {400, 700}, {800, 800}, {1200, 1320}};
-  for (const Case& c : cases)
+  const TCase cases[] = {{0, 250}, {100, 250}, {400, 700}, {800, 800}, {1200, 1320}};
+  for (const TCase& c : cases)
     EXPECT_EQ(jitter.Release(t0 + milliseconds(c.readyMs)), t0 + milliseconds(c.releasedMs)) << c.readyMs;
   EXPECT_EQ(askedMax, 300);
 }

@@ -22,14 +22,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct RawReply {
+struct TRawReply {
   std::string bytes;
   bool closedByServer = false;
 };
 
 // Sends `request` and reads for up to `wait` or until the server closes.
-RawReply RawExchange(int port, const std::string& request, std::chrono::milliseconds wait) {
-  RawReply reply;
+TRawReply RawExchange(int port, const std::string& request, std::chrono::milliseconds wait) {
+  TRawReply reply;
   const int fd = ConnectLoopback(port);
   if (fd < 0) return reply;
   [[maybe_unused]] ssize_t sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL);
@@ -59,15 +59,15 @@ size_t ContentLength(const std::string& reply) {
 }
 
 // A data chunk of a stream: when it came in and the ASF send time it carries.
-struct Arrival {
+struct TArrival {
   Clock::time_point at;
   uint32_t sequence = 0;
   uint32_t sendTimeMs = 0;
 };
 
 // Plays `path` for `wait` and notes each data chunk as its last byte comes in.
-std::vector<Arrival> ListenToStream(int port, const std::string& path, std::chrono::milliseconds wait) {
-  std::vector<Arrival> arrivals;
+std::vector<TArrival> ListenToStream(int port, const std::string& path, std::chrono::milliseconds wait) {
+  std::vector<TArrival> arrivals;
   const int fd = ConnectLoopback(port);
   if (fd < 0) return arrivals;
   const std::string request = "GET " + path + " HTTP/1.0\r\nPragma: xPlayStrm=1\r\n\r\n";
@@ -108,17 +108,17 @@ std::vector<Arrival> ListenToStream(int port, const std::string& path, std::chro
 // How far apart the earliest and the latest packet came, each measured
 // against its own send time: for packets sent on time this is the noise of
 // the machine, for held-back ones the spread of the holds.
-long ArrivalSpreadMs(const std::vector<Arrival>& live) {
+long ArrivalSpreadMs(const std::vector<TArrival>& live) {
   std::vector<long> lateness;
-  for (const Arrival& a : live)
+  for (const TArrival& a : live)
     lateness.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(a.at - live.front().at).count() -
                        static_cast<long>(a.sendTimeMs - live.front().sendTimeMs));
   const auto [least, most] = std::minmax_element(lateness.begin(), lateness.end());
   return *most - *least;
 }
 
-CStationProcess::Options WithArgs(std::vector<std::string> args) {
-  CStationProcess::Options o;
+CStationProcess::TOptions WithArgs(std::vector<std::string> args) {
+  CStationProcess::TOptions o;
   o.args = std::move(args);
   return o;
 }
@@ -200,26 +200,26 @@ TEST(StationFaults, CloseEarlyCutsTheBody) {
 }
 
 TEST(StationJitterOption, HoldsLivePacketsBackIrregularlyUpToTheMaximum) {
-  struct Case {
+  struct TCase {
     std::vector<std::string> args;
     long leastSpreadMs, mostSpreadMs;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {{}, 0, 60},
       {{"--jitter", "300"}, 60, 340},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     CStationProcess station(WithArgs(c.args));
-    std::vector<Arrival> arrivals = ListenToStream(station.StreamPort(), "/L-FM_300k", std::chrono::seconds(9));
+    std::vector<TArrival> arrivals = ListenToStream(station.StreamPort(), "/L-FM_300k", std::chrono::seconds(9));
     ASSERT_GT(arrivals.size(), 20u);
     for (size_t i = 1; i < arrivals.size(); ++i)
       ASSERT_EQ(arrivals[i].sequence, arrivals[i - 1].sequence + 1) << "in order, none lost";
     // The packets that went on air while we listened, past the first
     // burst of recent ones.
     const Clock::time_point live = arrivals.front().at + std::chrono::milliseconds(1500);
-    std::vector<Arrival> onAir;
+    std::vector<TArrival> onAir;
     std::copy_if(arrivals.begin(), arrivals.end(), std::back_inserter(onAir),
-                 [&](const Arrival& a) { return a.at >= live; });
+                 [&](const TArrival& a) { return a.at >= live; });
     ASSERT_GT(onAir.size(), 10u);
     const long spread = ArrivalSpreadMs(onAir);
     EXPECT_GE(spread, c.leastSpreadMs) << (c.args.empty() ? "plain" : "jitter");
@@ -266,10 +266,10 @@ TEST(StationOptions, RefusesBadCommandLinesAndBusyPorts) {
     EXPECT_THROW(CStationProcess station(WithArgs(args)), std::runtime_error) << args[0];
   }
   CStationProcess first;
-  CStationProcess::Options o;
+  CStationProcess::TOptions o;
   o.servicePort = first.ServicePort();
   EXPECT_THROW(CStationProcess second(o), std::runtime_error);
-  CStationProcess::Options noData;
+  CStationProcess::TOptions noData;
   noData.prepareData = [](const std::filesystem::path& dir) { std::filesystem::remove(dir / "programmes.txt"); };
   EXPECT_THROW(CStationProcess broken(noData), std::runtime_error);
 }
@@ -304,13 +304,13 @@ TEST(StationLifecycle, StartsFastServesManyAtOnceAndStopsCleanly) {
 
 TEST(StationLifecycle, StreamGoesOffAirAndBackWhileTheWebSitesStayUp) {
   // A port given by number, as the player's 8080 is.
-  CStationProcess::Options fixed;
+  CStationProcess::TOptions fixed;
   fixed.streamPort = FreeLoopbackPort();
   CStationProcess station(fixed);
   const std::string play = "GET /L-FM_300k HTTP/1.0\r\nPragma: xPlayStrm=1\r\n\r\n";
   httplib::Client web("127.0.0.1", station.ServicePort());
   for (int round = 0; round < 2; ++round) {
-    RawReply dropped;
+    TRawReply dropped;
     std::thread listener([&] { dropped = RawExchange(station.StreamPort(), play, std::chrono::seconds(20)); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(station.SetStreamOnAir(false));
@@ -318,7 +318,7 @@ TEST(StationLifecycle, StreamGoesOffAirAndBackWhileTheWebSitesStayUp) {
     EXPECT_EQ(dropped.bytes.rfind("HTTP/1.0 200 OK", 0), 0u) << round;
     EXPECT_TRUE(dropped.closedByServer) << "a listener is dropped, round " << round;
 
-    const RawReply refused = RawExchange(station.StreamPort(), play, std::chrono::milliseconds(500));
+    const TRawReply refused = RawExchange(station.StreamPort(), play, std::chrono::milliseconds(500));
     EXPECT_TRUE(refused.bytes.empty() && !refused.closedByServer) << "the port no longer listens";
     auto res = web.Get("/time_table.asp");
     ASSERT_TRUE(res);
@@ -326,7 +326,7 @@ TEST(StationLifecycle, StreamGoesOffAirAndBackWhileTheWebSitesStayUp) {
     EXPECT_THROW(CStationProcess other(fixed), std::runtime_error) << "the port stays taken";
 
     ASSERT_TRUE(station.SetStreamOnAir(true));
-    const RawReply back = RawExchange(station.StreamPort(), play, std::chrono::milliseconds(1500));
+    const TRawReply back = RawExchange(station.StreamPort(), play, std::chrono::milliseconds(1500));
     EXPECT_EQ(back.bytes.rfind("HTTP/1.0 200 OK", 0), 0u) << round;
     EXPECT_GT(back.bytes.size(), 3 * 3212u) << "header and data chunks again";
   }

@@ -25,7 +25,7 @@
 
 using tobri::test::AnalyseTone;
 using tobri::test::CStationProcess;
-using tobri::test::ToneReport;
+using tobri::test::TToneReport;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -35,12 +35,12 @@ constexpr int kRate = 16000;
 constexpr double kSeconds = 10.5;  // at least ten seconds of sound per client
 
 // One connection to the stream port, read for a while.
-struct Listener {
+struct TListener {
   std::string head;  // HTTP response head
   std::string body;  // the framed stream
   bool closedByServer = false;
 
-  Listener(int port, const std::string& path, bool play, std::chrono::milliseconds wait) {
+  TListener(int port, const std::string& path, bool play, std::chrono::milliseconds wait) {
     const int fd = ConnectLoopback(port);
     if (fd < 0) return;
     std::string req = "GET " + path +
@@ -74,15 +74,15 @@ struct Listener {
   }
 };
 
-struct Chunk {
+struct TChunk {
   uint16_t type = 0;
   uint32_t sequence = 0;
   std::string payload;
 };
 
 // Splits the framed stream; fails the test on a malformed chunk.
-std::vector<Chunk> Chunks(const std::string& body) {
-  std::vector<Chunk> out;
+std::vector<TChunk> Chunks(const std::string& body) {
+  std::vector<TChunk> out;
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
   size_t at = 0;
   while (at + 4 <= body.size()) {
@@ -109,24 +109,24 @@ class StationStream : public ::testing::Test {
 CStationProcess* StationStream::station_ = nullptr;
 
 // libVLC in this process, sound and pictures taken through its callbacks.
-class VlcRecorder {
+class CVlcRecorder {
  public:
-  VlcRecorder(libvlc_instance_t* vlc, const std::string& url, bool video) {
+  CVlcRecorder(libvlc_instance_t* vlc, const std::string& url, bool video) {
     libvlc_media_t* media = libvlc_media_new_location(vlc, url.c_str());
     player_ = libvlc_media_player_new_from_media(media);
     libvlc_media_release(media);
-    libvlc_audio_set_callbacks(player_, &VlcRecorder::Play, nullptr, nullptr, nullptr, nullptr, this);
+    libvlc_audio_set_callbacks(player_, &CVlcRecorder::Play, nullptr, nullptr, nullptr, nullptr, this);
     libvlc_audio_set_format(player_, "S16N", kRate, 1);
     if (video) {
-      libvlc_video_set_format_callbacks(player_, &VlcRecorder::Setup, nullptr);
-      libvlc_video_set_callbacks(player_, &VlcRecorder::Lock, nullptr, &VlcRecorder::Display, this);
+      libvlc_video_set_format_callbacks(player_, &CVlcRecorder::Setup, nullptr);
+      libvlc_video_set_callbacks(player_, &CVlcRecorder::Lock, nullptr, &CVlcRecorder::Display, this);
     }
     auto* events = libvlc_media_player_event_manager(player_);
-    libvlc_event_attach(events, libvlc_MediaPlayerPlaying, &VlcRecorder::OnEvent, this);
-    libvlc_event_attach(events, libvlc_MediaPlayerEndReached, &VlcRecorder::OnEvent, this);
-    libvlc_event_attach(events, libvlc_MediaPlayerEncounteredError, &VlcRecorder::OnEvent, this);
+    libvlc_event_attach(events, libvlc_MediaPlayerPlaying, &CVlcRecorder::OnEvent, this);
+    libvlc_event_attach(events, libvlc_MediaPlayerEndReached, &CVlcRecorder::OnEvent, this);
+    libvlc_event_attach(events, libvlc_MediaPlayerEncounteredError, &CVlcRecorder::OnEvent, this);
   }
-  ~VlcRecorder() {
+  ~CVlcRecorder() {
     libvlc_media_player_stop(player_);
     libvlc_media_player_release(player_);
   }
@@ -157,7 +157,7 @@ class VlcRecorder {
 
  private:
   static void Play(void* self, const void* samples, unsigned count, int64_t pts) {
-    auto* r = static_cast<VlcRecorder*>(self);
+    auto* r = static_cast<CVlcRecorder*>(self);
     std::lock_guard lock(r->mutex_);
     // Each buffer should start where the previous one ended.
     if (r->nextPts_ != 0 && std::llabs(pts - r->nextPts_) > 100000) ++r->ptsJumps_;
@@ -168,7 +168,7 @@ class VlcRecorder {
   }
   static unsigned Setup(void** self, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
                         unsigned* lines) {
-    auto* r = static_cast<VlcRecorder*>(*self);
+    auto* r = static_cast<CVlcRecorder*>(*self);
     r->width_ = *width;
     r->height_ = *height;
     std::memcpy(chroma, "RV32", 4);
@@ -178,12 +178,12 @@ class VlcRecorder {
     return 1;
   }
   static void* Lock(void* self, void** planes) {
-    planes[0] = static_cast<VlcRecorder*>(self)->frame_.data();
+    planes[0] = static_cast<CVlcRecorder*>(self)->frame_.data();
     return nullptr;
   }
-  static void Display(void* self, void*) { ++static_cast<VlcRecorder*>(self)->frames_; }
+  static void Display(void* self, void*) { ++static_cast<CVlcRecorder*>(self)->frames_; }
   static void OnEvent(const libvlc_event_t* e, void* self) {
-    auto* r = static_cast<VlcRecorder*>(self);
+    auto* r = static_cast<CVlcRecorder*>(self);
     std::lock_guard lock(r->mutex_);
     if (e->type == libvlc_MediaPlayerPlaying)
       r->playingAfter_ = std::chrono::duration<double>(Clock::now() - r->started_).count();
@@ -209,13 +209,13 @@ class VlcRecorder {
 
 // The ffmpeg program as a client: decoded sound to a pipe, pictures (if
 // any) counted with framecrc.
-struct FfmpegRecording {
+struct TFfmpegRecording {
   std::vector<int16_t> samples;
   int frames = 0;
   int exitCode = -1;
   double firstSoundAfter = -1;
 
-  FfmpegRecording(const std::string& url, const std::string& crcFile) {
+  TFfmpegRecording(const std::string& url, const std::string& crcFile) {
     std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + url + "' -map 0:a -t " +
                       std::to_string(kSeconds) + " -ac 1 -ar " + std::to_string(kRate) +
                       " -af aresample=async=1 -f s16le pipe:1";
@@ -240,7 +240,7 @@ struct FfmpegRecording {
 };
 
 void ExpectTone(const std::string& who, const std::vector<int16_t>& samples, double hz) {
-  const ToneReport r = AnalyseTone(samples, kRate);
+  const TToneReport r = AnalyseTone(samples, kRate);
   EXPECT_GE(r.seconds, 10.0) << who;
   EXPECT_NEAR(r.frequency, hz, hz * 0.02) << who;
   // The tone's RMS is about 0.09; a gap would show as a silent block.
@@ -252,7 +252,7 @@ void ExpectTone(const std::string& who, const std::vector<int16_t>& samples, dou
 }  // namespace
 
 TEST_F(StationStream, DescribeRequestGetsTheHeaderOnly) {
-  Listener l(station_->StreamPort(), "/L-FM_300k", false, 3s);
+  TListener l(station_->StreamPort(), "/L-FM_300k", false, 3s);
   EXPECT_EQ(l.head.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
   EXPECT_NE(l.head.find("Content-Type: application/vnd.ms.wms-hdr.asfv1\r\n"), std::string::npos);
   EXPECT_NE(l.head.find("Pragma: features=\"broadcast\"\r\n"), std::string::npos);
@@ -266,17 +266,17 @@ TEST_F(StationStream, DescribeRequestGetsTheHeaderOnly) {
 }
 
 TEST_F(StationStream, UnknownChannelIsNotFound) {
-  Listener l(station_->StreamPort(), "/L-AM_300k", true, 2s);
+  TListener l(station_->StreamPort(), "/L-AM_300k", true, 2s);
   EXPECT_EQ(l.head.rfind("HTTP/1.0 404", 0), 0u);
   EXPECT_TRUE(l.closedByServer);
 }
 
 TEST_F(StationStream, ListenersShareOneLiveBroadcastPacedInRealTime) {
   std::this_thread::sleep_for(1s);  // some burst on air
-  std::unique_ptr<Listener> early;
-  std::thread first([&] { early = std::make_unique<Listener>(station_->StreamPort(), "/L-VFM_300k", true, 4s); });
+  std::unique_ptr<TListener> early;
+  std::thread first([&] { early = std::make_unique<TListener>(station_->StreamPort(), "/L-VFM_300k", true, 4s); });
   std::this_thread::sleep_for(1500ms);
-  Listener late(station_->StreamPort(), "/L-VFM_300k", true, 2500ms);
+  TListener late(station_->StreamPort(), "/L-VFM_300k", true, 2500ms);
   first.join();
   ASSERT_NE(early->head.find("Content-Type: application/x-mms-framed\r\n"), std::string::npos);
   const auto a = Chunks(early->body), b = Chunks(late.body);
@@ -313,15 +313,15 @@ TEST_F(StationStream, BothChannelsPlayWithoutGapsInLibVlcAndFfmpeg) {
   const std::string vfm = "mmsh://" + station_->StreamHost() + "/L-VFM_300k";
   // libVLC ends streams of the form it cannot play, so the two libVLC
   // players and the two ffmpeg processes all run at once.
-  std::unique_ptr<FfmpegRecording> ffFm, ffVfm;
-  std::thread ff1([&] { ffFm = std::make_unique<FfmpegRecording>(fm, ""); });
-  std::thread ff2([&] { ffVfm = std::make_unique<FfmpegRecording>(vfm, "vfm.framecrc"); });
+  std::unique_ptr<TFfmpegRecording> ffFm, ffVfm;
+  std::thread ff1([&] { ffFm = std::make_unique<TFfmpegRecording>(fm, ""); });
+  std::thread ff2([&] { ffVfm = std::make_unique<TFfmpegRecording>(vfm, "vfm.framecrc"); });
 
   const char* args[] = {"--quiet", "--no-xlib", "--no-video-title-show"};
   libvlc_instance_t* vlc = libvlc_new(3, args);
   ASSERT_NE(vlc, nullptr);
   {
-    VlcRecorder vlcFm(vlc, fm, false), vlcVfm(vlc, vfm, true);
+    CVlcRecorder vlcFm(vlc, fm, false), vlcVfm(vlc, vfm, true);
     vlcFm.Start();
     vlcVfm.Start();
     vlcFm.Wait(kSeconds, 30s);

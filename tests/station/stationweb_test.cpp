@@ -24,7 +24,7 @@ const char* const kDate = "Tue, 08 Dec 2026 05:59:07 GMT";
 class StationWeb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    CStationProcess::Options o;
+    CStationProcess::TOptions o;
     o.args = {"--clock", kClock, "--freeze-clock"};
     station_ = new CStationProcess(o);
   }
@@ -46,14 +46,14 @@ class StationWeb : public ::testing::Test {
 };
 CStationProcess* StationWeb::station_ = nullptr;
 
-struct TimeTableRow {
+struct TTimeTableRow {
   int hour;
   int minute;
   std::string code;
 };
 
-std::vector<TimeTableRow> ParseTimeTable(const std::string& body) {
-  std::vector<TimeTableRow> rows;
+std::vector<TTimeTableRow> ParseTimeTable(const std::string& body) {
+  std::vector<TTimeTableRow> rows;
   std::regex row(R"(<BRODTIME>(\d+):(\d+)</BRODTIME>.*?<PROGCD>([^<]+)</PROGCD>)");
   for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator(); ++it)
     rows.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), (*it)[3]});
@@ -231,7 +231,7 @@ TEST_F(StationWeb, HomeAndEmptyPages) {
 }
 
 TEST_F(StationWeb, BoardAnswersWithItsCodes) {
-  struct Case {
+  struct TCase {
     const char* body;
     const char* code;
   } cases[] = {
@@ -257,7 +257,7 @@ TEST_F(StationWeb, BoardAnswersWithItsCodes) {
 // ("ni") and Cipra-encoded ("ei"); the page greets the member the two agree
 // on, and the station writes one line per click.
 TEST_F(StationWeb, EventPageTakesTheCharactersClick) {
-  struct Case {
+  struct TCase {
     const char* body;
     const char* line;
     const char* shown;  // on the page, in UTF-8

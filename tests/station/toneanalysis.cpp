@@ -5,8 +5,8 @@
 
 namespace tobri::test {
 
-ToneReport AnalyseTone(const std::vector<int16_t>& mono, int rate) {
-  ToneReport r;
+TToneReport AnalyseTone(const std::vector<int16_t>& mono, int rate) {
+  TToneReport r;
   if (mono.empty() || rate <= 0) return r;
   r.seconds = static_cast<double>(mono.size()) / rate;
   // Rising crossings of zero, with a little hysteresis against noise.

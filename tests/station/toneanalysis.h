@@ -7,12 +7,12 @@
 
 namespace tobri::test {
 
-struct ToneReport {
+struct TToneReport {
   double seconds = 0;
   double frequency = 0;         // from zero crossings over the whole recording
   double quietestBlockRms = 0;  // lowest RMS of any 50 ms block (0..1)
 };
 
-ToneReport AnalyseTone(const std::vector<int16_t>& mono, int rate);
+TToneReport AnalyseTone(const std::vector<int16_t>& mono, int rate);
 
 }  // namespace tobri::test

@@ -23,7 +23,7 @@ class CStationAndSkins : public ::testing::Environment {
 
   CStationAndSkins() = default;
   // A station with these options (the live channels on 8080, say).
-  explicit CStationAndSkins(CStationProcess::Options options) : options_(std::move(options)) {}
+  explicit CStationAndSkins(CStationProcess::TOptions options) : options_(std::move(options)) {}
 
   void SetUp() override {
     station_ = new CStationProcess(options_);
@@ -39,7 +39,7 @@ class CStationAndSkins : public ::testing::Environment {
   }
 
  private:
-  CStationProcess::Options options_;
+  CStationProcess::TOptions options_;
   static inline CStationProcess* station_ = nullptr;
 };
 

@@ -33,9 +33,9 @@ fs::path CStationProcess::BinDir() {
   return TOBRI_DEFAULT_BIN_DIR;
 }
 
-CStationProcess::CStationProcess() : CStationProcess(Options{}) {}
+CStationProcess::CStationProcess() : CStationProcess(TOptions{}) {}
 
-CStationProcess::CStationProcess(Options options) {
+CStationProcess::CStationProcess(TOptions options) {
   const Clock::time_point giveUp = Clock::now() + options.busyPortWait;
   for (;;) {
     try {
@@ -59,7 +59,7 @@ void CStationProcess::Clear() {
   scratch_.clear();
 }
 
-void CStationProcess::Start(const Options& options) {
+void CStationProcess::Start(const TOptions& options) {
   const fs::path bin = options.binDir.empty() ? BinDir() : options.binDir;
   const fs::path program = bin / "tobri-station";
   if (!fs::exists(program)) throw std::runtime_error("no " + program.string());

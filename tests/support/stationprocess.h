@@ -5,7 +5,7 @@
 //   tobri::test::CStationProcess station;             // defaults
 //   httplib::Client web("127.0.0.1", station.ServicePort());
 //
-//   tobri::test::CStationProcess::Options o;
+//   tobri::test::CStationProcess::TOptions o;
 //   o.args = {"--clock", "2026-12-08 05:59:07", "--freeze-clock"};
 //   o.prepareData = [](const std::filesystem::path& dir) { /* edit files */ };
 //   tobri::test::CStationProcess fixed(o);
@@ -22,7 +22,7 @@ namespace tobri::test {
 
 class CStationProcess {
  public:
-  struct Options {
+  struct TOptions {
     // Further command-line options (--clock, --slow PATH, ...).
     std::vector<std::string> args;
     // Called with the data folder copy before the station starts.
@@ -43,7 +43,7 @@ class CStationProcess {
   // Starts the station and waits until it answers; throws
   // std::runtime_error when it does not come up.
   CStationProcess();
-  explicit CStationProcess(Options options);
+  explicit CStationProcess(TOptions options);
   ~CStationProcess();
   CStationProcess(const CStationProcess&) = delete;
   CStationProcess& operator=(const CStationProcess&) = delete;
@@ -81,7 +81,7 @@ class CStationProcess {
   int Stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
   // Rewrites the line after `tag` in the data file `file` (relative to
-  // the data folder `data`) to `value`; for Options::prepareData.
+  // the data folder `data`) to `value`; for TOptions::prepareData.
   static void SetDataValue(const std::filesystem::path& data, const std::string& file, const std::string& tag,
                            const std::string& value);
 
@@ -89,7 +89,7 @@ class CStationProcess {
   static std::filesystem::path BinDir();
 
  private:
-  void Start(const Options& options);
+  void Start(const TOptions& options);
   void Clear();
 
   pid_t pid_ = -1;
