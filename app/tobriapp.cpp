@@ -121,7 +121,7 @@ bool CTobriApp::ChooseSkin() {
 }
 
 bool CTobriApp::ReadSkinInfo() {
-  if (CSkinLayout::Load(g_strSkinName)) return true;
+  if (CSkinLayout::Read(g_strSkinName, &g_strSkinInfo)) return true;
   g_log.Write("FAIL to get skin info.");
   return false;
 }

@@ -33,7 +33,7 @@ QString CMainDlg::SkinPath(const char* file) const { return QString::fromStdStri
 bool CMainDlg::ApplySkin(const std::string& name, EPlacement placement, bool reload) {
   character_->BeforeSkin();
   if (reload) {
-    if (!CSkinLayout::Load(name)) return false;
+    if (!CSkinLayout::Read(name, &g_strSkinInfo)) return false;
     PostMessage(this, UM_PROGRAM_INFO);
     PostMessage(this, UM_PROGRAM_IMAGES);
   }

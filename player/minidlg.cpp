@@ -117,7 +117,7 @@ bool CMiniDlg::Create() {
 }
 
 bool CMiniDlg::ApplySkin(const std::string& name, EPlacement placement, bool reload) {
-  if (reload && !CSkinLayout::Load(name)) return false;
+  if (reload && !CSkinLayout::Read(name, &g_strSkinInfo)) return false;
   layoutSkin_ = name;
   int width = 0, height = 0;
   if (!GetBitmapFileSize(CSkinPlacer(name).Path("/mini_bg.bmp"), &width, &height)) return false;

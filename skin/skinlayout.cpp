@@ -2,15 +2,12 @@
 
 #include <QFile>
 
-#include "globals.h"
 #include "skinfile.h"
 #include "skinfolders.h"
 
 bool CSkinLayout::ReadFile(const std::string& path, std::string* text) {
   return CSkinFile::ReadAll(QFile::decodeName(QByteArray::fromStdString(path)), kMaxFileSize, text);
 }
-
-bool CSkinLayout::Load(const std::string& skinName) { return Read(skinName, &g_strSkinInfo); }
 
 bool CSkinLayout::Read(const std::string& skinName, std::string* text) {
   return ReadFile(CSkinFolders::kRoot + skinName + "/skininfo.ini", text);

@@ -16,10 +16,9 @@ using COLORREF = uint32_t;  // 0x00BBGGRR
 
 class CSkinLayout {
  public:
-  // Reads "./Skins/<skin>/skininfo.ini" into g_strSkinInfo, the layout text
-  // every window reads; false, leaving it untouched, when the file cannot be
-  // read. Read(skin, text) reads it for a caller that keeps it itself.
-  static bool Load(const std::string& skinName);
+  // Reads "./Skins/<skin>/skininfo.ini" into `text`; false, leaving it
+  // untouched, when the file cannot be read. The layout every window reads
+  // is g_strSkinInfo, and whoever changes the skin reads into it.
   static bool Read(const std::string& skinName, std::string* text);
   // Reads a layout file whole; false when it is no regular file, cannot be
   // read or is larger than any layout file could be.

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   if (times <= 0) return 2;
   QApplication app(argc, argv);
   g_strSkinName = "Tobri2";
-  if (!CSkinLayout::Load(g_strSkinName)) {
+  if (!CSkinLayout::Read(g_strSkinName, &g_strSkinInfo)) {
     std::fprintf(stderr, "skinchange-bench: no ./Skins/Tobri2\n");
     return 1;
   }

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   QStringList skins = QDir("./Skins").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& skin : skins) {
     g_strSkinName = skin.toStdString();
-    if (!CSkinLayout::Load(g_strSkinName)) {
+    if (!CSkinLayout::Read(g_strSkinName, &g_strSkinInfo)) {
       std::fprintf(stderr, "%s: no skininfo.ini\n", qPrintable(skin));
       return 1;
     }

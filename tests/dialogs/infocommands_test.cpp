@@ -44,7 +44,7 @@ class InfoCommandsTest : public ::testing::Test {
     EnsureQtApp();
     QLocale::setDefault(QLocale(QLocale::English));
     g_strSkinName = "Tobri2";
-    ASSERT_TRUE(CSkinLayout::Load(g_strSkinName));
+    ASSERT_TRUE(CSkinLayout::Read(g_strSkinName, &g_strSkinInfo));
   }
   void SetUp() override {
     g_ptStartPos = TPoint{-1, -1};

@@ -77,7 +77,7 @@ class CChooserSkins : public ::testing::Environment {
 void UseSkin(const std::string& name) {
   g_strSkinName = name;
   g_strSkinInfo.clear();
-  CSkinLayout::Load(name);
+  CSkinLayout::Read(name, &g_strSkinInfo);
 }
 
 // Values of a key of the current layout; empty when it is missing.

@@ -67,7 +67,7 @@ TEST_F(MainWindowOnX11, AfterChangingToRadiolaItsBluePixelsShowAndPassOnTheWindo
   Settle(500);
 
   g_strSkinName = "Tobri2";
-  ASSERT_TRUE(CSkinLayout::Load(g_strSkinName));
+  ASSERT_TRUE(CSkinLayout::Read(g_strSkinName, &g_strSkinInfo));
   g_ptStartPos = TPoint{kMainAt.x(), kMainAt.y()};
   g_pService = new CServiceClient();
   auto main = std::make_unique<CMainDlg>();
@@ -124,7 +124,7 @@ class CharacterOnX11 : public CX11Test {
   void SetUp() override {
     ASSERT_TRUE(ServerRunning());
     g_strSkinName = "Tobri2";
-    ASSERT_TRUE(CSkinLayout::Load(g_strSkinName));
+    ASSERT_TRUE(CSkinLayout::Read(g_strSkinName, &g_strSkinInfo));
     g_ptStartPos = TPoint{kMainAt.x(), kMainAt.y()};
     g_pService = new CServiceClient();
     main_ = std::make_unique<CMainDlg>();

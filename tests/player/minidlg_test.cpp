@@ -127,7 +127,7 @@ class MiniDlgTest : public ::testing::Test {
   }
   static void UseSkin(const std::string& name) {
     g_strSkinName = name;
-    ASSERT_TRUE(CSkinLayout::Load(name));
+    ASSERT_TRUE(CSkinLayout::Read(name, &g_strSkinInfo));
   }
   void Open(bool info = true, bool view = true) {
     mini_ = new CMiniDlg(&owner_);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "globals.h"
 #include "tempdir.h"
 
 namespace {
@@ -133,11 +132,11 @@ TEST(SkinLayoutLoad, ReadsTheWholeFileOrLeavesTheTextAlone) {
   std::string bytes = std::string("[MAIN_PLAY]1,2\r\n\0binary\xff", 24);
   std::ofstream("Skins/Good/skininfo.ini", std::ios::binary) << bytes;
 
-  g_strSkinInfo = "previous";
-  EXPECT_FALSE(CSkinLayout::Load("Missing"));
-  EXPECT_EQ(g_strSkinInfo, "previous");
-  EXPECT_TRUE(CSkinLayout::Load("Good"));
-  EXPECT_EQ(g_strSkinInfo, bytes);
+  std::string text = "previous";
+  EXPECT_FALSE(CSkinLayout::Read("Missing", &text));
+  EXPECT_EQ(text, "previous");
+  EXPECT_TRUE(CSkinLayout::Read("Good", &text));
+  EXPECT_EQ(text, bytes);
   std::filesystem::current_path(old);
 }
 

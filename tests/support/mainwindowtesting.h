@@ -16,7 +16,7 @@ namespace tobri::test {
 inline void LoadShippedSkin() {
   EnsureQtApp();
   g_strSkinName = "Tobri2";
-  ASSERT_TRUE(CSkinLayout::Load(g_strSkinName));
+  ASSERT_TRUE(CSkinLayout::Read(g_strSkinName, &g_strSkinInfo));
 }
 
 inline void SignInAsDemo() {
