@@ -13,7 +13,7 @@ CFaultPolicy::EFault CFaultPolicy::For(const std::string& path) const {
       return rule.fault;
     }
   }
-  return EFault::None;
+  return EFault::kNone;
 }
 
 }  // namespace station

@@ -10,10 +10,10 @@ namespace station {
 class CFaultPolicy {
  public:
   enum class EFault {
-    None,
-    Slow,        // accept the request and never answer
-    Fail,        // answer at once with a server error
-    CloseEarly,  // cut the connection part-way through the body
+    kNone,
+    kSlow,        // accept the request and never answer
+    kFail,        // answer at once with a server error
+    kCloseEarly,  // cut the connection part-way through the body
   };
 
   // `pattern` is a path without query; a trailing "*" matches any path

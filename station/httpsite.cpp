@@ -79,14 +79,14 @@ void CHttpSite::Stop() {
 
 httplib::Server::HandlerResponse CHttpSite::BeforeRouting(const httplib::Request& req, httplib::Response& res) {
   switch (faults_.For(req.path)) {
-    case CFaultPolicy::EFault::Slow: {
+    case CFaultPolicy::EFault::kSlow: {
       std::unique_lock lock(mutex_);
       released_.wait(lock, [this] { return stopping_; });
       res.status = 503;
       res.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
-    case CFaultPolicy::EFault::Fail:
+    case CFaultPolicy::EFault::kFail:
       res.status = 500;
       res.set_content("failure requested for " + req.path + "\n", "text/plain");
       return httplib::Server::HandlerResponse::Handled;
@@ -101,7 +101,7 @@ void CHttpSite::Send(const httplib::Request& req, httplib::Response& res, std::s
     return;
   }
   auto shared = std::make_shared<const std::string>(std::move(body));
-  const size_t limit = faults_.For(req.path) == CFaultPolicy::EFault::CloseEarly ? shared->size() / 2 : shared->size();
+  const size_t limit = faults_.For(req.path) == CFaultPolicy::EFault::kCloseEarly ? shared->size() / 2 : shared->size();
   res.set_content_provider(shared->size(), type,
                            [shared, limit](size_t offset, size_t length, httplib::DataSink& sink) {
     if (offset >= limit) return false;  // ends the connection short of Content-Length

@@ -37,14 +37,14 @@ void SetReuseAddress(int fd, int on) { setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, 
 }  // namespace
 
 struct CMmsRelay::TClient {
-  enum class EState { Reading, Streaming, Finishing, Held };
+  enum class EState { kReading, kStreaming, kFinishing, kHeld };
   struct TPending {
     std::shared_ptr<const std::string> bytes;
     size_t offset = 0;
     Clock::time_point due;  // not sent before
   };
   int fd = -1;
-  EState state = EState::Reading;
+  EState state = EState::kReading;
   std::string request;
   Clock::time_point accepted;
   CLiveChannel* channel = nullptr;
@@ -167,7 +167,7 @@ void CMmsRelay::Run() {
     FlushDue();
     const Clock::time_point now = Clock::now();
     for (auto& c : clients_)
-      if (c->state == TClient::EState::Reading && now - c->accepted > kRequestTimeout) c->closed = true;
+      if (c->state == TClient::EState::kReading && now - c->accepted > kRequestTimeout) c->closed = true;
     std::erase_if(clients_, [](const std::unique_ptr<TClient>& c) {
       if (c->closed) close(c->fd);
       return c->closed;
@@ -182,7 +182,7 @@ void CMmsRelay::AdvanceChannels() {
   for (auto& channel : channels_) {
     if (channel->Advance(now) == 0) continue;
     for (auto& c : clients_)
-      if (c->channel == channel.get() && c->state == TClient::EState::Streaming) Feed(*c);
+      if (c->channel == channel.get() && c->state == TClient::EState::kStreaming) Feed(*c);
   }
 }
 
@@ -224,7 +224,7 @@ void CMmsRelay::Read(TClient& client) {
       return;
     }
     if (n < 0) return;
-    if (client.state != TClient::EState::Reading) continue;  // anything a listener sends after its request is ignored
+    if (client.state != TClient::EState::kReading) continue;  // anything a listener sends after its request is ignored
     client.request.append(buf, static_cast<size_t>(n));
     if (client.request.find("\r\n\r\n") != std::string::npos) {
       Answer(client);
@@ -263,7 +263,7 @@ void CMmsRelay::Reply(TClient& client, const std::string& status, const std::str
               "HTTP/1.0 " + status + "\r\nServer: tobri-station\r\nDate: " + CStationClock::HttpDate(clock_.Now()) +
               "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
               "\r\nConnection: close\r\n\r\n" + body));
-  client.state = TClient::EState::Finishing;
+  client.state = TClient::EState::kFinishing;
   Flush(client);
 }
 
@@ -277,11 +277,11 @@ void CMmsRelay::Answer(TClient& client) {
   const bool play = request.play;
 
   const CFaultPolicy::EFault fault = faults_.For(path);
-  if (fault == CFaultPolicy::EFault::Slow) {
-    client.state = TClient::EState::Held;
+  if (fault == CFaultPolicy::EFault::kSlow) {
+    client.state = TClient::EState::kHeld;
     return;
   }
-  if (fault == CFaultPolicy::EFault::Fail) {
+  if (fault == CFaultPolicy::EFault::kFail) {
     Reply(client, "500 Internal Server Error", "failure requested for " + path + "\n");
     return;
   }
@@ -300,14 +300,14 @@ void CMmsRelay::Answer(TClient& client) {
     // connection ends.
     Enqueue(client, std::make_shared<const std::string>(ResponseHead("application/vnd.ms.wms-hdr.asfv1")));
     Enqueue(client, client.channel->HeaderChunk());
-    client.state = TClient::EState::Finishing;
+    client.state = TClient::EState::kFinishing;
   } else {
     Enqueue(client, std::make_shared<const std::string>(ResponseHead("application/x-mms-framed")));
     Enqueue(client, client.channel->HeaderChunk());
     client.nextSequence = client.channel->JoinSequence();
-    client.state = TClient::EState::Streaming;
+    client.state = TClient::EState::kStreaming;
     Feed(client);
-    if (fault == CFaultPolicy::EFault::CloseEarly) client.state = TClient::EState::Finishing;  // header and burst only
+    if (fault == CFaultPolicy::EFault::kCloseEarly) client.state = TClient::EState::kFinishing;  // header and burst only
   }
   Flush(client);
 }
@@ -341,7 +341,7 @@ void CMmsRelay::Flush(TClient& client) {
     if (front.offset < front.bytes->size()) return;
     client.out.pop_front();
   }
-  if (client.state == TClient::EState::Finishing) {
+  if (client.state == TClient::EState::kFinishing) {
     shutdown(client.fd, SHUT_WR);
     client.closed = true;
   }

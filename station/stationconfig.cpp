@@ -96,11 +96,11 @@ bool CStationConfig::Parse(int argc, char** argv, std::string& error) {
     } else if (arg == "--setup-version")
       setupVersion = value;
     else if (arg == "--slow")
-      faults.Add(CFaultPolicy::EFault::Slow, value);
+      faults.Add(CFaultPolicy::EFault::kSlow, value);
     else if (arg == "--fail")
-      faults.Add(CFaultPolicy::EFault::Fail, value);
+      faults.Add(CFaultPolicy::EFault::kFail, value);
     else if (arg == "--close-early")
-      faults.Add(CFaultPolicy::EFault::CloseEarly, value);
+      faults.Add(CFaultPolicy::EFault::kCloseEarly, value);
     else if (arg == "--jitter")
       ok = ReadNumber(value, kMaxJitterMs, jitterMs);
     else {
