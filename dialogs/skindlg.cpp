@@ -13,6 +13,7 @@
 #include "resources.h"
 #include "skinbitmap.h"
 #include "skinbutton.h"
+#include "skinfile.h"
 #include "skinfolders.h"
 #include "stringids.h"
 #include "stringtable.h"
@@ -159,7 +160,7 @@ void CSkinDlg::FillList() {
   std::vector<TSkin> found;
   for (const std::string& folder : names) {
     QString name = QString::fromStdString(folder);
-    QString path = QString::fromStdString(CSkinFolders::kRoot + folder + "/choice.bmp");
+    QString path = QString::fromStdString(CSkinFile::kSkinsRoot + folder + "/choice.bmp");
     QImage picture = CSkinBitmap::ReadPreview(path, QSize(kImageSize, kImageSize));
     if (picture.isNull()) picture = CResources::Bitmap(IDB_SKIN_DEFAULT);
     images_.push_back(ListImage(picture));

@@ -6,6 +6,7 @@
 
 #include "skinbitmap.h"
 #include "skincatalogue.h"
+#include "skinfile.h"
 #include "skinfolders.h"
 #include "skinlayout.h"
 
@@ -29,7 +30,7 @@ bool Present(const std::string& path) {
 
 bool CSkinCheck::Usable(const std::string& skin, std::string* layout) {
   if (!CSkinFolders::Exists(skin)) return false;
-  const std::string folder = CSkinFolders::kRoot + skin;
+  const std::string folder = CSkinFile::kSkinsRoot + skin;
   std::string text;
   if (!CSkinLayout::Read(skin, &text)) return false;
   for (const TSkinWindow& window : CSkinCatalogue::Windows()) {

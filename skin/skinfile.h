@@ -15,6 +15,9 @@
 
 class CSkinFile {
  public:
+  // Where the installed skins are, a folder each, beside the program.
+  static constexpr char kSkinsRoot[] = "./Skins/";
+
   explicit CSkinFile(const QString& path);
   CSkinFile(const CSkinFile&) = delete;
   CSkinFile& operator=(const CSkinFile&) = delete;

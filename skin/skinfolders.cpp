@@ -8,6 +8,7 @@
 #include <set>
 
 #include "globals.h"
+#include "skinfile.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string Printable(const std::string& name) {
 
 std::vector<std::string> CSkinFolders::List() {
   std::vector<std::string> names;
-  DIR* dir = opendir(kRoot);
+  DIR* dir = opendir(CSkinFile::kSkinsRoot);
   if (!dir) return names;
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
@@ -60,7 +61,7 @@ bool CSkinFolders::UsableName(const std::string& name) {
 
 bool CSkinFolders::IsFolder(const std::string& name) {
   struct stat st {};
-  return stat((kRoot + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat((CSkinFile::kSkinsRoot + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void CSkinFolders::ReportLeftOut(const std::string& name) {

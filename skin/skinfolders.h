@@ -1,5 +1,6 @@
 #pragma once
-// The skins installed: the folders under ./Skins, each named by its skin.
+// The skins installed: the folders under CSkinFile::kSkinsRoot, each named
+// by its skin.
 // A name is bytes all the way: listed, shown in the chooser, put into the
 // paths of the skin's files and kept in the settings. A folder whose name
 // cannot make that whole way (not UTF-8, so not shown or found as it is; a
@@ -12,8 +13,6 @@
 
 class CSkinFolders {
  public:
-  static constexpr char kRoot[] = "./Skins/";
-
   // The skin folders with usable names, in the file system's own order.
   static std::vector<std::string> List();
   // Whether `name` is usable and a folder of that name is under ./Skins;

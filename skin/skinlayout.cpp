@@ -3,14 +3,13 @@
 #include <QFile>
 
 #include "skinfile.h"
-#include "skinfolders.h"
 
 bool CSkinLayout::ReadFile(const std::string& path, std::string* text) {
   return CSkinFile::ReadAll(QFile::decodeName(QByteArray::fromStdString(path)), kMaxFileSize, text);
 }
 
 bool CSkinLayout::Read(const std::string& skinName, std::string* text) {
-  return ReadFile(CSkinFolders::kRoot + skinName + "/skininfo.ini", text);
+  return ReadFile(CSkinFile::kSkinsRoot + skinName + "/skininfo.ini", text);
 }
 
 bool CSkinLayout::GetKeyValues(std::string_view text, std::string_view key, int* values, int count) {

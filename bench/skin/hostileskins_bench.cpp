@@ -29,6 +29,7 @@
 #include "prefex.h"
 #include "processfigures.h"
 #include "skinbitmap.h"
+#include "skinfile.h"
 #include "skinfolders.h"
 #include "stationprocess.h"
 
@@ -120,7 +121,7 @@ double PreviewMilliseconds(const fs::path& scratch) {
   int shown = 0;
   for (const std::string& name : CSkinFolders::List())
     shown +=
-        !CSkinBitmap::ReadPreview(QString::fromStdString(CSkinFolders::kRoot + name + "/choice.bmp"), QSize(64, 64))
+        !CSkinBitmap::ReadPreview(QString::fromStdString(CSkinFile::kSkinsRoot + name + "/choice.bmp"), QSize(64, 64))
              .isNull();
   double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
   fs::current_path(home);
