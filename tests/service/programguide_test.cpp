@@ -1,22 +1,21 @@
-// The programme guide's whole cycle against a loopback service host whose
-// clock the test sets.
+// The programme guide's whole cycle against a service host whose clock the
+// test sets. What the demo station and the fake answer alike runs as a table
+// over both; what only the fake does (answers without a Date header, one held
+// back while the clock moves on) runs on the fake.
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
-#include <atomic>
-#include <fstream>
-#include <mutex>
-#include <thread>
+#include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "qtapp.h"
 
+#include "eitherserver.h"
 #include "globals.h"
-#include "localhttpserver.h"
 #include "messageevent.h"
 #include "messages.h"
 #include "programguide.h"
@@ -25,169 +24,232 @@
 #include "servicetesting.h"
 #include "tempdir.h"
 
+namespace fs = std::filesystem;
+using tobri::test::CStationProcess;
+
 namespace {
 
-class ProgramGuideTest : public ::testing::Test {
+// A service host, a download folder of the test's own and the guide's owner.
+class CGuideTestBase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureQtApp(); }
 
-  void SetUp() override {
-    auto& s = http_.server();
-    s.Get("/time_table.asp", [this](const httplib::Request&, httplib::Response& res) {
-      ++tableRequests_;
-      if (!withTable_) {
-        res.status = 500;
-        return;
-      }
-      res.set_content(
-          "<table><BRODTIME>6:00</BRODTIME><PROGCD>P06</PROGCD>"
-          "<BRODTIME>10:00</BRODTIME><PROGCD>P10</PROGCD>"
-          "<BRODTIME>12:00</BRODTIME><PROGCD>P12</PROGCD></table>",
-          "text/html");
-    });
-    s.Get(R"(/info/(P\d\d|0000517)\.txt)", [this](const httplib::Request& req, httplib::Response& res) {
-      std::string code = req.matches[1];
-      if (code == "P10") std::this_thread::sleep_for(std::chrono::milliseconds(slowP10Ms_));
-      res.set_content("[TITLE]\r\n\xC7\xD1 " + code +
-                          "\r\n[LINK_1]\r\nhttp://l/1\r\n[LINK_2]\r\nhttp://l/2\r\n"
-                          "[IMG_1]\r\n" +
-                          Url("/pic/" + code + "_1.bmp") + "\r\n[IMG_2]\r\n" + Url("/pic/none.bmp") +
-                          "\r\n[VFM]\r\nY\r\n[AIR]\r\nL\r\n[SCROLL]\r\nscroll\r\n[SCROLL_LINK]\r\nhttp://s\r\n"
-                          "[CONTENTS]\r\nabout\r\n[END]\r\n",
-                      "text/plain");
-    });
-    s.Get("/info/event.txt", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content("[LINK]\r\nhttp://e\r\n[IMG]\r\n" + Url("/pic/event.bmp") +
-                          "\r\n[TOBRI]\r\nhttp://c\r\n[TOBRI_TIME]\r\n1,3000,9000\r\n[END]\r\n",
-                      "text/plain");
-    });
-    s.Get(R"(/pic/(P\d\d_1|event)\.bmp)",
-          [](const httplib::Request&, httplib::Response& res) { res.set_content("BM-picture", "image/bmp"); });
-    s.Get("/info/scroll.txt", [this](const httplib::Request&, httplib::Response& res) {
-      if (timeDown_) {
-        res.status = 200;
-        return;  // no Date header written by us, but httplib adds none either
-      }
-      res.set_header("Date", later_ ? "Tue, 08 Dec 2026 03:30:00 GMT" : Date());  // 12:30 there
-      res.set_content(
-          "[SCR_ST]\r\n202612080000\r\n[SCR_ET]\r\n202612082359\r\n[SCR_TXT]\r\nNews\r\n"
-          "[SCR_URL]\r\nhttp://n\r\n[END]\r\n",
-          "text/plain");
-    });
-    port_ = http_.Start();
-    config_.serviceHost = config_.signonHost = "127.0.0.1:" + std::to_string(port_);
+  void Serve(EServer kind) {
     g_strProgCode.clear();
+    server_ = std::make_unique<CEitherServer>(kind);
+  }
+  void TearDown() override {
+    guide_.reset();
+    service_.reset();
+    server_.reset();
   }
 
-  std::string Url(const std::string& path) const { return http_.Url(path); }
-  std::string Date() {
-    std::lock_guard<std::mutex> lock(dateLock_);
-    return date_;
+  void StartGuide() {
+    config_ = server_->Config();
+    service_ = std::make_unique<CServiceClient>(config_);
+    guide_ = std::make_unique<CProgramGuide>(&owner_, service_.get(), config_);
+    guide_->SetMessageBox([this](const QString& text) { shown_ << text; });
   }
-  void SetDate(const std::string& date) {
-    std::lock_guard<std::mutex> lock(dateLock_);
-    date_ = date;
+  // One refresh of the guide, as its timer would run it.
+  void Refresh() {
+    owner_.got.clear();
+    guide_->OnTimer(CProgramGuide::kRefreshTimer);
   }
+  QString Folder() const { return QString::fromStdString(tmp_.str()) + "/Tobri/mavel_dx/"; }
+  static int Count(size_t from, const std::string& line) {
+    std::vector<std::string> lines = LogTail(from);
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
+  static int TableTries(size_t from) { return Count(from, "TRY to download the program table file."); }
+  static int TableDownloads(size_t from) { return Count(from, "SUXES to download the program table file."); }
 
   CTempDir tmp_;
   CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
-  CLocalHttpServer http_;
-  int port_ = 0;
+  std::unique_ptr<CEitherServer> server_;
   TServiceConfig config_;
-  bool withTable_ = true;
-  bool timeDown_ = false;
-  std::atomic<int> slowP10Ms_{0};
-  std::atomic<bool> later_{false};
-  std::atomic<int> tableRequests_{0};
-  std::mutex dateLock_;
-  std::string date_ = "Tue, 08 Dec 2026 01:30:00 GMT";  // 10:30 there
+  CGuideOwner owner_;
+  std::unique_ptr<CServiceClient> service_;
+  std::unique_ptr<CProgramGuide> guide_;
+  QStringList shown_;
 };
 
-TEST_F(ProgramGuideTest, WholeCycleFromTableToPictures) {
-  CGuideOwner owner;
-  CServiceClient service(config_);
+class GuideOnEitherServer : public CGuideTestBase, public ::testing::WithParamInterface<EServer> {
+ protected:
+  void SetUp() override { Serve(GetParam()); }
+};
+
+TEST_P(GuideOnEitherServer, WholeCycleFromTheTableToThePicturesAndTheScrollLine) {
+  server_->SetClock("2026-12-08 06:30:00");
   size_t before = LogLength();
-  CProgramGuide guide(&owner, &service, config_);
-  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));
+  StartGuide();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
+  EXPECT_EQ(owner_.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
+  EXPECT_EQ(g_strProgCode, "0001201");
+  EXPECT_EQ(guide_->Table().Rows().size(), 12u);
 
-  EXPECT_EQ(g_strProgCode, "P10");
-  EXPECT_EQ(g_strProgTitle, QString::fromUtf8("한 P10"));
-  EXPECT_EQ(g_strProgLink1, "http://l/1");
+  CEitherServer& s = *server_;
+  EXPECT_EQ(g_strProgTitle, s.DataValue("0001201.txt", "[TITLE]", "[LINK_1]"));
+  EXPECT_EQ(QString::fromStdString(g_strProgLink1), s.DataValue("0001201.txt", "[LINK_1]", "[LINK_2]"));
+  EXPECT_EQ(QString::fromStdString(g_strProgLink2), s.DataValue("0001201.txt", "[LINK_2]", "[IMG_1]"));
+  EXPECT_EQ(g_strProgScroll, s.DataValue("0001201.txt", "[SCROLL]", "[SCROLL_LINK]"));
+  EXPECT_TRUE(g_strProgScroll.contains(QString::fromUtf8("\r\n[이벤트]"))) << "a scroll line may start with [";
+  EXPECT_EQ(g_strProgContents, s.DataValue("0001201.txt", "[CONTENTS]", "[END]"));
   EXPECT_EQ(g_bProgVideo, 1);
-  EXPECT_EQ(g_strProgScroll, "scroll");
-  EXPECT_EQ(g_strProgContents, "about");
-  EXPECT_EQ(g_strEventLink, "http://e");
-  EXPECT_EQ(g_strCharLink, "http://c");
-  EXPECT_EQ(g_anCharTime[1], 3000);
-  EXPECT_EQ(owner.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
+  EXPECT_EQ(g_bProgLive, 1);
+  EXPECT_EQ(QString::fromStdString(g_strEventLink), s.DataValue("event.txt", "[LINK]", "[IMG]"));
+  EXPECT_EQ(QString::fromStdString(g_strCharLink), s.DataValue("event.txt", "[TOBRI]", "[TOBRI_TIME]"));
+  EXPECT_EQ(std::vector<int>(g_anCharTime, g_anCharTime + 3), (std::vector<int>{1, 5000, 20000}));
 
-  QString folder = QString::fromStdString(tmp_.str()) + "/Tobri/mavel_dx/";
-  for (const char* file : {"progtable", "P10", "event", "P10_1.bmp", "event.bmp"})
-    EXPECT_TRUE(QFile::exists(folder + file)) << file;
-  EXPECT_FALSE(QFile::exists(folder + "P10_2.bmp"));
+  for (const char* file : {"progtable", "0001201", "event", "0001201_1.bmp", "0001201_2.bmp", "event.bmp"})
+    EXPECT_TRUE(QFile::exists(Folder() + file)) << file;
+  for (const char* picture : {"0001201_1.bmp", "0001201_2.bmp", "event.bmp"})
+    EXPECT_EQ(ReadFile((Folder() + picture).toStdString()), ReadFile(s.DataDir() / "img" / picture)) << picture;
+
+  EXPECT_EQ(
+      LogTail(before),
+      (std::vector<std::string>{
+          "TRY to download the program table file.", "SUXES to download the program table file.",
+          "TRY to get the current time.", "SUXES to get the current time.",
+          "TRY to download the program info file: 0001201.", "TRY to download the event file. (The result is ignored.)",
+          "SUXES to download the program info file.", "TRY to download the program image-1 file.",
+          "SUXES to download the program image-1 file.", "TRY to download the program image-2 file.",
+          "SUXES to download the program image-3 file. (The result is ignored.)",
+          "SUXES to download the program image-2 file."}));
+
+  // The same programme on the next refresh: only the scroll line goes out.
+  Refresh();
+  EXPECT_EQ(owner_.got, std::vector<int>{UM_SET_SCROLL});
+  std::string scroll = ReadFile(s.DataDir() / "info" / "scroll.txt");
+  size_t at = scroll.find("[SCR_TXT]\n") + 10;
+  EXPECT_EQ(owner_.scrollText, QString::fromStdString(scroll.substr(at, scroll.find('\n', at) - at)));
+  EXPECT_EQ(owner_.scrollLink, QString::fromStdString("http://" + s.ServiceHost() + "/"));
+  EXPECT_TRUE(shown_.isEmpty());
+}
+
+// A picture that is not there is asked for three times, the event's
+// picture with it each time, and the cycle ends without it.
+TEST_P(GuideOnEitherServer, MissingSecondPictureIsTriedThreeTimesAndLeftOut) {
+  server_->SetClock("2026-12-08 06:30:00");
+  server_->Edit([](const fs::path& data) {
+    CStationProcess::SetDataValue(data, "info/0001201.txt", "[IMG_2]", "http://{service_host}/img/none.bmp");
+  });
+  size_t before = LogLength();
+  StartGuide();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
+  EXPECT_EQ(owner_.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
+  for (const char* file : {"progtable", "0001201", "event", "0001201_1.bmp", "event.bmp"})
+    EXPECT_TRUE(QFile::exists(Folder() + file)) << file;
+  EXPECT_FALSE(QFile::exists(Folder() + "0001201_2.bmp"));
 
   std::vector<std::string> expected = {"TRY to download the program table file.",
                                        "SUXES to download the program table file.",
                                        "TRY to get the current time.",
                                        "SUXES to get the current time.",
-                                       "TRY to download the program info file: P10.",
+                                       "TRY to download the program info file: 0001201.",
                                        "TRY to download the event file. (The result is ignored.)",
                                        "SUXES to download the program info file.",
                                        "TRY to download the program image-1 file.",
                                        "SUXES to download the program image-1 file."};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < CProgramGuide::kAttempts; ++i) {
     expected.push_back("TRY to download the program image-2 file.");
     expected.push_back("SUXES to download the program image-3 file. (The result is ignored.)");
     expected.push_back("FAIL to download the program image-2 file.");
   }
   EXPECT_EQ(LogTail(before), expected);
-
-  // The next refresh finds the same programme and hands over the scroll line.
-  owner.got.clear();
-  guide.OnTimer(CProgramGuide::kRefreshTimer);
-  EXPECT_EQ(owner.got, std::vector<int>{UM_SET_SCROLL});
-  EXPECT_EQ(owner.scrollText, "News");
-  EXPECT_EQ(owner.scrollLink, "http://n");
 }
 
-TEST_F(ProgramGuideTest, NoTableAfterThreeAttempts) {
-  withTable_ = false;
-  CGuideOwner owner;
-  CServiceClient service(config_);
-  QString shown;
+TEST_P(GuideOnEitherServer, NoTableAfterThreeAttempts) {
+  server_->Fail("/time_table.asp");
   size_t before = LogLength();
-  CProgramGuide guide(&owner, &service, config_);
-  guide.SetMessageBox([&](const QString& text) { shown = text; });
-  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_HIDE_LINKS); }));
-  EXPECT_EQ(owner.got, (std::vector<int>{UM_NO_PROGRAM, UM_HIDE_LINKS}));
-  EXPECT_EQ(shown, "Sorry, getting the program information is failed.");
-  std::vector<std::string> lines = LogTail(before);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "FAIL to download the program table file."), 3);
+  StartGuide();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_HIDE_LINKS); }));
+  EXPECT_EQ(owner_.got, (std::vector<int>{UM_NO_PROGRAM, UM_HIDE_LINKS}));
+  EXPECT_EQ(shown_, QStringList{"Sorry, getting the program information is failed."});
+  EXPECT_EQ(Count(before, "FAIL to download the program table file."), 3);
 }
 
-// The broadcaster's day changes at 05:00: the guide loads the new day's
-// table once, and asks again at the retry pace for the rest of that minute
-// rather than reloading as fast as the server answers.
-TEST_F(ProgramGuideTest, TheDaysChangeReloadsTheTableOnce) {
-  SetDate("Mon, 07 Dec 2026 20:00:10 GMT");  // 05:00:10 there
-  CGuideOwner owner;
-  CServiceClient service(config_);
-  CProgramGuide guide(&owner, &service, config_);
-  SpinUntil([] { return false; }, 3000);
-  EXPECT_EQ(tableRequests_, 2) << "the start's table and the day's";
+TEST_P(GuideOnEitherServer, ServerClockGoingBackDoesNotChangeTheProgrammeBack) {
+  server_->SetClock("2026-12-08 08:30:00");
+  StartGuide();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
+  ASSERT_EQ(g_strProgCode, "0001202");
+  server_->SetClock("2026-12-08 07:30:00");
+  Refresh();
+  EXPECT_EQ(g_strProgCode, "0001202");
+  EXPECT_EQ(owner_.got, std::vector<int>{UM_SET_SCROLL});
+}
 
-  SetDate("Mon, 07 Dec 2026 20:01:10 GMT");  // 05:01:10: a programme again
-  guide.OnTimer(CProgramGuide::kRefreshTimer);
-  ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_INFO); }));
+TEST_P(GuideOnEitherServer, FiveOClockStartsANewBroadcastDay) {
+  // 04:59 is minute 1739 of the day: the last programme, from 27:30.
+  server_->SetClock("2026-12-09 04:59:30");
+  StartGuide();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
+  EXPECT_EQ(g_strProgCode, "0001212");
+
+  // Every refresh in the minute 05:00 answers "order"; the first fetches
+  // the new day's table, the others come at the retry pace.
+  server_->SetClock("2026-12-09 05:00:10");
+  size_t before = LogLength();
+  Refresh();
+  EXPECT_EQ(g_strProgCode, "order");
+  EXPECT_TRUE(owner_.got.empty());
+  ASSERT_TRUE(SpinUntil([&] { return TableDownloads(before) >= 1; }));
+  SpinUntil([] { return false; }, 2000);
+  EXPECT_EQ(TableTries(before), 1);
+  EXPECT_EQ(TableDownloads(before), 1);
+  EXPECT_EQ(g_strProgCode, "order");
+  EXPECT_FALSE(owner_.Has(UM_PROGRAM_INFO));
+
+  // From 05:01 the new day runs from minute 301, before its first
+  // programme; the guide comes back to it by itself, at the retry pace.
+  server_->SetClock("2026-12-09 05:01:00");
+  owner_.got.clear();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_INFO); }, 3 * CProgramGuide::kRetryMs));
   EXPECT_EQ(g_strProgCode, CTimeTable::kBeforeFirst);
-  EXPECT_EQ(tableRequests_, 2);
+  EXPECT_EQ(g_strProgTitle, server_->DataValue("0000517.txt", "[TITLE]", "[LINK_1]"));
+  EXPECT_EQ(TableTries(before), 1) << "the new day's table came once";
+  EXPECT_TRUE(shown_.isEmpty());
 }
+
+// Started inside the minute of the day's change, the guide loads the table
+// it starts with and the new day's once, and asks again at the retry pace
+// for the rest of that minute rather than reloading as fast as the server
+// answers.
+TEST_P(GuideOnEitherServer, StartedAtFiveTheDaysTableLoadsOnce) {
+  server_->SetClock("2026-12-08 05:00:10");
+  size_t before = LogLength();
+  StartGuide();
+  SpinUntil([] { return false; }, 3000);
+  EXPECT_EQ(TableTries(before), 2) << "the start's table and the day's";
+  EXPECT_EQ(g_strProgCode, "order");
+
+  server_->SetClock("2026-12-08 05:01:10");  // a programme again
+  Refresh();
+  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_INFO); }));
+  EXPECT_EQ(g_strProgCode, CTimeTable::kBeforeFirst);
+  EXPECT_EQ(TableTries(before), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, GuideOnEitherServer, ::testing::Values(EServer::kFake, EServer::kStation),
+                         ServerName);
+
+// The fake, its clock at 10:30 in the broadcaster's time (programme
+// 0001203, from 10:00 to 12:00).
+class ProgramGuideTest : public CGuideTestBase {
+ protected:
+  void SetUp() override {
+    Serve(EServer::kFake);
+    server_->SetClock("2026-12-08 10:30:00");
+    config_ = server_->Config();
+  }
+  CFakeStation& Fake() { return server_->Fake(); }
+};
 
 // Without a table the guide says so in a box that waits beside the player:
 // the player's windows go on answering, and a failure that comes again
 // while the box is up shows in the same box.
 TEST_F(ProgramGuideTest, TheFailureBoxHoldsNothingUpAndComesOnce) {
-  withTable_ = false;
+  Fake().Fail("/time_table.asp");
   CGuideOwner owner;
   CServiceClient service(config_);
   CProgramGuide guide(&owner, &service, config_);
@@ -204,14 +266,14 @@ TEST_F(ProgramGuideTest, TheFailureBoxHoldsNothingUpAndComesOnce) {
 }
 
 TEST_F(ProgramGuideTest, BeforeTheFirstProgrammeAndAfterATimeFailure) {
-  SetDate("Mon, 07 Dec 2026 20:30:00 GMT");  // 05:30 there
+  Fake().SetClock("2026-12-08 05:30:00");
   CGuideOwner owner;
   CServiceClient service(config_);
   CProgramGuide guide(&owner, &service, config_);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));
   EXPECT_EQ(g_strProgCode, CTimeTable::kBeforeFirst);
 
-  timeDown_ = true;
+  Fake().DropDate(true);
   owner.got.clear();
   guide.OnTimer(CProgramGuide::kRefreshTimer);
   EXPECT_EQ(g_strProgCode, CProgramGuide::kTimeFail);
@@ -219,7 +281,7 @@ TEST_F(ProgramGuideTest, BeforeTheFirstProgrammeAndAfterATimeFailure) {
   EXPECT_TRUE(owner.Has(UM_NO_PROGRAM));
 
   // Once the time comes back the files of the same programme are fetched again.
-  timeDown_ = false;
+  Fake().DropDate(false);
   owner.got.clear();
   guide.OnTimer(CProgramGuide::kRefreshTimer);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_INFO); }));
@@ -247,26 +309,27 @@ TEST_F(ProgramGuideTest, ScheduledTimeStartsThePlayer) {
 // refresh timer and a reload come due: they wait until the download ends,
 // so nothing downloads inside it and the newer programme is what stays.
 TEST_F(ProgramGuideTest, TimersAndReloadWaitForTheRunningDownload) {
-  slowP10Ms_ = 800;
+  Fake().HoldBack("/info/0001203.txt", std::chrono::milliseconds(800));
+  const QString laterTitle = server_->DataValue("0001204.txt", "[TITLE]", "[LINK_1]");
   CGuideOwner owner;
   CServiceClient service(config_);
   size_t before = LogLength();
   CProgramGuide guide(&owner, &service, config_);
-  // Runs inside the wait of P10's information download, as the guide's
+  // Runs inside the wait of 0001203's information download, as the guide's
   // own timer and the main window's reload would.
   bool fired = false;
   QTimer inside;
   QObject::connect(&inside, &QTimer::timeout, [&] {
     std::vector<std::string> lines = LogTail(before);
-    if (fired || lines.empty() || lines.back() != "TRY to download the program info file: P10.") return;
+    if (fired || lines.empty() || lines.back() != "TRY to download the program info file: 0001203.") return;
     fired = true;
-    later_ = true;
+    Fake().SetClock("2026-12-08 12:30:00");
     guide.OnTimer(CProgramGuide::kRefreshTimer);
     PostMessage(&guide, UM_RELOAD_GUIDE);
   });
   inside.start(20);
   ASSERT_TRUE(SpinUntil([&] {
-    return g_strProgCode == "P12" && owner.Has(UM_PROGRAM_IMAGES) && g_strProgTitle == QString::fromUtf8("한 P12");
+    return g_strProgCode == "0001204" && owner.Has(UM_PROGRAM_IMAGES) && g_strProgTitle == laterTitle;
   })) << g_strProgCode
       << " " << g_strProgTitle.toStdString();
   EXPECT_TRUE(fired);
@@ -275,12 +338,12 @@ TEST_F(ProgramGuideTest, TimersAndReloadWaitForTheRunningDownload) {
   auto at = [&](const std::string& line, size_t from = 0) {
     return std::find(lines.begin() + static_cast<long>(from), lines.end(), line) - lines.begin();
   };
-  size_t p10 = at("TRY to download the program info file: P10.");
-  size_t p10Done = at("SUXES to download the program info file.", p10);
-  ASSERT_LT(p10Done, lines.size());
-  EXPECT_EQ(p10Done, p10 + 2) << "only the event file's line in between: nothing ran inside the download";
-  EXPECT_LT(at("TRY to download the program table file.", p10Done), lines.size()) << "the reload came after it";
-  EXPECT_LT(at("TRY to download the program info file: P12.", p10Done), lines.size());
+  size_t first = at("TRY to download the program info file: 0001203.");
+  size_t firstDone = at("SUXES to download the program info file.", first);
+  ASSERT_LT(firstDone, lines.size());
+  EXPECT_EQ(firstDone, first + 2) << "only the event file's line in between: nothing ran inside the download";
+  EXPECT_LT(at("TRY to download the program table file.", firstDone), lines.size()) << "the reload came after it";
+  EXPECT_LT(at("TRY to download the program info file: 0001204.", firstDone), lines.size());
 }
 
 }  // namespace

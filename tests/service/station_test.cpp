@@ -1,6 +1,7 @@
-// The service client, the programme guide, the update check and the browser
-// hand-off against the running demo station: real HTTP, the station's own
-// members, board, files and clock.
+// The service client, the update check and the browser hand-off against the
+// running demo station: real HTTP, the station's own members, board, files
+// and clock. (The programme guide runs against the station and the fake
+// alike, in its own test.)
 #include <signal.h>
 
 #include <QAbstractButton>
@@ -60,18 +61,6 @@ class CDefaultStation : public ::testing::Environment {
   }
 };
 ::testing::Environment* const kDefaultStation = ::testing::AddGlobalTestEnvironment(new CDefaultStation);
-
-// A station data value as the file holds it (UTF-8, LF), from the line
-// after `key` up to the line `end`, with the station's host put in.
-QString DataValue(const CStationProcess& station, const std::string& file, const std::string& key,
-                  const std::string& end) {
-  std::string text = ReadFile(station.DataDir() / "info" / file);
-  size_t from = text.find(key + "\n");
-  size_t to = text.find("\n" + end + "\n", from);
-  if (from == std::string::npos || to == std::string::npos) return "<missing " + QString::fromStdString(key) + ">";
-  QString value = QString::fromStdString(text.substr(from + key.size() + 1, to - from - key.size() - 1));
-  return value.replace("\n", "\r\n").replace("{service_host}", QString::fromStdString(station.ServiceHost()));
-}
 
 class StationService : public ::testing::Test {
  protected:
@@ -168,141 +157,6 @@ TEST_F(StationService, ServerTimeIsTheBroadcastersWithTheScrollFile) {
   EXPECT_EQ(scroll, served->body);
   EXPECT_NE(scroll.find("[SCR_TXT]\r\n"), std::string::npos);
   newYear.Stop(kQuickStop);
-}
-
-class StationGuide : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { EnsureQtApp(); }
-  void SetUp() override { g_strProgCode.clear(); }
-  void TearDown() override {
-    guide_.reset();
-    if (station_) station_->Stop(kQuickStop);
-  }
-
-  // Starts the station with its clock standing at `clock` (the
-  // broadcaster's time), on the ports it had before when it ran already.
-  void StationAt(const std::string& clock) {
-    CStationProcess::TOptions o;
-    o.args = {"--clock", clock + " KST", "--freeze-clock"};
-    if (station_) {
-      o.servicePort = station_->ServicePort();
-      o.signOnPort = station_->SignOnPort();
-      o.streamPort = station_->StreamPort();
-      station_->Stop(kQuickStop);
-      station_.reset();
-    }
-    station_ = std::make_unique<CStationProcess>(o);
-  }
-  void StartGuide() {
-    service_ = std::make_unique<CServiceClient>(ConfigOf(*station_));
-    guide_ = std::make_unique<CProgramGuide>(&owner_, service_.get(), ConfigOf(*station_));
-    guide_->SetMessageBox([this](const QString& text) { shown_ << text; });
-  }
-  // One refresh of the guide, as its timer would run it.
-  void Refresh() {
-    owner_.got.clear();
-    guide_->OnTimer(CProgramGuide::kRefreshTimer);
-  }
-  QString Folder() const { return QString::fromStdString(tmp_.str()) + "/Tobri/mavel_dx/"; }
-  int TableDownloads(size_t from) const {
-    std::vector<std::string> lines = LogTail(from);
-    return static_cast<int>(std::count(lines.begin(), lines.end(), "SUXES to download the program table file."));
-  }
-
-  CTempDir tmp_;
-  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
-  std::unique_ptr<CStationProcess> station_;
-  CGuideOwner owner_;
-  std::unique_ptr<CServiceClient> service_;
-  std::unique_ptr<CProgramGuide> guide_;
-  QStringList shown_;
-};
-
-TEST_F(StationGuide, WholeCycleFromTheTableToThePicturesAndTheScrollLine) {
-  StationAt("2026-12-08 06:30:00");
-  size_t before = LogLength();
-  StartGuide();
-  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
-  EXPECT_EQ(owner_.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
-  EXPECT_EQ(g_strProgCode, "0001201");
-  EXPECT_EQ(guide_->Table().Rows().size(), 12u);
-
-  const CStationProcess& s = *station_;
-  EXPECT_EQ(g_strProgTitle, DataValue(s, "0001201.txt", "[TITLE]", "[LINK_1]"));
-  EXPECT_EQ(QString::fromStdString(g_strProgLink2), DataValue(s, "0001201.txt", "[LINK_2]", "[IMG_1]"));
-  EXPECT_EQ(g_strProgScroll, DataValue(s, "0001201.txt", "[SCROLL]", "[SCROLL_LINK]"));
-  EXPECT_TRUE(g_strProgScroll.contains(QString::fromUtf8("\r\n[이벤트]"))) << "a scroll line may start with [";
-  EXPECT_EQ(g_strProgContents, DataValue(s, "0001201.txt", "[CONTENTS]", "[END]"));
-  EXPECT_EQ(g_bProgVideo, 1);
-  EXPECT_EQ(g_bProgLive, 1);
-  EXPECT_EQ(QString::fromStdString(g_strEventLink), DataValue(s, "event.txt", "[LINK]", "[IMG]"));
-  EXPECT_EQ(QString::fromStdString(g_strCharLink), DataValue(s, "event.txt", "[TOBRI]", "[TOBRI_TIME]"));
-  EXPECT_EQ(std::vector<int>(g_anCharTime, g_anCharTime + 3), (std::vector<int>{1, 5000, 20000}));
-
-  for (const char* file : {"progtable", "0001201", "event", "0001201_1.bmp", "0001201_2.bmp", "event.bmp"})
-    EXPECT_TRUE(QFile::exists(Folder() + file)) << file;
-  for (const char* picture : {"0001201_1.bmp", "0001201_2.bmp", "event.bmp"})
-    EXPECT_EQ(ReadFile((Folder() + picture).toStdString()), ReadFile(s.DataDir() / "img" / picture)) << picture;
-
-  EXPECT_EQ(
-      LogTail(before),
-      (std::vector<std::string>{
-          "TRY to download the program table file.", "SUXES to download the program table file.",
-          "TRY to get the current time.", "SUXES to get the current time.",
-          "TRY to download the program info file: 0001201.", "TRY to download the event file. (The result is ignored.)",
-          "SUXES to download the program info file.", "TRY to download the program image-1 file.",
-          "SUXES to download the program image-1 file.", "TRY to download the program image-2 file.",
-          "SUXES to download the program image-3 file. (The result is ignored.)",
-          "SUXES to download the program image-2 file."}));
-
-  // The same programme on the next refresh: only the scroll line goes out.
-  Refresh();
-  EXPECT_EQ(owner_.got, std::vector<int>{UM_SET_SCROLL});
-  std::string scroll = ReadFile(s.DataDir() / "info" / "scroll.txt");
-  size_t at = scroll.find("[SCR_TXT]\n") + 10;
-  EXPECT_EQ(owner_.scrollText, QString::fromStdString(scroll.substr(at, scroll.find('\n', at) - at)));
-  EXPECT_EQ(owner_.scrollLink, QString::fromStdString("http://" + s.ServiceHost() + "/"));
-  EXPECT_TRUE(shown_.isEmpty());
-}
-
-TEST_F(StationGuide, ServerClockGoingBackDoesNotChangeTheProgrammeBack) {
-  StationAt("2026-12-08 08:30:00");
-  StartGuide();
-  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
-  ASSERT_EQ(g_strProgCode, "0001202");
-  StationAt("2026-12-08 07:30:00");
-  Refresh();
-  EXPECT_EQ(g_strProgCode, "0001202");
-  EXPECT_EQ(owner_.got, std::vector<int>{UM_SET_SCROLL});
-}
-
-TEST_F(StationGuide, FiveOClockStartsANewBroadcastDay) {
-  // 04:59 is minute 1739 of the day: the last programme, from 27:30.
-  StationAt("2026-12-09 04:59:30");
-  StartGuide();
-  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
-  EXPECT_EQ(g_strProgCode, "0001212");
-
-  // Every refresh in the minute 05:00 answers "order"; the first fetches
-  // the new day's table, the others come at the retry pace.
-  StationAt("2026-12-09 05:00:10");
-  size_t before = LogLength();
-  Refresh();
-  EXPECT_EQ(g_strProgCode, "order");
-  EXPECT_TRUE(owner_.got.empty());
-  ASSERT_TRUE(SpinUntil([&] { return TableDownloads(before) >= 1; }));
-  SpinUntil([] { return false; }, 2000);
-  EXPECT_EQ(TableDownloads(before), 1);
-  EXPECT_EQ(g_strProgCode, "order");
-  EXPECT_FALSE(owner_.Has(UM_PROGRAM_INFO));
-
-  // From 05:01 the new day runs from minute 301, before its first programme.
-  StationAt("2026-12-09 05:01:00");
-  owner_.got.clear();
-  ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_INFO); }));
-  EXPECT_EQ(g_strProgCode, "0000517");
-  EXPECT_EQ(g_strProgTitle, DataValue(*station_, "0000517.txt", "[TITLE]", "[LINK_1]"));
-  EXPECT_TRUE(shown_.isEmpty());
 }
 
 class StationUpdate : public ::testing::Test {
