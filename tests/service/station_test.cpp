@@ -1,14 +1,8 @@
-// The service client, the update check and the browser hand-off against the
-// running demo station: real HTTP, the station's own members, board, files
-// and clock. (The programme guide runs against the station and the fake
-// alike, in its own test.)
-#include <signal.h>
-
-#include <QAbstractButton>
-#include <QApplication>
+// The service client, the browser hand-off and a hostile time table against
+// the running demo station: real HTTP, the station's own members, board,
+// files and clock. (The programme guide and the update check run against
+// the station and the fake alike, in their own tests.)
 #include <QElapsedTimer>
-#include <QFile>
-#include <QMessageBox>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -157,51 +151,6 @@ TEST_F(StationService, ServerTimeIsTheBroadcastersWithTheScrollFile) {
   EXPECT_EQ(scroll, served->body);
   EXPECT_NE(scroll.find("[SCR_TXT]\r\n"), std::string::npos);
   newYear.Stop(kQuickStop);
-}
-
-class StationUpdate : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { EnsureQtApp(); }
-
-  // Answers the question box with No, keeping its text.
-  void DeclineTheQuestion() {
-    QTimer::singleShot(30, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return DeclineTheQuestion();
-      asked_ << box->text();
-      box->button(QMessageBox::No)->click();
-    });
-  }
-
-  CTempDir tmp_;
-  CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
-  QStringList asked_;
-};
-
-TEST_F(StationUpdate, NewerVersionIsOfferedAndDeclined) {
-  CStationProcess::TOptions o;
-  o.args = {"--setup-version", "2.02"};
-  CStationProcess newer(o);
-  size_t before = LogLength();
-  DeclineTheQuestion();
-  EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, ConfigOf(newer)), 0);
-  EXPECT_EQ(asked_, QStringList{"The new version is released. Are you sure to upgrade this program?"});
-  EXPECT_EQ(ReadFile(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"), ReadFile(newer.DataDir() / "download" / "setup.exe"));
-  EXPECT_EQ(LogTail(before), (std::vector<std::string>{
-                                 "TRY to download the version info file.", "SUXES to download the version info file.",
-                                 "TRY to download the setup file.", "SUXES to download the setup file."}));
-  newer.Stop(kQuickStop);
-}
-
-TEST_F(StationUpdate, OwnVersionIsNotOffered) {
-  QTimer::singleShot(3000, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) box->close();
-  });
-  size_t before = LogLength();
-  EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, ConfigOf(*g_station)), 0);
-  EXPECT_EQ(LogTail(before), (std::vector<std::string>{"TRY to download the version info file.",
-                                                       "SUXES to download the version info file."}));
-  EXPECT_FALSE(fs::exists(tmp_ / "Tobri" / "mavel_dx" / "setup.exe"));
 }
 
 // Where a page's immediate refresh leads: the value after "url=" up to the

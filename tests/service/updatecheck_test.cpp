@@ -1,5 +1,6 @@
-// The update check against a loopback service host, answering its
-// question box as a user would.
+// The update check against a service host, answering its question box as a
+// user would: what the demo station and the fake answer alike runs as a
+// table over both.
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -17,8 +19,8 @@
 #include "qtapp.h"
 
 #include "activitylog.h"
+#include "eitherserver.h"
 #include "globals.h"
-#include "localhttpserver.h"
 #include "serviceconfig.h"
 #include "tempdir.h"
 
@@ -26,20 +28,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class UpdateCheckTest : public ::testing::Test {
+class CUpdateTestBase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureQtApp(); }
 
-  void SetUp() override {
-    http_.server().Get("/info/setup_info.txt", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content("[VER]\r\n" + version_ + "\r\n[URL]\r\n" + http_.Url("/setup.exe") + "\r\n[MSG]\r\n" + question_ +
-                          "[END]\r\n",
-                      "text/plain");
+  // A newer version whose installer only leaves a mark.
+  void Serve(EServer kind) {
+    server_ = std::make_unique<CEitherServer>(kind);
+    SetVersion("2.02");
+    SetInstaller("#!/bin/sh\ntouch '" + marker_.string() + "'\n");
+    config_ = server_->Config();
+  }
+  void SetVersion(const std::string& version) {
+    server_->Edit([=](const fs::path& data) {
+      tobri::test::CStationProcess::SetDataValue(data, "info/setup_info.txt", "[VER]", version);
     });
-    http_.server().Get("/setup.exe", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(installer_, "application/octet-stream");
+  }
+  // The question the version information asks (UTF-8, as the data holds it).
+  void SetQuestion(const std::string& question) {
+    server_->Edit([=](const fs::path& data) {
+      std::string text = ReadFile(data / "info" / "setup_info.txt");
+      text.replace(text.find("[MSG]\n") + 6, text.find("[END]\n") - text.find("[MSG]\n") - 6, question + "\n");
+      std::ofstream(data / "info" / "setup_info.txt", std::ios::binary | std::ios::trunc) << text;
     });
-    config_.serviceHost = "127.0.0.1:" + std::to_string(http_.Start());
+  }
+  void SetInstaller(const std::string& bytes) {
+    server_->Edit([=](const fs::path& data) {
+      std::ofstream(data / "download" / "setup.exe", std::ios::binary | std::ios::trunc) << bytes;
+    });
   }
 
   // Answers the next message box with `button` and remembers its text;
@@ -53,6 +69,17 @@ class UpdateCheckTest : public ::testing::Test {
       box->button(button)->click();
     });
   }
+  // Where no box is expected: one that comes all the same is answered No,
+  // and kept, so the test ends and says so.
+  void DeclineAnyBox() {
+    QObject::connect(&guard_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked_.push_back(box->text());
+        box->button(QMessageBox::No)->click();
+      }
+    });
+    guard_.start(50);
+  }
 
   std::vector<std::string> LogSince(size_t from) {
     std::ifstream in(g_log.Path(), std::ios::binary);
@@ -65,30 +92,33 @@ class UpdateCheckTest : public ::testing::Test {
   CTempDir tmp_;
   CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   fs::path marker_ = tmp_ / "installer-ran";
-  CLocalHttpServer http_;
+  std::unique_ptr<CEitherServer> server_;
   TServiceConfig config_;
-  std::string version_ = "2.02";
-  std::string question_ = "\xBB\xF5 version!\r\n";
-  std::string installer_ = "#!/bin/sh\ntouch '" + marker_.string() + "'\n";
   std::vector<QString> asked_;
+  QTimer guard_;
   QString SetupPath() const { return QString::fromStdString((tmp_ / "Tobri" / "mavel_dx" / "setup.exe").string()); }
 };
 
-TEST_F(UpdateCheckTest, NewerVersionDeclinedKeepsTheInstaller) {
+class UpdateOnEitherServer : public CUpdateTestBase, public ::testing::WithParamInterface<EServer> {
+ protected:
+  void SetUp() override { Serve(GetParam()); }
+};
+
+TEST_P(UpdateOnEitherServer, NewerVersionDeclinedKeepsTheInstallerUnstarted) {
+  SetQuestion("새 version!");
   size_t before = LogSince(0).size();
   AnswerBox(QMessageBox::No);
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0], QString::fromUtf8("새 version!"));
-  EXPECT_TRUE(QFile::exists(SetupPath()));
+  EXPECT_EQ(ReadFile(SetupPath().toStdString()), ReadFile(server_->DataDir() / "download" / "setup.exe"));
   EXPECT_FALSE(fs::exists(marker_));
   EXPECT_EQ(LogSince(before), (std::vector<std::string>{
                                   "TRY to download the version info file.", "SUXES to download the version info file.",
                                   "TRY to download the setup file.", "SUXES to download the setup file."}));
 }
 
-TEST_F(UpdateCheckTest, AcceptedInstallerIsStarted) {
-  question_ = "";
+TEST_P(UpdateOnEitherServer, AcceptedInstallerIsStarted) {
   AnswerBox(QMessageBox::Yes);
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 1);
   ASSERT_EQ(asked_.size(), 1u);
@@ -97,14 +127,39 @@ TEST_F(UpdateCheckTest, AcceptedInstallerIsStarted) {
   EXPECT_TRUE(fs::exists(marker_));
 }
 
-TEST_F(UpdateCheckTest, InstallerThatCannotStartIsReported) {
-  installer_ = "not a program";
+TEST_P(UpdateOnEitherServer, InstallerThatCannotStartIsReported) {
+  SetInstaller("not a program");
   AnswerBox(QMessageBox::Yes);
   AnswerBox(QMessageBox::Ok);
   EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0);
   ASSERT_EQ(asked_.size(), 2u);
   EXPECT_EQ(asked_[1], "Sorry, failed to upgrade this program.\r\nPlease visit the Morvane home page.");
 }
+
+// The player's own version (what the station offers unless told otherwise),
+// or another that is not newer, or one written differently, is not offered:
+// nothing is asked and nothing downloaded.
+TEST_P(UpdateOnEitherServer, SameOrDifferentlyWrittenVersionIsNotOffered) {
+  DeclineAnyBox();
+  for (const char* version : {"{setup_version}", "2.01", "2.1", "1.99", ""}) {
+    SetVersion(version);
+    size_t before = LogSince(0).size();
+    EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0) << version;
+    EXPECT_EQ(LogSince(before), (std::vector<std::string>{"TRY to download the version info file.",
+                                                          "SUXES to download the version info file."}))
+        << version << ": no installer download";
+    EXPECT_FALSE(fs::exists(SetupPath().toStdString())) << version;
+  }
+  EXPECT_TRUE(asked_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, UpdateOnEitherServer, ::testing::Values(EServer::kFake, EServer::kStation),
+                         ServerName);
+
+class UpdateCheckTest : public CUpdateTestBase {
+ protected:
+  void SetUp() override { Serve(EServer::kFake); }
+};
 
 // The installer that runs is the file that was downloaded: one swapped while
 // the question waits for the user is refused as an installer that cannot
@@ -136,16 +191,6 @@ TEST_F(UpdateCheckTest, FolderOfSomeoneElseGetsNoInstaller) {
   EXPECT_TRUE(fs::is_empty(folder));
   EXPECT_EQ(LogSince(before), (std::vector<std::string>{"TRY to download the version info file.",
                                                         "FAIL to download the version info file."}));
-}
-
-TEST_F(UpdateCheckTest, SameOrDifferentlyWrittenVersionIsNotOffered) {
-  for (const char* version : {"2.01", "2.1", "1.99", ""}) {
-    version_ = version;
-    size_t before = LogSince(0).size();
-    EXPECT_EQ(CActivityLog::CheckForUpdate(nullptr, config_), 0) << version;
-    EXPECT_EQ(LogSince(before).size(), 2u) << version << ": no installer download";
-  }
-  EXPECT_TRUE(asked_.empty());
 }
 
 TEST_F(UpdateCheckTest, UnreachableServiceIsQuiet) {
