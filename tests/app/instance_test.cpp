@@ -86,7 +86,7 @@ TEST_F(InstanceClaim, LeftoverSocketIsReplacedAndStartsWaitForTheWindow) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return !window.messages.empty(); }, 5000));
     ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
     EXPECT_TRUE(ProcessEventsUntil([&] { return window.messages.size() == 2; }, 5000));
-    EXPECT_EQ(window.messages, (std::vector<int>{UM_SHOW_AGAIN, UM_SHOW_AGAIN}));
+    EXPECT_EQ(window.Numbers(), (std::vector<int>{UM_SHOW_AGAIN, UM_SHOW_AGAIN}));
   }
   // The channel gave the socket up, and its file with it.
   EXPECT_FALSE(fs::exists(path_));
@@ -359,7 +359,7 @@ TEST_P(InstanceFlood, HoldsTheNewestFewAndASecondStartStillGetsThrough) {
 
   ASSERT_TRUE(CInstanceChannel::NotifyRunning(UM_SHOW_AGAIN));
   EXPECT_TRUE(ProcessEventsUntil([&] { return window_.messages.size() == 1; }, 5000));
-  EXPECT_EQ(window_.messages, std::vector<int>{UM_SHOW_AGAIN});
+  EXPECT_EQ(window_.Numbers(), std::vector<int>{UM_SHOW_AGAIN});
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, InstanceFlood,
@@ -373,7 +373,7 @@ TEST_F(InstanceConnections, ALineSentBeforeABurstStillCounts) {
   EXPECT_TRUE(ProcessEventsUntil([&] { return CountClosed() == 1; }, 3000));
   EXPECT_TRUE(ClosedByPlayer(clients_.front()));
   EXPECT_TRUE(ProcessEventsUntil([&] { return !window_.messages.empty(); }, 3000));
-  EXPECT_EQ(window_.messages, std::vector<int>{UM_SHOW_AGAIN});
+  EXPECT_EQ(window_.Numbers(), std::vector<int>{UM_SHOW_AGAIN});
 }
 
 // A connection that says nothing more, whether nothing at all or half a

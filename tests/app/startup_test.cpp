@@ -294,7 +294,7 @@ TEST_F(StartupTest, SecondStartWakesTheRunningPlayer) {
   waited.start();
   while (holder.messages.empty() && waited.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  EXPECT_EQ(holder.messages, std::vector<int>{UM_SHOW_AGAIN});
+  EXPECT_EQ(holder.Numbers(), std::vector<int>{UM_SHOW_AGAIN});
 }
 
 TEST_F(StartupTest, TerminationEndsTheRunningPlayerWithItsLogLines) {
@@ -377,7 +377,7 @@ TEST_F(StartupTest, GarbageOnTheSocketIsIgnored) {
   while (holder.messages.empty() && waited.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-  EXPECT_EQ(holder.messages, std::vector<int>{UM_SHOW_AGAIN});
+  EXPECT_EQ(holder.Numbers(), std::vector<int>{UM_SHOW_AGAIN});
 }
 
 // The display is tried before the toolkit starts.

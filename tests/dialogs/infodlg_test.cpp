@@ -41,9 +41,7 @@ class InfoDlgTest : public ::testing::Test {
     return info_->Create();
   }
   bool Filled() const { return !info_->Title()->text().isEmpty(); }
-  int Closed() const {
-    return static_cast<int>(std::count(parent_.messages.begin(), parent_.messages.end(), UM_INFO_CLOSED));
-  }
+  int Closed() const { return parent_.Count(UM_INFO_CLOSED); }
 
   CMessageRecorder<QWidget> parent_;
   QWidget owner_;

@@ -28,6 +28,7 @@
 #include "keyboardwalk.h"
 #include "maindlg.h"
 #include "messageevent.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "playerctrl.h"
 #include "qtapp.h"
@@ -225,21 +226,17 @@ class SkinChooser : public ::testing::Test {
   }
 
   // Stands in for the main window: applies the skins it is sent as the main
-  // window does, and keeps each name with what the chooser showed then.
-  class COwner : public QWidget {
+  // window does, and notes whether the chooser showed then.
+  class COwner : public CMessageRecorder<QWidget> {
    public:
-    std::vector<QString> applied;
     bool chooserShown = false;
 
    protected:
-    bool event(QEvent* e) override {
-      CMessageEvent* m = CMessageEvent::From(e);
-      if (!m || m->Message() != UM_APPLY_SKIN) return QWidget::event(e);
-      applied.push_back(m->wText);
+    void OnMessage(CMessageEvent& m) override {
+      if (m.Message() != UM_APPLY_SKIN) return;
       chooserShown = qobject_cast<CSkinDlg*>(QApplication::activeModalWidget()) != nullptr;
-      if (m->wText.compare(QString::fromStdString(g_strSkinName), Qt::CaseInsensitive) != 0)
-        UseSkin(m->wText.toStdString());
-      return true;
+      if (m.wText.compare(QString::fromStdString(g_strSkinName), Qt::CaseInsensitive) != 0)
+        UseSkin(m.wText.toStdString());
     }
   };
 
@@ -434,7 +431,7 @@ TEST_F(SkinChooser, OkHandsBackTheSelectedSkinAndCancelNothing) {
     EXPECT_EQ(ended, c.ended);
     EXPECT_EQ(chooser.GetResult(), c.result);
     EXPECT_EQ(chooser.GetChosenName(), c.chosen);
-    EXPECT_TRUE(owner_.applied.empty()) << "only a double click applies a skin";
+    EXPECT_FALSE(owner_.Has(UM_APPLY_SKIN)) << "only a double click applies a skin";
     EXPECT_EQ(g_strSkinName, "Tobri2");
   }
 }
@@ -445,7 +442,7 @@ TEST_F(SkinChooser, DoubleClickSendsTheNameAtOnceAndReSkinsTheChooser) {
                         [&](CSkinDlg& dlg) {
     QPoint placed = dlg.pos();
     DoubleClick(dlg, "Radiola");
-    ASSERT_EQ(owner_.applied, std::vector<QString>{"Radiola"}) << "sent, not posted";
+    ASSERT_EQ(owner_.WTexts(UM_APPLY_SKIN), std::vector<QString>{"Radiola"}) << "sent, not posted";
     EXPECT_TRUE(owner_.chooserShown) << "applied while the chooser is open";
     EXPECT_EQ(g_strSkinName, "Radiola");
     ExpectLaidOutByCurrentSkin(dlg);
@@ -455,7 +452,7 @@ TEST_F(SkinChooser, DoubleClickSendsTheNameAtOnceAndReSkinsTheChooser) {
     EXPECT_EQ(Selected(dlg), std::vector<QString>{"Radiola"});
 
     DoubleClick(dlg, "");
-    EXPECT_EQ(owner_.applied.size(), 1u) << "nothing selected, nothing sent";
+    EXPECT_EQ(owner_.Count(UM_APPLY_SKIN), 1) << "nothing selected, nothing sent";
     Press(dlg, CSkinDlg::kCancel);
   }));
   EXPECT_EQ(chooser.GetResult(), 0);

@@ -14,6 +14,7 @@
 #include "codepage.h"
 #include "downloadfolder.h"
 #include "messageevent.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "privatefolder.h"
 #include "serviceconfig.h"
@@ -36,16 +37,10 @@ class QtApp : public ::testing::Test {
   }
 };
 
-class CReceiver : public QObject {
- public:
-  std::vector<CMessageEvent> got;
-  bool event(QEvent* e) override {
-    CMessageEvent* m = CMessageEvent::From(e);
-    if (!m) return QObject::event(e);
-    got.push_back(*m);
-    m->result = m->wParam + m->lParam;
-    return true;
-  }
+// Keeps what it gets and answers a sent message with the sum of its parameters.
+class CReceiver : public CMessageRecorder<> {
+ protected:
+  void OnMessage(CMessageEvent& m) override { m.result = m.wParam + m.lParam; }
 };
 
 TEST_F(QtApp, PostedMessageArrivesLaterWithItsOwnCopies) {
@@ -58,18 +53,18 @@ TEST_F(QtApp, PostedMessageArrivesLaterWithItsOwnCopies) {
     ASSERT_TRUE(PostMessage(&r, e));
     text = "changed after posting";
   }
-  EXPECT_TRUE(r.got.empty()) << "posting never delivers at once";
-  ASSERT_TRUE(SpinUntil([&] { return !r.got.empty(); }));
-  EXPECT_EQ(r.got[0].Message(), UM_SET_SCROLL);
-  EXPECT_EQ(r.got[0].wText, "scroll text");
-  EXPECT_EQ(r.got[0].lText, "http://127.0.0.1:8081/x");
+  EXPECT_TRUE(r.messages.empty()) << "posting never delivers at once";
+  ASSERT_TRUE(SpinUntil([&] { return !r.messages.empty(); }));
+  EXPECT_EQ(r.messages[0].message, UM_SET_SCROLL);
+  EXPECT_EQ(r.messages[0].wText, "scroll text");
+  EXPECT_EQ(r.messages[0].lText, "http://127.0.0.1:8081/x");
 }
 
 TEST_F(QtApp, SentMessageIsHandledAtOnceAndAnswers) {
   CReceiver r;
   EXPECT_EQ(SendMessage(&r, WM_SKINSLIDER_MOVED, 1040, 73), 1040 + 73);
-  ASSERT_EQ(r.got.size(), 1u);
-  EXPECT_EQ(r.got[0].Message(), WM_SKINSLIDER_MOVED);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].message, WM_SKINSLIDER_MOVED);
   EXPECT_EQ(SendMessage(nullptr, UM_SHOW_AGAIN), 0);
   EXPECT_FALSE(PostMessage(nullptr, UM_SHOW_AGAIN));
 }

@@ -34,6 +34,7 @@
 #include "linkhandler.h"
 #include "maindlg.h"
 #include "messageevent.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "playerctrl.h"
 #include "qtapp.h"
@@ -63,29 +64,6 @@ class CQuietEngine : public IStreamEngine {
   void SetVideoWindow(uint32_t) override {}
   bool VideoSize(unsigned*, unsigned*) const override { return false; }
   int volume = 40;
-};
-
-// The main window's place: keeps each message with its parameters, and
-// whether it came while the mini window was still handling its button.
-class COwnerStandIn : public QWidget {
- public:
-  struct TGot {
-    int message;
-    qintptr wParam, lParam;
-    QRect rect;
-    bool sent;
-  };
-  std::vector<TGot> got;
-  bool inHandler = false;
-
- protected:
-  bool event(QEvent* e) override {
-    if (CMessageEvent* m = CMessageEvent::From(e)) {
-      got.push_back({m->Message(), m->wParam, m->lParam, m->rect, inHandler});
-      return true;
-    }
-    return QWidget::event(e);
-  }
 };
 
 fs::path ShippedSkins() { return fs::path(std::getenv("TOBRI_BIN_DIR")) / "Skins"; }
@@ -134,16 +112,20 @@ class MiniDlgTest : public ::testing::Test {
     mini_->SetOptions(false, info, view);
     ASSERT_TRUE(mini_->Create());
   }
-  // Clicks `id` as the button itself reports it, and lets posted messages arrive.
+  // Clicks `id` as the button itself reports it, and lets posted messages
+  // arrive. The owner's messages before `handled_` came while the mini window
+  // was still handling the click: they were sent, the later ones posted.
   void Press(int id, int state) {
-    owner_.inHandler = true;
     SendMessage(mini_, WM_SKINBUTTON, id, state);
-    owner_.inHandler = false;
+    handled_ = owner_.messages.size();
     QCoreApplication::processEvents();
   }
+  bool Sent(size_t index) const { return index < handled_; }
   CSkinButton* Button(int id) const { return mini_->Button(id); }
 
-  COwnerStandIn owner_;
+  // The main window's place.
+  CMessageRecorder<QWidget> owner_;
+  size_t handled_ = 0;
   QPointer<CMiniDlg> mini_;
 };
 
@@ -162,27 +144,27 @@ TEST_F(MiniDlgTest, ButtonsGoToTheMainWindowAsItsCommands) {
       {CMiniDlg::kViewId, 1, cmd::kView, 0, true}, {CMiniDlg::kCloseId, 1, cmd::kClose, 0, false},
   };
   for (const auto& c : cases) {
-    owner_.got.clear();
+    owner_.Clear();
     Press(c.button, c.state);
-    ASSERT_EQ(owner_.got.size(), 1u) << c.button;
-    EXPECT_EQ(owner_.got[0].message, UM_COMMAND) << c.button;
-    EXPECT_EQ(owner_.got[0].wParam, c.command) << c.button;
-    EXPECT_EQ(owner_.got[0].lParam, c.lParam) << c.button;
-    EXPECT_EQ(owner_.got[0].sent, c.sent) << c.button;
+    ASSERT_EQ(owner_.messages.size(), 1u) << c.button;
+    EXPECT_EQ(owner_.messages[0].message, UM_COMMAND) << c.button;
+    EXPECT_EQ(owner_.messages[0].wParam, c.command) << c.button;
+    EXPECT_EQ(owner_.messages[0].lParam, c.lParam) << c.button;
+    EXPECT_EQ(Sent(0), c.sent) << c.button;
   }
   EXPECT_TRUE(mini_->isVisible());
 
   // The way back: posted with the window's place, and the window goes.
-  owner_.got.clear();
+  owner_.Clear();
   mini_->move(150, 120);
   QRect frame = mini_->frameGeometry();
   Press(CMiniDlg::kMainId, 1);
   ASSERT_TRUE(ProcessEventsUntil([&] { return mini_.isNull(); }, 2000));
-  ASSERT_EQ(owner_.got.size(), 1u);
-  EXPECT_EQ(owner_.got[0].message, UM_RETURN_FROM_MINI);
-  EXPECT_FALSE(owner_.got[0].sent);
-  EXPECT_EQ(owner_.got[0].wParam, 0);
-  EXPECT_EQ(owner_.got[0].rect, frame);
+  ASSERT_EQ(owner_.messages.size(), 1u);
+  EXPECT_EQ(owner_.messages[0].message, UM_RETURN_FROM_MINI);
+  EXPECT_FALSE(Sent(0));
+  EXPECT_EQ(owner_.messages[0].wParam, 0);
+  EXPECT_EQ(owner_.messages[0].rect, frame);
 }
 
 TEST_F(MiniDlgTest, InfoAndViewShowOnlyWhereTheOptionsAndTheSkinSaySo) {
@@ -270,9 +252,9 @@ TEST_F(MiniDlgTest, ASkinChangeReskinsKeepsThePlaceAndIsReportedOnTheWayBack) {
   EXPECT_TRUE(boxes.Texts().empty());
 
   Press(CMiniDlg::kMainId, 1);
-  ASSERT_FALSE(owner_.got.empty());
-  EXPECT_EQ(owner_.got.back().message, UM_RETURN_FROM_MINI);
-  EXPECT_EQ(owner_.got.back().wParam, 1);
+  ASSERT_FALSE(owner_.messages.empty());
+  EXPECT_EQ(owner_.messages.back().message, UM_RETURN_FROM_MINI);
+  EXPECT_EQ(owner_.messages.back().wParam, 1);
 }
 
 // The skin asked for is missing or has no mini window: the current skin is

@@ -13,6 +13,7 @@
 #include "files.h"
 #include "globals.h"
 #include "messageevent.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "qtapp.h"
 #include "qtwait.h"
@@ -44,19 +45,16 @@ class CRecordingEngine : public IStreamEngine {
   bool VideoSize(unsigned*, unsigned*) const override { return false; }
 };
 
-// Plays the main window: counts the Play commands it is asked for, and
-// plays again when told how.
-class CMainWindowStandIn : public QWidget {
+// Plays the main window: keeps the controls it is asked to press (the Play
+// command is the control's retry), and plays again when told how.
+class CMainWindowStandIn : public CMessageRecorder<QWidget> {
  public:
-  std::vector<qintptr> commands;
+  std::vector<qintptr> Commands() const { return WParams(WM_SKINBUTTON); }
   std::function<void()> onPlay;
-  bool event(QEvent* e) override {
-    if (CMessageEvent* m = CMessageEvent::From(e)) {
-      if (m->Message() == WM_SKINBUTTON) commands.push_back(m->wParam);
-      if (m->wParam == cmd::kPlay && onPlay) onPlay();
-      return true;
-    }
-    return QWidget::event(e);
+
+ protected:
+  void OnMessage(CMessageEvent& m) override {
+    if (m.Message() == WM_SKINBUTTON && m.wParam == cmd::kPlay && onPlay) onPlay();
   }
 };
 
@@ -138,9 +136,9 @@ TEST_F(PlayerCtrlTest, RetryAsksTheMainWindowToPlayOnceAfterTheWait) {
   QElapsedTimer t;
   t.start();
   engine_->onError();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !main_.commands.empty(); }, 3000));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !main_.Commands().empty(); }, 3000));
   EXPECT_GE(t.elapsed(), 900);
-  EXPECT_EQ(main_.commands, std::vector<qintptr>{cmd::kPlay});
+  EXPECT_EQ(main_.Commands(), std::vector<qintptr>{cmd::kPlay});
 }
 
 TEST_F(PlayerCtrlTest, StopByTheUserCallsOffAWaitingRetry) {
@@ -148,7 +146,7 @@ TEST_F(PlayerCtrlTest, StopByTheUserCallsOffAWaitingRetry) {
   engine_->onError();
   player_->Stop();
   ProcessEventsUntil([] { return false; }, 1300);
-  EXPECT_TRUE(main_.commands.empty());
+  EXPECT_TRUE(main_.Commands().empty());
 }
 
 TEST(ServerWatchTest, FindsTheServerOfEachAddressForm) {
@@ -207,11 +205,11 @@ class PlayerCtrlStationTest : public ::testing::Test {
 TEST_F(PlayerCtrlStationTest, AServerThatComesBackIsPlayedAtOnceWithoutMoreLogLines) {
   size_t logFrom = LogMessages(g_log.Path()).size();
   FailUntilTheWaitIs(4000);
-  size_t asked = main_.commands.size();
+  size_t asked = main_.Commands().size();
   ASSERT_TRUE(station_.SetStreamOnAir(true));
   QElapsedTimer back;
   back.start();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return main_.commands.size() > asked; }, 5000));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return main_.Commands().size() > asked; }, 5000));
   EXPECT_LT(back.elapsed(), 1500) << "well before the 4 s wait was over";
   ASSERT_TRUE(ProcessEventsUntil([&] { return player_->IsPlaying(); }, 10000));
 
@@ -234,12 +232,12 @@ TEST_F(PlayerCtrlStationTest, StopAndTheControlsEndCallOffTheCheck) {
   };
   for (auto& c : cases) {
     MakePlayer();
-    main_.commands.clear();
+    main_.Clear();
     FailUntilTheWaitIs(1000);
     c.end(player_);
     ASSERT_TRUE(station_.SetStreamOnAir(true));
     ProcessEventsUntil([] { return false; }, 2000);
-    EXPECT_TRUE(main_.commands.empty()) << c.name;
+    EXPECT_TRUE(main_.Commands().empty()) << c.name;
   }
 }
 
@@ -315,13 +313,13 @@ TEST_F(PlayerCtrlTest, ABrokenStreamIsPlayedAgainAtOnceWhileItsServerAnswers) {
       {"an attempt failed: the wait holds", false, 900, 3000},
   };
   for (auto c : cases) {
-    main_.commands.clear();
+    main_.Clear();
     player_->Play(url, false);
     if (c.played) engine_->onPlaying();
     QElapsedTimer t;
     t.start();
     engine_->onError();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !main_.commands.empty(); }, 3500)) << c.name;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !main_.Commands().empty(); }, 3500)) << c.name;
     EXPECT_GE(t.elapsed(), c.atLeastMs) << c.name;
     EXPECT_LE(t.elapsed(), c.atMostMs) << c.name;
   }

@@ -4,7 +4,6 @@
 // while the program's events go on.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QObject>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,21 +12,23 @@
 
 #include "files.h"
 #include "globals.h"
-#include "messageevent.h"
+#include "messagerecorder.h"
 #include "messages.h"
 
-class CGuideOwner : public QObject {
+// The guide's owner. The service tests read its record through `got` (the
+// message numbers, which they clear between steps), `Has` over those and the
+// newest scroll text and link; the full record is the recorder's.
+class CGuideOwner : public CMessageRecorder<> {
  public:
   std::vector<int> got;
   QString scrollText, scrollLink;
-  bool event(QEvent* e) override {
-    CMessageEvent* m = CMessageEvent::From(e);
-    if (!m) return QObject::event(e);
-    got.push_back(m->Message());
-    if (m->Message() == UM_SET_SCROLL) scrollText = m->wText, scrollLink = m->lText;
-    return true;
-  }
   bool Has(int message) const { return std::find(got.begin(), got.end(), message) != got.end(); }
+
+ protected:
+  void OnMessage(CMessageEvent& m) override {
+    got.push_back(m.Message());
+    if (m.Message() == UM_SET_SCROLL) scrollText = m.wText, scrollLink = m.lText;
+  }
 };
 
 // The log's messages from line `from` on.

@@ -182,7 +182,7 @@ TEST_F(SkinSliderHeard, AsASliderAScreenReaderCanSet) {
     int asked, now;
   } const steps[] = {{30, 30}, {150, 100}, {-5, 0}};
   for (const auto& step : steps) {
-    parent.messages.clear();
+    parent.Clear();
     value->setCurrentValue(step.asked);
     parent.Pump();
     EXPECT_EQ(slider->GetPos(), step.now) << step.asked;
@@ -190,7 +190,7 @@ TEST_F(SkinSliderHeard, AsASliderAScreenReaderCanSet) {
     EXPECT_EQ(parent.messages[0].message, WM_SKINSLIDER_MOVED) << "the player takes it as a key's move";
     EXPECT_EQ(parent.messages[0].lParam, step.now);
   }
-  parent.messages.clear();
+  parent.Clear();
   heard->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
   EXPECT_EQ(slider->GetPos(), 1);
 }

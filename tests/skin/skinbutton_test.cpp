@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, PushButtonPaths,
 TEST_F(SkinButtonTest, CheckBoxPostsOnThePressTogglingTwoThenOne) {
   CSkinButton* box = Make(CSkinButton::kCheckBox);
   for (qintptr expected : {2, 1}) {
-    parent.messages.clear();
+    parent.Clear();
     Press(box, {5, 5});
     parent.Pump();
     ASSERT_EQ(parent.messages.size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(SkinButtonTest, SpacePressesAButtonThatHasTheKeyboardsFocus) {
     int marks = 0;
     for (int y = 0; y < kSize; ++y) marks += marked.pixelColor(button->mapTo(&parent, QPoint(0, y))) != kParent;
     EXPECT_GT(marks, 0) << "the focus mark on the button's transparent rim";
-    parent.messages.clear();
+    parent.Clear();
     delete button;
   }
 }

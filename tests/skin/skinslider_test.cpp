@@ -40,10 +40,10 @@ class SkinSliderTest : public ::testing::Test {
     slider->PlaceAt(20, 20);
   }
   QColor Shown(int x, int y = kHeight / 2) { return RenderOnce(&parent).pixelColor(slider->pos() + QPoint(x, y)); }
-  std::vector<CRecordingWindow::TMessage> Posted() {
+  std::vector<TRecordedMessage> Posted() {
     parent.Pump();
     auto posted = parent.messages;
-    parent.messages.clear();
+    parent.Clear();
     return posted;
   }
   void Key(int key) {

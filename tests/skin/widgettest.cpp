@@ -10,14 +10,6 @@ CRecordingWindow::CRecordingWindow(const QColor& fill) : fill_(fill) { resize(40
 
 void CRecordingWindow::Pump() { QCoreApplication::processEvents(); }
 
-bool CRecordingWindow::event(QEvent* event) {
-  if (CMessageEvent* message = CMessageEvent::From(event)) {
-    messages.push_back({message->Message(), message->wParam, message->lParam});
-    return true;
-  }
-  return QWidget::event(event);
-}
-
 void CRecordingWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), fill_); }
 
 QImage RenderOnce(QWidget* window) {

@@ -7,9 +7,8 @@
 #include <QImage>
 #include <QWidget>
 #include <string>
-#include <vector>
 
-#include "messageevent.h"
+#include "messagerecorder.h"
 
 // The program's one application object, made on first use and never
 // destroyed, so nothing of Qt outlives it at exit.
@@ -20,20 +19,15 @@ struct TAppGuard {
   TAppGuard() { TestApp(); }
 };
 
-// A window that remembers every message event it receives.
-class CRecordingWindow : private TAppGuard, public QWidget {
+// A window that keeps every message its controls send or post to it, filled
+// with one colour.
+class CRecordingWindow : private TAppGuard, public CMessageRecorder<QWidget> {
  public:
-  struct TMessage {
-    int message;
-    qintptr wParam, lParam;
-  };
   explicit CRecordingWindow(const QColor& fill = Qt::white);
-  std::vector<TMessage> messages;
   // Delivers the posted messages.
   void Pump();
 
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
