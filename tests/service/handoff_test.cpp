@@ -1,5 +1,5 @@
-// The browser hand-off and the update check, with a $BROWSER script that
-// records what it was asked to open, against a loopback service host.
+// The browser hand-off and the post page, with a $BROWSER script that
+// records what it was asked to open.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,19 +21,12 @@
 #include "localhttpserver.h"
 #include "postpage.h"
 #include "serviceconfig.h"
+#include "servicetesting.h"
 #include "tempdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> ReadLines(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 class HandOffTest : public ::testing::Test {
  protected:
@@ -118,22 +111,33 @@ TEST_F(HandOffTest, OwnSiteGoesThroughTheSignOnFirst) {
 }
 
 // Addresses from the broadcaster's files reach the browser only when they
-// are web addresses; the rest never gets as far as a command line.
+// are web addresses: options that would have a browser run a command, local
+// files and scripts never get as far as a command line, and each leaves its
+// FAIL line.
 TEST_F(HandOffTest, HostileLinksNeverReachTheBrowser) {
-  const TServiceConfig& c = TServiceConfig::Current();
-  const std::string own = "http://" + c.serviceHost;
-  for (std::string link :
-       {std::string("--renderer-cmd-prefix=/bin/sh -c touch${IFS}x"), std::string("file:///etc/passwd"),
-        std::string("javascript:alert(1)"), own + "/ --gpu-launcher=x", "-" + own})
+  const std::string own = "http://" + TServiceConfig::Current().serviceHost;
+  const fs::path made = dir_ / "made";
+  const std::vector<std::string> links = {
+      "--renderer-cmd-prefix=/bin/sh -c touch${IFS}" + made.string(),
+      "--gpu-launcher=/usr/bin/touch " + made.string(),
+      "--utility-cmd-prefix=/usr/bin/touch " + made.string(),
+      own + "/ --renderer-cmd-prefix=/usr/bin/touch",
+      own + "/ --gpu-launcher=x",
+      "-" + own,
+      "file:///etc/passwd",
+      "javascript:alert(1)",
+  };
+  size_t before = LogLength();
+  std::vector<std::string> refused;
+  for (const std::string& link : links) {
     CActivityLog::OpenSiteLoggedIn(nullptr, link.c_str(), "demo", "demo1234");
+    refused.push_back("FAIL to open in the browser \"" + link + "\": not a web address.");
+  }
+  EXPECT_EQ(LogTail(before), refused);
   CActivityLog::OpenSiteLoggedIn(nullptr, "http://elsewhere.example/ok", "demo", "demo1234");
   // Given the time a second start would need to show.
   EXPECT_EQ(Opened(2), std::vector<std::string>{"http://elsewhere.example/ok"});
-  std::string log = ReadFile(g_log.Path());
-  EXPECT_NE(
-      log.find("FAIL to open in the browser \"--renderer-cmd-prefix=/bin/sh -c touch${IFS}x\": not a web address."),
-      std::string::npos);
-  EXPECT_NE(log.find("FAIL to open in the browser \"file:///etc/passwd\": not a web address."), std::string::npos);
+  EXPECT_FALSE(fs::exists(made)) << "a command ran";
 }
 
 TEST_F(HandOffTest, NoPasswordOnAnyCommandLine) {

@@ -281,33 +281,6 @@ TEST_F(RealBrowser, ArrivesSignedIn) {
   EXPECT_TRUE(left.empty()) << "the private page is gone";
 }
 
-// The same browser, given what a hostile broadcaster might put in a link:
-// options that make Chromium run a command, local files, scripts. None of
-// them starts it, each leaves its FAIL line.
-TEST_F(RealBrowser, IsNeverGivenAHostileLink) {
-  CChromiumBrowser& browser = *browser_;
-  CTempDir dir;
-  const fs::path made = dir / "made";
-  const std::string own = "http://" + g_station->ServiceHost();
-  const std::vector<std::string> links = {
-      "--renderer-cmd-prefix=/bin/sh -c touch${IFS}" + made.string(),
-      "--gpu-launcher=/usr/bin/touch " + made.string(),
-      "--utility-cmd-prefix=/usr/bin/touch " + made.string(),
-      own + "/ --renderer-cmd-prefix=/usr/bin/touch",
-      "file:///etc/passwd",
-      "javascript:alert(1)",
-  };
-  size_t before = LogLength();
-  for (const std::string& link : links) CActivityLog::OpenSiteLoggedIn(nullptr, link.c_str(), "demo", "demo1234");
-  bool started = SpinUntil([&] { return !browser.Processes().empty() || fs::exists(made); }, 5000);
-  browser.Stop();
-  EXPECT_FALSE(started) << "a browser was started";
-  EXPECT_FALSE(fs::exists(made)) << "a command ran";
-  std::vector<std::string> lines = LogTail(before);
-  ASSERT_EQ(lines.size(), links.size());
-  for (const std::string& line : lines) EXPECT_EQ(line.rfind("FAIL to open in the browser \"", 0), 0u) << line;
-}
-
 }  // namespace
 
 namespace {
