@@ -1,6 +1,7 @@
 // The layout reader: any text, any key, any count of values. It writes
-// exactly the values it was asked for and never past them, and each value
-// it reports read is the number its field reads.
+// exactly the values it was asked for and never past them, a key the text
+// lacks reads nothing and writes nothing, and each value it reports read is
+// the number its field reads.
 #include <array>
 
 #include "fuzzcheck.h"
@@ -16,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   values.fill(kGuard);
   bool read = CSkinLayout::GetKeyValues(rest, key, values.data(), count);
   for (size_t i = count > 0 ? static_cast<size_t>(count) : 0; i < values.size(); ++i) FUZZ_CHECK(values[i] == kGuard);
+  if (key.empty() || rest.find(key) == std::string_view::npos) {
+    FUZZ_CHECK(!read);
+    for (int value : values) FUZZ_CHECK(value == kGuard);
+  }
   if (read && count > 0) {
     // The last value is the number read from its field up to the CR.
     size_t at = rest.find(key) + key.size();

@@ -1,6 +1,6 @@
-// The Date header: anything after "Date:" reads without harm, and a
-// well-formed RFC 1123 date reads as that moment nine hours later, as the
-// C library's own calendar has it.
+// The Date header: anything after "Date:" reads without harm into a month
+// and a weekday that exist, and a well-formed RFC 1123 date reads as that
+// moment nine hours later, as the C library's own calendar has it.
 #include <cctype>
 #include <ctime>
 #include <string>
@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool read = time.FromHeaders(headers);
   FUZZ_CHECK(read == (headers.find("Date:") != std::string_view::npos));
   if (!read) return 0;
+  FUZZ_CHECK(time.month >= 0 && time.month <= 11);
+  FUZZ_CHECK(time.weekday >= 0 && time.weekday <= 6);
   int fields[9];
   time.ToArray(fields);
   std::tm expected{};

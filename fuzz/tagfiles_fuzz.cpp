@@ -31,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TProgrammeInfo info;
   info.Parse(text);
   CheckValue(text, "[TITLE]", info.title, "\r\n[", CTextCaps::kTitle);
+  CheckValue(text, "[LINK_1]", info.link1, "\r\n[");
+  CheckValue(text, "[LINK_2]", info.link2, "\r\n[");
+  CheckValue(text, "[IMG_1]", info.image1Url, "\r\n[");
   CheckValue(text, "[IMG_2]", info.image2Url, "\r\n[");
+  CheckValue(text, "[SCROLL_LINK]", info.scrollLink, "\r\n[");
   CheckValue(text, "[SCROLL]", info.scroll, "\r\n[SCROLL_LINK]", CTextCaps::kScroll);
   CheckValue(text, "[CONTENTS]", info.contents, "\r\n[END]", CTextCaps::kContents);
 
@@ -48,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setup.Parse(text);
   CheckValue(text, "[VER]", setup.version, "\r\n[", CTextCaps::kVersion);
   CheckValue(text, "[MSG]", setup.question, "\r\n[END]", CTextCaps::kQuestion);
+
+  // Any key, even a lone bracket, reads by the same rule.
+  CheckValue(text, "[", CTagText::Value(text, "["), "\r\n[");
 
   char c = CTagText::CharAfter(text, "[VFM]");
   size_t vfm = text.find("[VFM]");
