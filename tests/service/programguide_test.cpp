@@ -60,6 +60,19 @@ class CGuideTestBase : public ::testing::Test {
     std::vector<std::string> lines = LogTail(from);
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
   }
+  // What a start writes to the log, for the programme `code`, until the
+  // second picture.
+  static std::vector<std::string> LogOfAStartUpToTheSecondPicture(const std::string& code) {
+    return {"TRY to download the program table file.",
+            "SUXES to download the program table file.",
+            "TRY to get the current time.",
+            "SUXES to get the current time.",
+            "TRY to download the program info file: " + code + ".",
+            "TRY to download the event file. (The result is ignored.)",
+            "SUXES to download the program info file.",
+            "TRY to download the program image-1 file.",
+            "SUXES to download the program image-1 file."};
+  }
   static int TableTries(size_t from) { return Count(from, "TRY to download the program table file."); }
   static int TableDownloads(size_t from) { return Count(from, "SUXES to download the program table file."); }
 
@@ -105,16 +118,11 @@ TEST_P(GuideOnEitherServer, WholeCycleFromTheTableToThePicturesAndTheScrollLine)
   for (const char* picture : {"0001201_1.bmp", "0001201_2.bmp", "event.bmp"})
     EXPECT_EQ(ReadFile((Folder() + picture).toStdString()), ReadFile(s.DataDir() / "img" / picture)) << picture;
 
-  EXPECT_EQ(
-      LogTail(before),
-      (std::vector<std::string>{
-          "TRY to download the program table file.", "SUXES to download the program table file.",
-          "TRY to get the current time.", "SUXES to get the current time.",
-          "TRY to download the program info file: 0001201.", "TRY to download the event file. (The result is ignored.)",
-          "SUXES to download the program info file.", "TRY to download the program image-1 file.",
-          "SUXES to download the program image-1 file.", "TRY to download the program image-2 file.",
-          "SUXES to download the program image-3 file. (The result is ignored.)",
-          "SUXES to download the program image-2 file."}));
+  std::vector<std::string> expected = LogOfAStartUpToTheSecondPicture("0001201");
+  expected.insert(expected.end(), {"TRY to download the program image-2 file.",
+                                   "SUXES to download the program image-3 file. (The result is ignored.)",
+                                   "SUXES to download the program image-2 file."});
+  EXPECT_EQ(LogTail(before), expected);
 
   // The same programme on the next refresh: only the scroll line goes out.
   Refresh();
@@ -141,15 +149,7 @@ TEST_P(GuideOnEitherServer, MissingSecondPictureIsTriedThreeTimesAndLeftOut) {
     EXPECT_TRUE(QFile::exists(Folder() + file)) << file;
   EXPECT_FALSE(QFile::exists(Folder() + "0001201_2.bmp"));
 
-  std::vector<std::string> expected = {"TRY to download the program table file.",
-                                       "SUXES to download the program table file.",
-                                       "TRY to get the current time.",
-                                       "SUXES to get the current time.",
-                                       "TRY to download the program info file: 0001201.",
-                                       "TRY to download the event file. (The result is ignored.)",
-                                       "SUXES to download the program info file.",
-                                       "TRY to download the program image-1 file.",
-                                       "SUXES to download the program image-1 file."};
+  std::vector<std::string> expected = LogOfAStartUpToTheSecondPicture("0001201");
   for (int i = 0; i < CProgramGuide::kAttempts; ++i) {
     expected.push_back("TRY to download the program image-2 file.");
     expected.push_back("SUXES to download the program image-3 file. (The result is ignored.)");
