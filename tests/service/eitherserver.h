@@ -12,6 +12,8 @@
 // The station starts on first use and starts over (on the same ports, with
 // the edits made so far) when the clock or a fault changes.
 #include <QString>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,10 +29,10 @@
 
 enum class EServer { kFake, kStation };
 
-inline const char* Name(EServer kind) { return kind == EServer::kFake ? "Fake" : "Station"; }
+inline const char* KindName(EServer kind) { return kind == EServer::kFake ? "Fake" : "Station"; }
 // As GoogleTest shows the parameter, and names a test by it.
-inline void PrintTo(EServer kind, std::ostream* os) { *os << Name(kind); }
-inline std::string ServerName(const ::testing::TestParamInfo<EServer>& info) { return Name(info.param); }
+inline void PrintTo(EServer kind, std::ostream* os) { *os << KindName(kind); }
+inline std::string ServerName(const ::testing::TestParamInfo<EServer>& info) { return KindName(info.param); }
 
 class CEitherServer {
  public:
