@@ -52,7 +52,7 @@ class Https : public ::testing::Test {
 
   // The guide's whole first cycle; true once the pictures are over.
   bool RunGuide() {
-    CGuideOwner owner;
+    CMessageRecorder<> owner;
     CServiceClient service(ConfigOf(*station_));
     CProgramGuide guide(&owner, &service, ConfigOf(*station_));
     return SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); });

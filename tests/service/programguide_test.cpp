@@ -52,7 +52,7 @@ class CGuideTestBase : public ::testing::Test {
   }
   // One refresh of the guide, as its timer would run it.
   void Refresh() {
-    owner_.got.clear();
+    owner_.Clear();
     guide_->OnTimer(CProgramGuide::kRefreshTimer);
   }
   QString Folder() const { return QString::fromStdString(tmp_.str()) + "/Tobri/mavel_dx/"; }
@@ -80,7 +80,7 @@ class CGuideTestBase : public ::testing::Test {
   CScopedEnv cacheEnv_{"XDG_CACHE_HOME", tmp_.str()};
   std::unique_ptr<CEitherServer> server_;
   TServiceConfig config_;
-  CGuideOwner owner_;
+  CMessageRecorder<> owner_;
   std::unique_ptr<CServiceClient> service_;
   std::unique_ptr<CProgramGuide> guide_;
   QStringList shown_;
@@ -96,7 +96,7 @@ TEST_P(GuideOnEitherServer, WholeCycleFromTheTableToThePicturesAndTheScrollLine)
   size_t before = LogLength();
   StartGuide();
   ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
-  EXPECT_EQ(owner_.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
+  EXPECT_EQ(owner_.Numbers(), (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
   EXPECT_EQ(g_strProgCode, "0001201");
   EXPECT_EQ(guide_->Table().Rows().size(), 12u);
 
@@ -126,11 +126,13 @@ TEST_P(GuideOnEitherServer, WholeCycleFromTheTableToThePicturesAndTheScrollLine)
 
   // The same programme on the next refresh: only the scroll line goes out.
   Refresh();
-  EXPECT_EQ(owner_.got, std::vector<int>{UM_SET_SCROLL});
+  EXPECT_EQ(owner_.Numbers(), std::vector<int>{UM_SET_SCROLL});
   std::string scroll = ReadFile(s.DataDir() / "info" / "scroll.txt");
   size_t at = scroll.find("[SCR_TXT]\n") + 10;
-  EXPECT_EQ(owner_.scrollText, QString::fromStdString(scroll.substr(at, scroll.find('\n', at) - at)));
-  EXPECT_EQ(owner_.scrollLink, QString::fromStdString("http://" + s.ServiceHost() + "/"));
+  const TRecordedMessage* scrollMessage = owner_.Last(UM_SET_SCROLL);
+  ASSERT_NE(scrollMessage, nullptr);
+  EXPECT_EQ(scrollMessage->wText, QString::fromStdString(scroll.substr(at, scroll.find('\n', at) - at)));
+  EXPECT_EQ(scrollMessage->lText, QString::fromStdString("http://" + s.ServiceHost() + "/"));
   EXPECT_TRUE(shown_.isEmpty());
 }
 
@@ -144,7 +146,7 @@ TEST_P(GuideOnEitherServer, MissingSecondPictureIsTriedThreeTimesAndLeftOut) {
   size_t before = LogLength();
   StartGuide();
   ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_IMAGES); }));
-  EXPECT_EQ(owner_.got, (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
+  EXPECT_EQ(owner_.Numbers(), (std::vector<int>{UM_PROGRAM_INFO, UM_PROGRAM_IMAGES}));
   for (const char* file : {"progtable", "0001201", "event", "0001201_1.bmp", "event.bmp"})
     EXPECT_TRUE(QFile::exists(Folder() + file)) << file;
   EXPECT_FALSE(QFile::exists(Folder() + "0001201_2.bmp"));
@@ -163,7 +165,7 @@ TEST_P(GuideOnEitherServer, NoTableAfterThreeAttempts) {
   size_t before = LogLength();
   StartGuide();
   ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_HIDE_LINKS); }));
-  EXPECT_EQ(owner_.got, (std::vector<int>{UM_NO_PROGRAM, UM_HIDE_LINKS}));
+  EXPECT_EQ(owner_.Numbers(), (std::vector<int>{UM_NO_PROGRAM, UM_HIDE_LINKS}));
   EXPECT_EQ(shown_, QStringList{"Sorry, getting the program information is failed."});
   EXPECT_EQ(Count(before, "FAIL to download the program table file."), 3);
 }
@@ -176,7 +178,7 @@ TEST_P(GuideOnEitherServer, ServerClockGoingBackDoesNotChangeTheProgrammeBack) {
   server_->SetClock("2026-12-08 07:30:00");
   Refresh();
   EXPECT_EQ(g_strProgCode, "0001202");
-  EXPECT_EQ(owner_.got, std::vector<int>{UM_SET_SCROLL});
+  EXPECT_EQ(owner_.Numbers(), std::vector<int>{UM_SET_SCROLL});
 }
 
 TEST_P(GuideOnEitherServer, FiveOClockStartsANewBroadcastDay) {
@@ -192,7 +194,7 @@ TEST_P(GuideOnEitherServer, FiveOClockStartsANewBroadcastDay) {
   size_t before = LogLength();
   Refresh();
   EXPECT_EQ(g_strProgCode, "order");
-  EXPECT_TRUE(owner_.got.empty());
+  EXPECT_TRUE(owner_.messages.empty());
   ASSERT_TRUE(SpinUntil([&] { return TableDownloads(before) >= 1; }));
   SpinUntil([] { return false; }, 2000);
   EXPECT_EQ(TableTries(before), 1);
@@ -203,7 +205,7 @@ TEST_P(GuideOnEitherServer, FiveOClockStartsANewBroadcastDay) {
   // From 05:01 the new day runs from minute 301, before its first
   // programme; the guide comes back to it by itself, at the retry pace.
   server_->SetClock("2026-12-09 05:01:00");
-  owner_.got.clear();
+  owner_.Clear();
   ASSERT_TRUE(SpinUntil([&] { return owner_.Has(UM_PROGRAM_INFO); }, 3 * CProgramGuide::kRetryMs));
   EXPECT_EQ(g_strProgCode, CTimeTable::kBeforeFirst);
   EXPECT_EQ(g_strProgTitle, server_->DataValue("0000517.txt", "[TITLE]", "[LINK_1]"));
@@ -250,11 +252,11 @@ class ProgramGuideTest : public CGuideTestBase {
 // while the box is up shows in the same box.
 TEST_F(ProgramGuideTest, TheFailureBoxHoldsNothingUpAndComesOnce) {
   Fake().Fail("/time_table.asp");
-  CGuideOwner owner;
+  CMessageRecorder<> owner;
   CServiceClient service(config_);
   CProgramGuide guide(&owner, &service, config_);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_HIDE_LINKS); }));
-  owner.got.clear();
+  owner.Clear();
   PostMessage(&guide, UM_RELOAD_GUIDE);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_HIDE_LINKS); }));
   std::vector<QMessageBox*> boxes;
@@ -267,14 +269,14 @@ TEST_F(ProgramGuideTest, TheFailureBoxHoldsNothingUpAndComesOnce) {
 
 TEST_F(ProgramGuideTest, BeforeTheFirstProgrammeAndAfterATimeFailure) {
   Fake().SetClock("2026-12-08 05:30:00");
-  CGuideOwner owner;
+  CMessageRecorder<> owner;
   CServiceClient service(config_);
   CProgramGuide guide(&owner, &service, config_);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));
   EXPECT_EQ(g_strProgCode, CTimeTable::kBeforeFirst);
 
   Fake().DropDate(true);
-  owner.got.clear();
+  owner.Clear();
   guide.OnTimer(CProgramGuide::kRefreshTimer);
   EXPECT_EQ(g_strProgCode, CProgramGuide::kTimeFail);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_HIDE_LINKS); }));
@@ -282,13 +284,13 @@ TEST_F(ProgramGuideTest, BeforeTheFirstProgrammeAndAfterATimeFailure) {
 
   // Once the time comes back the files of the same programme are fetched again.
   Fake().DropDate(false);
-  owner.got.clear();
+  owner.Clear();
   guide.OnTimer(CProgramGuide::kRefreshTimer);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_INFO); }));
 }
 
 TEST_F(ProgramGuideTest, ScheduledTimeStartsThePlayer) {
-  CGuideOwner owner;
+  CMessageRecorder<> owner;
   CServiceClient service(config_);
   CProgramGuide guide(&owner, &service, config_);
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_PROGRAM_IMAGES); }));
@@ -296,11 +298,11 @@ TEST_F(ProgramGuideTest, ScheduledTimeStartsThePlayer) {
   std::fill(std::begin(g_abSchedule), std::end(g_abSchedule), 0xFF);
   g_abSchedule[6] = 0x80 | 10;
   g_abSchedule[7] = 30;
-  owner.got.clear();
+  owner.Clear();
   guide.OnTimer(CProgramGuide::kRefreshTimer);
   EXPECT_TRUE(owner.Has(UM_SCHEDULED_START));
   g_bScheduleOn = 0;
-  owner.got.clear();
+  owner.Clear();
   guide.OnTimer(CProgramGuide::kRefreshTimer);
   EXPECT_FALSE(owner.Has(UM_SCHEDULED_START));
 }
@@ -311,7 +313,7 @@ TEST_F(ProgramGuideTest, ScheduledTimeStartsThePlayer) {
 TEST_F(ProgramGuideTest, TimersAndReloadWaitForTheRunningDownload) {
   Fake().HoldBack("/info/0001203.txt", std::chrono::milliseconds(800));
   const QString laterTitle = server_->DataValue("0001204.txt", "[TITLE]", "[LINK_1]");
-  CGuideOwner owner;
+  CMessageRecorder<> owner;
   CServiceClient service(config_);
   size_t before = LogLength();
   CProgramGuide guide(&owner, &service, config_);

@@ -15,22 +15,6 @@
 #include "messagerecorder.h"
 #include "messages.h"
 
-// The guide's owner. The service tests read its record through `got` (the
-// message numbers, which they clear between steps), `Has` over those and the
-// newest scroll text and link; the full record is the recorder's.
-class CGuideOwner : public CMessageRecorder<> {
- public:
-  std::vector<int> got;
-  QString scrollText, scrollLink;
-  bool Has(int message) const { return std::find(got.begin(), got.end(), message) != got.end(); }
-
- protected:
-  void OnMessage(CMessageEvent& m) override {
-    got.push_back(m.Message());
-    if (m.Message() == UM_SET_SCROLL) scrollText = m.wText, scrollLink = m.lText;
-  }
-};
-
 // The log's messages from line `from` on.
 inline std::vector<std::string> LogTail(size_t from) {
   std::vector<std::string> lines = LogMessages(g_log.Path());

@@ -322,7 +322,7 @@ TEST_P(HostileTimeTable, CodeIsRefusedAndNothingOutsideTheFolderIsTouched) {
   std::set<std::string> before = FilesBelow(cache.path());
 
   size_t logFrom = LogLength();
-  CGuideOwner owner;
+  CMessageRecorder<> owner;
   CServiceClient service(ConfigOf(station));
   CProgramGuide guide(&owner, &service, ConfigOf(station));
   ASSERT_TRUE(SpinUntil([&] { return owner.Has(UM_NO_PROGRAM); }));
