@@ -36,8 +36,7 @@ void CTransparentEdit::SetText(const QString& text) { setPlainText(QString(text)
 
 void CTransparentEdit::focusInEvent(QFocusEvent* event) {
   QPlainTextEdit::focusInEvent(event);
-  focusMark_.FocusIn(event);
-  if (focusMark_.Shows(this)) {
+  if (focusMark_.Shows()) {
     viewport()->update();
     return;
   }
@@ -46,13 +45,12 @@ void CTransparentEdit::focusInEvent(QFocusEvent* event) {
 
 void CTransparentEdit::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
-  focusMark_.FocusOut(event);
   viewport()->update();
 }
 
 void CTransparentEdit::paintEvent(QPaintEvent* event) {
   QPlainTextEdit::paintEvent(event);
-  if (!focusMark_.Shows(this)) return;
+  if (!focusMark_.Shows()) return;
   QPainter painter(viewport());
   CFocusMark::Draw(painter, viewport()->rect());
 }

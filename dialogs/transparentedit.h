@@ -34,5 +34,5 @@ class CTransparentEdit : public QPlainTextEdit {
  private:
   int id_;
   COLORREF backColor_ = kTransparent;
-  CFocusMark focusMark_;
+  CFocusMark focusMark_{this};
 };

@@ -15,6 +15,20 @@ bool ForAWhile(Qt::FocusReason reason) {
 
 }  // namespace
 
+CFocusMark::CFocusMark(QWidget* control) : control_(control) { control->installEventFilter(this); }
+
+bool CFocusMark::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == control_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    const QFocusEvent* focus = static_cast<const QFocusEvent*>(event);
+    if (event->type() == QEvent::FocusIn)
+      FocusIn(focus);
+    else
+      FocusOut(focus);
+    control_->update();
+  }
+  return false;
+}
+
 void CFocusMark::FocusIn(const QFocusEvent* event) {
   switch (event->reason()) {
     case Qt::TabFocusReason:
@@ -30,7 +44,7 @@ void CFocusMark::FocusOut(const QFocusEvent* event) {
   if (!ForAWhile(event->reason())) byKeyboard_ = false;
 }
 
-bool CFocusMark::Shows(const QWidget* control) const { return byKeyboard_ && control->hasFocus(); }
+bool CFocusMark::Shows() const { return byKeyboard_ && control_->hasFocus(); }
 
 bool CFocusMark::IsPressKey(const QKeyEvent* event) {
   const int key = event->key();

@@ -24,7 +24,7 @@ void CLinkArea::PlaceAt(const QRect& area) {
 }
 
 void CLinkArea::paintEvent(QPaintEvent*) {
-  if (!mark_.Shows(this)) return;
+  if (!mark_.Shows()) return;
   QPainter painter(this);
   CFocusMark::Draw(painter, rect());
 }
@@ -33,16 +33,4 @@ void CLinkArea::keyPressEvent(QKeyEvent* event) {
   if (!CFocusMark::IsPressKey(event)) return QWidget::keyPressEvent(event);
   event->accept();
   if (!event->isAutoRepeat()) Activate();
-}
-
-void CLinkArea::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  mark_.FocusIn(event);
-  update();
-}
-
-void CLinkArea::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  mark_.FocusOut(event);
-  update();
 }

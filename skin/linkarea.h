@@ -27,9 +27,7 @@ class CLinkArea : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  CFocusMark mark_;
+  CFocusMark mark_{this};
 };

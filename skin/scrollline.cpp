@@ -341,14 +341,10 @@ void CScrollLine::keyPressEvent(QKeyEvent* event) {
 // opened is what stays in view.
 void CScrollLine::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  focusMark_.FocusIn(event);
   UpdateTimer();
-  update();
 }
 
 void CScrollLine::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  focusMark_.FocusOut(event);
   UpdateTimer();
-  update();
 }

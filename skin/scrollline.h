@@ -111,7 +111,7 @@ class CScrollLine : public QWidget {
   void BeginHover(int item);
   void EndHover();
   int CurrentItem() const;
-  bool ShowsFocusMark() const { return focusMark_.Shows(this); }
+  bool ShowsFocusMark() const { return focusMark_.Shows(); }
   // The timer runs while the line is started, on the screen, not hovered,
   // not read by the keyboard (which shows the mark) and has room for its text.
   void UpdateTimer();
@@ -132,5 +132,5 @@ class CScrollLine : public QWidget {
   CWindowTimers* timers_;
   std::unique_ptr<CX11Scroller> scroller_;
   bool steppedOnServer_ = false;  // since the last stop
-  CFocusMark focusMark_;
+  CFocusMark focusMark_{this};
 };

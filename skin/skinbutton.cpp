@@ -94,7 +94,7 @@ void CSkinButton::paintEvent(QPaintEvent*) {
   if (!current_ || current_->isNull()) return;
   QPainter painter(this);
   painter.drawImage(0, 0, *current_);
-  if (focusMark_.Shows(this)) CFocusMark::Draw(painter, rect());
+  if (focusMark_.Shows()) CFocusMark::Draw(painter, rect());
 }
 
 bool CSkinButton::Inside(const QPoint& p) const {
@@ -180,16 +180,4 @@ void CSkinButton::ShowEnabledState() {
     state_ = kDisabled;
     ShowImage(disabled_.isNull() ? value : &disabled_);
   }
-}
-
-void CSkinButton::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  focusMark_.FocusIn(event);
-  update();
-}
-
-void CSkinButton::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  focusMark_.FocusOut(event);
-  update();
 }

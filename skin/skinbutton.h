@@ -58,8 +58,6 @@ class CSkinButton : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void ShowImage(const QImage* image);
@@ -85,6 +83,6 @@ class CSkinButton : public QWidget {
   // A push button holds the mouse from its press until the release or until
   // the mouse leaves it; a release it no longer holds counts only over it.
   bool captured_ = false;
-  CFocusMark focusMark_;
+  CFocusMark focusMark_{this};
   bool link_ = false;
 };

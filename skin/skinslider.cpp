@@ -158,7 +158,7 @@ void CSkinSlider::paintEvent(QPaintEvent*) {
     QPainter painter(&picture);
     if (hasChannel_) DrawChannel(painter, parentPicture, centre);
     if (hasThumb_ && isEnabled()) DrawThumb(painter, centre);
-    if (focusMark_.Shows(this)) CFocusMark::Draw(painter, picture.rect());
+    if (focusMark_.Shows()) CFocusMark::Draw(painter, picture.rect());
   }
   QPainter(this).drawImage(0, 0, picture);
 }
@@ -231,18 +231,6 @@ void CSkinSlider::keyPressEvent(QKeyEvent* event) {
     default: QWidget::keyPressEvent(event); return;
   }
   MoveTo(pos);
-}
-
-void CSkinSlider::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  focusMark_.FocusIn(event);
-  update();
-}
-
-void CSkinSlider::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  focusMark_.FocusOut(event);
-  update();
 }
 
 void CSkinSlider::changeEvent(QEvent* event) {

@@ -57,8 +57,6 @@ class CSkinSlider : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct TLayer {
@@ -81,6 +79,6 @@ class CSkinSlider : public QWidget {
   bool channelTransparent_ = false, thumbTransparent_ = false;
   bool hasThumb_ = false, hasChannel_ = false;
   bool dragging_ = false;
-  CFocusMark focusMark_;
+  CFocusMark focusMark_{this};
   TLayer channel_, activeChannel_, thumb_, activeThumb_;
 };
