@@ -10,8 +10,6 @@
 //   CFakeStation fake;
 //   fake.SetClock("2026-12-08 10:30:00");   // the broadcaster's time
 //   fake.HoldBack("/info/0001203.txt", std::chrono::milliseconds(800));
-#include <iconv.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "codepage.h"
 #include "files.h"
 #include "localhttpserver.h"
 #include "stationprocess.h"
@@ -160,7 +159,7 @@ class CFakeStation {
   }
 
   // A data file's UTF-8 text with the names put in, CR LF line ends, in
-  // CP949.
+  // CP949 (the player's own converter; the station converts with its own).
   std::string Served(std::string text) const {
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"{service_host}", host_},
                                       {"{signon_host}", host_},
@@ -168,19 +167,7 @@ class CFakeStation {
       for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return Cp949(crlf);
-  }
-
-  static std::string Cp949(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP949", "UTF-8");
-    std::string out(utf8.size() * 2 + 1, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    char* to = out.data();
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    iconv(cd, &in, &inLeft, &to, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
+    return CCodePage().FromUnicode(QString::fromStdString(crlf)).toStdString();
   }
 
   CTempDir data_;
